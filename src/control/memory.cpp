@@ -1,0 +1,37 @@
+#include "control/memory.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+namespace {
+constexpr char out_of_memory_text[] =
+    "# ! Error: Memory allocation error: out of memory [From Memory Control]!\n";
+}  // namespace
+
+void memory_exhausted() {
+  // Whatever is still buffered goes out first so the console keeps its order; nothing is
+  // released or closed, and nothing here may allocate.
+  std::fflush(stdout);
+  const char* text = out_of_memory_text;
+  size_t left = sizeof(out_of_memory_text) - 1;
+  while (left > 0) {
+    ssize_t written = ::write(1, text, left);
+    if (written <= 0) break;
+    text += written;
+    left -= static_cast<size_t>(written);
+  }
+  ::_exit(0);
+}
+
+void memory_control_init() { std::set_new_handler(memory_exhausted); }
+
+void* memory_alloc(uint32_t size) {
+  void* block = std::malloc(size == 0 ? 1 : size);
+  if (block == nullptr) memory_exhausted();
+  return block;
+}
+
+void memory_free(void* block) { std::free(block); }

@@ -1,0 +1,44 @@
+// Memory control: every record and text comes from checked allocation, which never hands back
+// nothing. When the heap is exhausted, anywhere (standard containers included), the program
+// prints its one out-of-memory error and ends at once with status 0.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+/// Prints the out-of-memory error whole on standard output and ends the process with status 0.
+[[noreturn]] void memory_exhausted();
+
+/// Installs memory_exhausted as the handler of failed `new` (standard containers included).
+void memory_control_init();
+
+/// Returns an uninitialised block of at least `size` bytes; never returns null.
+void* memory_alloc(uint32_t size);
+
+/// Releases a block from memory_alloc; releasing null does nothing.
+void memory_free(void* block);
+
+/// Creates a value-initialised record; exhaustion ends the program through memory_exhausted.
+template <class T>
+T* record_new() {
+  return new T();
+}
+
+/// Releases a record made by record_new.
+template <class T>
+void record_delete(T* record) {
+  delete record;
+}
+
+/// A text member of a record: it owns its own copy of its text, never shared with a caller's buffer.
+using string_field = std::string;
+
+/// The field becomes an own copy of the text.
+inline void string_field_set(std::string_view text, string_field& field) { field.assign(text); }
+
+/// Gives a fresh field the empty text.
+inline void string_field_empty(string_field& field) { field.clear(); }
+
+/// Releases the field's text; the field then holds nothing.
+inline void string_field_free(string_field& field) { string_field().swap(field); }

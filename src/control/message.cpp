@@ -1,0 +1,78 @@
+#include "control/message.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <ctime>
+
+char message_buffer[message_buffer_size];
+
+void message_write(std::string_view text, std::string_view prefix) {
+  if (text.size() > message_text_limit) text = text.substr(0, message_text_limit);
+  std::fwrite(prefix.data(), 1, prefix.size(), stdout);
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fputc('\n', stdout);
+}
+
+void message_note(std::string_view text) { message_write(text, "#   "); }
+
+void message_error(std::string_view text) { message_write(text, "# ! "); }
+
+namespace {
+std::string_view message_vformat(const char* format, va_list arguments) {
+  int length = std::vsnprintf(message_buffer, message_buffer_size, format, arguments);
+  if (length < 0) {
+    message_buffer[0] = '\0';
+    return {};
+  }
+  std::size_t size = static_cast<std::size_t>(length);
+  if (size >= message_buffer_size) size = message_buffer_size - 1;
+  return {message_buffer, size};
+}
+}  // namespace
+
+std::string_view message_format(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  std::string_view text = message_vformat(format, arguments);
+  va_end(arguments);
+  return text;
+}
+
+void message_notef(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  std::string_view text = message_vformat(format, arguments);
+  va_end(arguments);
+  message_note(text);
+}
+
+void message_errorf(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  std::string_view text = message_vformat(format, arguments);
+  va_end(arguments);
+  message_error(text);
+}
+
+void console_print(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
+void console_printf(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  std::vprintf(format, arguments);
+  va_end(arguments);
+}
+
+void console_flush() { std::fflush(stdout); }
+
+void date_stamp(char* buffer, std::size_t size) {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  date_stamp_format(local, buffer, size);
+}
+
+void date_stamp_format(const struct tm& time, char* buffer, std::size_t size) {
+  std::snprintf(buffer, size, "%1d/%1d/%1d  %02d:%02d:%02d", time.tm_mon + 1, time.tm_mday,
+                time.tm_year + 1900, time.tm_hour, time.tm_min, time.tm_sec);
+}

@@ -1,0 +1,61 @@
+// The design file: one file the program reads or writes, with its path, stream, open mode, the
+// current line and its number, and the scanning position the neutral field parser moves forward.
+// It also prints the line-numbered reports whose caret points at the offending place of a line.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "input/stream_reader.h"
+
+/// Open modes.
+enum : int16_t {
+  open_read_text = 1,        ///< "r": the three inputs
+  open_write_new = 2,        ///< "w", refused if a file of that path exists
+  open_append_text = 3,      ///< "a"
+  open_write_replace = 4,    ///< "w", replacing an existing file: the artwork terminal file
+  open_read_binary = 5,      ///< "rb"
+  open_write_binary = 6,     ///< "wb"
+};
+
+/// Bit of `status` set when the last open failed.
+constexpr uint32_t design_file_open_failed = 1;
+
+struct design_file {
+  std::FILE* stream = nullptr;   ///< the open stream; none before opening, after a failed open, after closing
+  std::string path;              ///< the file's path
+  uint32_t status = 0;           ///< bit 0: the last open failed
+  int16_t mode = 0;              ///< open mode, 1 to 6; 0 after initialisation
+  std::string line;              ///< the current line without its line end (any length is read whole)
+  uint32_t line_number = 0;      ///< lines read so far: the 1-based number of the current line
+  std::size_t field_start = 0;   ///< index in `line` where the field being read began (the caret)
+  std::size_t position = 0;      ///< index in `line` of the next character to scan
+  char continuation_char = 0;    ///< ending a line after white space, joins the next line; 0: none
+  stream_reader reader;          ///< buffered reading of `stream` (inputs)
+  std::string raw;               ///< the raw line as read, reused from line to line
+};
+
+/// Clears the record: no stream, empty path and line, everything else 0.
+void design_file_init(design_file& file);
+void design_file_set_path(design_file& file, std::string_view path);
+void design_file_set_mode(design_file& file, int16_t mode);
+void design_file_set_continuation(design_file& file, char continuation);
+/// Opens `path` in `mode`; on failure reports it and leaves `stream` none.
+void design_file_open(design_file& file);
+/// Closes the stream if open; true unless closing reported an error (a write that failed).
+bool design_file_close(design_file& file);
+/// Reads the next line into `line` (NUL bytes dropped, trailing CR and LF removed); false at end.
+bool design_file_next_line(design_file& file);
+/// True if `line` holds only white space.
+bool design_file_line_is_blank(const design_file& file);
+/// True if `line` from `position` on holds only white space.
+bool design_file_rest_is_blank(const design_file& file);
+/// The continuation check at `position`; false only when a needed continuation line is missing.
+bool design_file_continue_line(design_file& file);
+/// Prints "(%06d) %s" with the line number and the line through message_error.
+void design_file_report_line(const design_file& file);
+/// Prints the line report, a caret under `field_start`, and "Error: %s!" with the text.
+void design_file_report_error(const design_file& file, std::string_view text);

@@ -1,0 +1,49 @@
+#include "input/stream_reader.h"
+
+#include <cstring>
+
+namespace {
+bool stream_fill(stream_reader& reader) {
+  if (reader.at_end || reader.file == nullptr) return false;
+  if (!reader.block) reader.block = std::make_unique<char[]>(stream_block_size);
+  std::size_t got = std::fread(reader.block.get(), 1, stream_block_size, reader.file);
+  reader.begin = 0;
+  reader.end = got;
+  if (got == 0) {
+    reader.at_end = true;
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
+void stream_reader_attach(stream_reader& reader, std::FILE* file) {
+  reader.file = file;
+  reader.begin = 0;
+  reader.end = 0;
+  reader.at_end = false;
+}
+
+bool stream_read_raw_line(stream_reader& reader, std::string& out) {
+  bool read_any = false;
+  for (;;) {
+    if (reader.begin == reader.end && !stream_fill(reader)) return read_any;
+    const char* start = reader.block.get() + reader.begin;
+    std::size_t available = reader.end - reader.begin;
+    const void* feed = std::memchr(start, '\n', available);
+    read_any = true;
+    if (feed != nullptr) {
+      std::size_t length = static_cast<std::size_t>(static_cast<const char*>(feed) - start) + 1;
+      out.append(start, length);
+      reader.begin += length;
+      return true;
+    }
+    out.append(start, available);
+    reader.begin = reader.end;
+  }
+}
+
+int stream_read_char(stream_reader& reader) {
+  if (reader.begin == reader.end && !stream_fill(reader)) return EOF;
+  return static_cast<unsigned char>(reader.block[reader.begin++]);
+}

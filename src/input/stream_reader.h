@@ -1,0 +1,30 @@
+// Buffered reading of an open file stream in large blocks. The design files and the tokenizer
+// read through it, so no read costs a call per character.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+/// A stream with its read-ahead block.
+struct stream_reader {
+  std::FILE* file = nullptr;           ///< the open stream, owned by the design file
+  std::unique_ptr<char[]> block;       ///< read-ahead block, taken at the first read
+  std::size_t begin = 0;               ///< index of the next unread byte in `block`
+  std::size_t end = 0;                 ///< index after the last valid byte in `block`
+  bool at_end = false;                 ///< the stream has reported end of file or an error
+};
+
+/// Size of one read-ahead block.
+constexpr std::size_t stream_block_size = std::size_t{1} << 20;
+
+/// Makes the reader read from `file` (none: nothing to read).
+void stream_reader_attach(stream_reader& reader, std::FILE* file);
+
+/// Appends to `out` every byte up to and including the next line feed, or up to the end of the
+/// file; NUL bytes are kept. False if the end of the file came before the first byte.
+bool stream_read_raw_line(stream_reader& reader, std::string& out);
+
+/// The next byte, or EOF (-1) at the end of the file.
+int stream_read_char(stream_reader& reader);

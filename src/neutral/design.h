@@ -1,0 +1,153 @@
+// The design model: everything the neutral file reader takes from the neutral file, as plain
+// records in lists kept in file order. Nothing is removed; records live until the process ends.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "control/memory.h"
+#include "util/geometry.h"
+#include "util/intrusive_list.h"
+
+struct net_pin {
+  string_field name;            ///< first field of the N_PIN line
+  string_field second_name;     ///< fourth field
+  point location;               ///< second and third fields
+  int32_t first_value = -1;     ///< fifth field
+  int32_t second_value = -1;    ///< sixth field; -1 when the line has none
+  net_pin* prev = nullptr;
+  net_pin* next = nullptr;
+};
+
+struct net_via {
+  string_field pad_name;        ///< the pad that gives the via its shapes
+  point location;               ///< board position of the via
+  int32_t from_layer = -1;      ///< first physical layer number
+  int32_t to_layer = -1;        ///< last physical layer number
+  net_via* prev = nullptr;
+  net_via* next = nullptr;
+};
+
+struct net {
+  string_field name;
+  intrusive_list<net_pin> pins;
+  intrusive_list<net_via> vias;
+  net* prev = nullptr;
+  net* next = nullptr;
+};
+
+/// Mount codes of a footprint pin.
+enum : int16_t { mount_other = 0, mount_thru = 1, mount_surf = 2, mount_blind = 3 };
+
+struct geom_pin {
+  string_field name;            ///< first field of the G_PIN line
+  string_field second_name;     ///< fourth field
+  int16_t mount = mount_other;  ///< "Thru" 1, "Surf" 2, "Blind" 3, any other word 0
+  point location;               ///< second and third fields
+  double real_value = 0.0;      ///< optional sixth field
+  geom_pin* prev = nullptr;
+  geom_pin* next = nullptr;
+};
+
+struct geom {
+  string_field name;
+  intrusive_list<geom_pin> pins;
+  geom* prev = nullptr;
+  geom* next = nullptr;
+};
+
+struct comp_pin {
+  string_field name;            ///< the pin's name; becomes the terminal's name
+  string_field pad_name;        ///< the pad used for this pin
+  string_field third_name;      ///< last field of the C_PIN line
+  point location;               ///< board position of the pin
+  int32_t first_value = -1;     ///< fourth field; read by no output
+  int32_t side = 0;             ///< 1 or 2: which layer range and extent of the pad; 2 mirrors
+  int32_t rotation = 0;         ///< whole degrees, counter-clockwise
+  comp_pin* prev = nullptr;
+  comp_pin* next = nullptr;
+};
+
+struct comp {
+  string_field name;
+  string_field second_name;
+  string_field third_name;
+  string_field fourth_name;
+  bool placed = false;          ///< the COMP line carried the four placement fields
+  point location;
+  int32_t first_value = 0;
+  int32_t second_value = 0;
+  intrusive_list<comp_pin> pins;
+  comp* prev = nullptr;
+  comp* next = nullptr;
+};
+
+/// Shape kinds of a pad shape.
+enum : int16_t { shape_other = 0, shape_circle = 1, shape_rectangle = 2 };
+
+struct pad_shape {
+  string_field pad_name;        ///< the pad name as written on the P_SHAPE line
+  int16_t shape_kind = shape_other;
+  point offset;                 ///< centre of the shape relative to the pad's origin
+  double width = 0.0;           ///< full size along x (a circle's diameter)
+  double height = 0.0;          ///< full size along y (equal to width for a circle)
+  string_field layer_name;      ///< the physical layer the shape lies on
+  int32_t layer = -1;           ///< physical layer number of layer_name, set by pad preparation
+  pad_shape* prev = nullptr;
+  pad_shape* next = nullptr;
+};
+
+/// Pad types: the pair of category and technology words of the PAD line.
+enum : int16_t {
+  pad_unknown = 0,
+  pad_pin_thru = 1,
+  pad_pin_surf = 2,
+  pad_pin_blind = 3,
+  pad_via_thru = 4,
+  pad_via_seg = 5,
+  pad_via_bur = 6,
+};
+
+struct pad {
+  string_field name;            ///< the key by which pins and vias find the pad
+  int16_t pad_type = pad_unknown;
+  double pad_value = 0.0;       ///< fourth field of the PAD line; read by no output
+  string_field side1_from_name;
+  string_field side1_to_name;
+  string_field side2_from_name;
+  string_field side2_to_name;
+  int32_t side1_from = -1;      ///< physical layer numbers of the four names, set by pad preparation
+  int32_t side1_to = -1;
+  int32_t side2_from = -1;
+  int32_t side2_to = -1;
+  point side1_min;              ///< side extents in pad coordinates, set by pad preparation
+  point side1_max;
+  point side2_min;
+  point side2_max;
+  intrusive_list<pad_shape> shapes;
+  bool unknown_reported = false;  ///< the writer has said once that this pad's kind is unknown
+  pad* prev = nullptr;
+  pad* next = nullptr;
+};
+
+/// The root of the model.
+struct neutral_design {
+  intrusive_list<net> nets;
+  intrusive_list<geom> geoms;
+  intrusive_list<comp> comps;
+  intrusive_list<pad> pads;
+  /// Upper-case pad name -> first pad of that name, so find_pad costs no walk of `pads`.
+  std::unordered_map<std::string, pad*> pad_index;
+};
+
+/// A new, empty design.
+neutral_design* create_neutral_design();
+
+/// Appends the pad to the design's pads and indexes it under its name (the first of a name wins).
+/// The pad's name must be set before.
+void neutral_design_append_pad(neutral_design& design, pad* entry);
+
+/// The first pad of the design whose name equals `name` ignoring case; none if no pad has it.
+pad* find_pad(const neutral_design& design, std::string_view name);

@@ -1,0 +1,28 @@
+// The neutral file reader: ten line commands turned into the records of the design model.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "input/design_file.h"
+#include "neutral/design.h"
+
+/// Database units codes of the B_UNITS line.
+enum : int16_t {
+  units_none = 0,
+  units_inches = 1,
+  units_cm = 2,
+  units_mm = 3,
+  units_mils = 4,
+  units_tmils = 5,
+  units_microns = 7,
+};
+
+/// The per-file record of the neutral file reader.
+struct neutral_input {
+  design_file file;
+  int16_t units_code = units_none;  ///< units of the last B_UNITS line that named a known unit
+};
+
+/// Reads the neutral file at `path` into `design`; reports bad lines and goes on.
+void read_neutral_file(neutral_input& input, std::string_view path, int16_t mode, neutral_design& design);

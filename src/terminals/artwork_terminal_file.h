@@ -1,0 +1,14 @@
+// The artwork terminal file: header, database units, signal and power artwork layers, terminals.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "input/design_file.h"
+#include "neutral/design.h"
+#include "rules/artwork_layer.h"
+
+/// Writes the whole artwork terminal file; reports an open or write failure and goes on.
+void write_artwork_terminal_file(design_file& output, std::string_view path, int16_t mode,
+                                 int16_t units_code, const artwork_layer_list& layers,
+                                 neutral_design& design);
