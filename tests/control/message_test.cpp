@@ -1,0 +1,65 @@
+#include "control/message.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <string>
+
+namespace {
+std::string printed_note(const std::string& text) {
+  testing::internal::CaptureStdout();
+  message_note(text);
+  std::fflush(stdout);
+  return testing::internal::GetCapturedStdout();
+}
+}  // namespace
+
+TEST(Message, PrefixesAndLineFeed) {
+  EXPECT_EQ(printed_note(""), "#   \n");
+  testing::internal::CaptureStdout();
+  message_error("Error: x [From File I/O]!");
+  std::fflush(stdout);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "# ! Error: x [From File I/O]!\n");
+}
+
+TEST(Message, CutsTextAt1277Characters) {
+  std::string exact(1277, 'a');
+  EXPECT_EQ(printed_note(exact), "#   " + exact + "\n");
+  EXPECT_EQ(printed_note(exact + "bcd"), "#   " + exact + "\n");
+  // A text with line feeds inside is printed unchanged, with one line feed added.
+  EXPECT_EQ(printed_note("a\nb"), "#   a\nb\n");
+}
+
+TEST(Message, FormattingIsBoundedByTheBuffer) {
+  std::string long_name(5000, 'n');
+  std::string_view text = message_format("Reading: %s [From Read Neutral File]", long_name.c_str());
+  EXPECT_EQ(text.size(), 1281u);
+  EXPECT_EQ(text, "Reading: " + std::string(1281 - 9, 'n'));
+  testing::internal::CaptureStdout();
+  message_errorf("Error: %s!", long_name.c_str());
+  std::fflush(stdout);
+  std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(printed.size(), 4u + 1277u + 1u);
+}
+
+TEST(DateStamp, NoLeadingZerosInTheDate) {
+  std::tm time{};
+  time.tm_year = 100;
+  time.tm_mon = 0;
+  time.tm_mday = 1;
+  time.tm_min = 5;
+  time.tm_sec = 9;
+  char buffer[84];
+  date_stamp_format(time, buffer, sizeof buffer);
+  EXPECT_STREQ(buffer, "1/1/2000  00:05:09");
+  time.tm_year = 98;
+  time.tm_mon = 1;
+  time.tm_mday = 9;
+  time.tm_hour = 15;
+  time.tm_min = 22;
+  time.tm_sec = 39;
+  date_stamp_format(time, buffer, sizeof buffer);
+  EXPECT_STREQ(buffer, "2/9/1998  15:22:39");
+  date_stamp(buffer, sizeof buffer);
+  EXPECT_GE(std::string(buffer).size(), 14u);
+}
