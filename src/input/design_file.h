@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -36,7 +37,11 @@ struct design_file {
   char continuation_char = 0;    ///< ending a line after white space, joins the next line; 0: none
   stream_reader reader;          ///< buffered reading of `stream` (inputs)
   std::string raw;               ///< the raw line as read, reused from line to line
+  std::unique_ptr<char[]> write_buffer;  ///< the large output buffer of a writing stream
 };
+
+/// Size of the output buffer given to a stream opened for writing.
+constexpr std::size_t design_file_write_buffer_size = std::size_t{1} << 20;
 
 /// Clears the record: no stream, empty path and line, everything else 0.
 void design_file_init(design_file& file);

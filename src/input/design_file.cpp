@@ -1,0 +1,166 @@
+#include "input/design_file.h"
+
+#include <sys/stat.h>
+
+#include <climits>
+#include <cstring>
+
+#include "control/message.h"
+#include "util/text.h"
+
+namespace {
+
+/// The stream open mode of a design file open mode; none for a mode that opens nothing.
+const char* design_file_open_mode(int16_t mode) {
+  switch (mode) {
+    case open_read_text: return "r";
+    case open_write_new: return "w";
+    case open_append_text: return "a";
+    case open_write_replace: return "w";
+    case open_read_binary: return "rb";
+    case open_write_binary: return "wb";
+    default: return nullptr;
+  }
+}
+
+bool design_file_mode_reads(int16_t mode) { return mode == open_read_text || mode == open_read_binary; }
+
+/// True if the path names something that exists and is not a directory.
+bool path_is_existing_file(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+/// True if the open stream is a directory: reading it would silently yield nothing.
+bool stream_is_directory(std::FILE* stream) {
+  struct stat info {};
+  return ::fstat(fileno(stream), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool text_is_blank_from(const std::string& text, std::size_t from) {
+  for (std::size_t i = from; i < text.size(); ++i) {
+    if (!char_is_space(text[i])) return false;
+  }
+  return true;
+}
+
+/// The line as it was read, without NUL bytes and without the CRs and LFs that end it.
+void design_file_take_raw_line(design_file& file) {
+  std::string& raw = file.raw;
+  if (std::memchr(raw.data(), '\0', raw.size()) != nullptr) {
+    std::size_t kept = 0;
+    for (char c : raw) {
+      if (c != '\0') raw[kept++] = c;
+    }
+    raw.resize(kept);
+  }
+  std::size_t end = raw.size();
+  while (end > 0 && (raw[end - 1] == '\n' || raw[end - 1] == '\r')) --end;
+  raw.resize(end);
+  // The two buffers change places, so both keep their room for the lines to come.
+  file.line.swap(raw);
+}
+
+}  // namespace
+
+void design_file_init(design_file& file) {
+  file.stream = nullptr;
+  file.path.clear();
+  file.status = 0;
+  file.mode = 0;
+  file.line.clear();
+  file.line_number = 0;
+  file.field_start = 0;
+  file.position = 0;
+  file.continuation_char = 0;
+  stream_reader_attach(file.reader, nullptr);
+  file.raw.clear();
+}
+
+void design_file_set_path(design_file& file, std::string_view path) { file.path.assign(path); }
+
+void design_file_set_mode(design_file& file, int16_t mode) { file.mode = mode; }
+
+void design_file_set_continuation(design_file& file, char continuation) {
+  file.continuation_char = continuation;
+}
+
+void design_file_open(design_file& file) {
+  file.stream = nullptr;
+  file.status &= ~design_file_open_failed;
+  if (file.mode == open_write_new && path_is_existing_file(file.path)) {
+    message_errorf("Error: File %s already exists: Use replace switch to overwrite [From File I/O]!",
+                   file.path.c_str());
+    return;
+  }
+  const char* open_mode = design_file_open_mode(file.mode);
+  if (open_mode != nullptr) file.stream = std::fopen(file.path.c_str(), open_mode);
+  if (file.stream != nullptr && design_file_mode_reads(file.mode) && stream_is_directory(file.stream)) {
+    std::fclose(file.stream);
+    file.stream = nullptr;
+  }
+  if (file.stream == nullptr) {
+    file.status |= design_file_open_failed;
+    message_errorf("Error: Can not open file: %s [From File I/O]!", file.path.c_str());
+    return;
+  }
+  if (design_file_mode_reads(file.mode)) {
+    stream_reader_attach(file.reader, file.stream);
+  } else {
+    if (!file.write_buffer) file.write_buffer = std::make_unique<char[]>(design_file_write_buffer_size);
+    std::setvbuf(file.stream, file.write_buffer.get(), _IOFBF, design_file_write_buffer_size);
+  }
+}
+
+bool design_file_close(design_file& file) {
+  if (file.stream == nullptr) return true;
+  bool written = std::ferror(file.stream) == 0;
+  if (std::fclose(file.stream) != 0) written = false;
+  file.stream = nullptr;
+  stream_reader_attach(file.reader, nullptr);
+  return written;
+}
+
+bool design_file_next_line(design_file& file) {
+  file.raw.clear();
+  if (!stream_read_raw_line(file.reader, file.raw)) return false;
+  design_file_take_raw_line(file);
+  ++file.line_number;
+  file.field_start = 0;
+  file.position = 0;
+  return true;
+}
+
+bool design_file_line_is_blank(const design_file& file) { return text_is_blank_from(file.line, 0); }
+
+bool design_file_rest_is_blank(const design_file& file) {
+  return text_is_blank_from(file.line, file.position);
+}
+
+bool design_file_continue_line(design_file& file) {
+  if (file.continuation_char == 0) return true;
+  std::size_t at = file.position;
+  if (at == 0 || at >= file.line.size()) return true;
+  if (!char_is_space(file.line[at - 1])) return true;
+  if (file.line[at] != file.continuation_char) return true;
+  if (!text_is_blank_from(file.line, at + 1)) return true;
+  return design_file_next_line(file);
+}
+
+void design_file_report_line(const design_file& file) {
+  // The text is cut to the message limit anyway; a longer precision only costs time.
+  int shown = file.line.size() < message_buffer_size ? static_cast<int>(file.line.size())
+                                                      : static_cast<int>(message_buffer_size);
+  message_errorf("(%06u) %.*s", file.line_number, shown, file.line.data());
+}
+
+void design_file_report_error(const design_file& file, std::string_view text) {
+  design_file_report_line(file);
+  // Nine blanks stand under "(%06d) "; a caret beyond the message limit is cut away with it.
+  int blanks = file.field_start < message_buffer_size ? static_cast<int>(file.field_start)
+                                                       : static_cast<int>(message_buffer_size);
+  message_errorf("         %*s^", blanks, "");
+  int length = text.size() < message_buffer_size ? static_cast<int>(text.size())
+                                                  : static_cast<int>(message_buffer_size);
+  message_errorf("Error: %.*s!", length, text.data());
+}
