@@ -1,0 +1,93 @@
+#include "terminals/placement.h"
+
+#include <algorithm>
+#include <cmath>
+
+int16_t compare_within(double a, double b) {
+  if (a < b - placement_tolerance) return 0;
+  if (a > b + placement_tolerance) return 2;
+  return 1;
+}
+
+double degrees_to_radians(double degrees) { return degrees * placement_degree; }
+
+double point_angle(const point& p) {
+  int16_t sx = compare_within(p.x, 0.0);
+  int16_t sy = compare_within(p.y, 0.0);
+  if (sx == 1 && sy == 1) return 0.0;
+  if (sx == 1) return sy == 2 ? placement_right_angle : -placement_right_angle;
+  if (sy == 1) return sx == 2 ? 0.0 : placement_straight_angle;
+  return std::atan2(p.y, p.x);
+}
+
+void mirror_point(point& p, int32_t mirror) {
+  if ((mirror & 1) != 0) p.x = -p.x;
+  if ((mirror & 2) != 0) p.y = -p.y;
+}
+
+namespace {
+// The turns below carry their whole degrees as a double, which holds every 32-bit rotation and
+// its negation exactly (the far side negates the rotation, and -(-2^31) is no 32-bit value).
+void rotate_point_by(point& p, double degrees) {
+  // Even a turn by 0 goes through the polar form, so every point is treated alike: a point
+  // within the tolerance of an axis comes back exactly on it.
+  double radius = std::hypot(p.x, p.y);
+  double angle = point_angle(p);
+  angle = angle + degrees_to_radians(degrees);
+  p.x = radius * std::cos(angle);
+  p.y = radius * std::sin(angle);
+}
+
+void transform_point_by(point& p, const point& offset, double degrees, int32_t mirror) {
+  mirror_point(p, mirror);
+  rotate_point_by(p, degrees);
+  translate_point(p, offset.x, offset.y);
+}
+
+void transform_extent_by(point& min, point& max, const point& offset, double degrees,
+                         int32_t mirror) {
+  point corners[4] = {{min.x, min.y}, {max.x, min.y}, {min.x, max.y}, {max.x, max.y}};
+  for (point& corner : corners) transform_point_by(corner, offset, degrees, mirror);
+  // A bound is replaced only by a strictly smaller or greater value, so of -0.0 and +0.0 the
+  // earlier corner's stays.
+  point low = corners[0];
+  point high = corners[0];
+  for (int i = 1; i < 4; ++i) {
+    low.x = std::min(low.x, corners[i].x);
+    low.y = std::min(low.y, corners[i].y);
+    high.x = std::max(high.x, corners[i].x);
+    high.y = std::max(high.y, corners[i].y);
+  }
+  min = low;
+  max = high;
+}
+}  // namespace
+
+void rotate_point(point& p, int32_t rotation) { rotate_point_by(p, static_cast<double>(rotation)); }
+
+void translate_point(point& p, double dx, double dy) {
+  p.x = p.x + dx;
+  p.y = p.y + dy;
+}
+
+void transform_point(point& p, const point& offset, int32_t rotation, int32_t mirror) {
+  transform_point_by(p, offset, static_cast<double>(rotation), mirror);
+}
+
+void transform_extent(point& min, point& max, const point& offset, int32_t rotation, int32_t mirror) {
+  transform_extent_by(min, max, offset, static_cast<double>(rotation), mirror);
+}
+
+void place_extent(const point& location, int32_t rotation, int32_t side, const point& extent_min,
+                  const point& extent_max, point& out_min, point& out_max) {
+  out_min = extent_min;
+  out_max = extent_max;
+  int32_t mirror = 0;
+  double degrees = static_cast<double>(rotation);
+  if (side == placement_far_side) {
+    // Mirroring first and turning the other way equals turning and then mirroring left to right.
+    mirror = 1;
+    degrees = -degrees;
+  }
+  transform_extent_by(out_min, out_max, location, degrees, mirror);
+}

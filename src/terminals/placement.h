@@ -1,0 +1,40 @@
+// The placement transform: a pad's extent, known around the pad origin, carried to its place on
+// the board: mirrored for the far side, turned by whole degrees through the polar form, moved to
+// the pin's or via's location, and boxed again as an axis-parallel rectangle.
+#pragma once
+
+#include <cstdint>
+
+#include "util/geometry.h"
+
+/// Values closer than this count as equal in compare_within.
+constexpr double placement_tolerance = 5e-7;
+/// Degrees to radians: pi / 180.
+constexpr double placement_degree = 0.017453292519943295;
+/// A right angle in radians: pi / 2.
+constexpr double placement_right_angle = 1.5707963267948966;
+/// A straight angle in radians: pi.
+constexpr double placement_straight_angle = 3.141592653589793;
+
+/// The side value of the far side of the board, whose pads are mirrored.
+constexpr int32_t placement_far_side = 2;
+
+/// 0 if a lies below b by more than the tolerance, 2 if above by more, 1 otherwise.
+int16_t compare_within(double a, double b);
+/// Degrees times pi / 180.
+double degrees_to_radians(double degrees);
+/// The angle of the point about the origin in radians; axes within the tolerance are exact.
+double point_angle(const point& p);
+/// Negates x if bit 0 of `mirror` is set, then y if bit 1 is set.
+void mirror_point(point& p, int32_t mirror);
+/// Turns the point about the origin by `rotation` degrees, counter-clockwise, in polar form.
+void rotate_point(point& p, int32_t rotation);
+/// Moves the point by (dx, dy).
+void translate_point(point& p, double dx, double dy);
+/// Mirrors, turns, then moves the point by the offset.
+void transform_point(point& p, const point& offset, int32_t rotation, int32_t mirror);
+/// Replaces the rectangle by the bounding box of its four transformed corners.
+void transform_extent(point& min, point& max, const point& offset, int32_t rotation, int32_t mirror);
+/// The extent of a pad placed at `location` with `rotation` on `side` (2 mirrors); inputs unchanged.
+void place_extent(const point& location, int32_t rotation, int32_t side, const point& extent_min,
+                  const point& extent_max, point& out_min, point& out_max);
