@@ -3,6 +3,7 @@
 // registration order wins.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -67,15 +68,18 @@ struct token_symbol_lists {
   intrusive_list<comment_def> comments;
 };
 
+/// Makes all five lists empty.
 void token_symbol_lists_init(token_symbol_lists& lists);
 /// Frees every definition of the five lists and leaves them empty.
 void token_symbol_lists_free(token_symbol_lists& lists);
+/// Make one list empty without freeing anything (before a kind is registered).
 void keyword_list_init(intrusive_list<keyword_def>& list);
 void punctuation_list_init(intrusive_list<punctuation_def>& list);
 void word_list_init(intrusive_list<word_def>& list);
 void number_list_init(intrusive_list<number_def>& list);
 void comment_list_init(intrusive_list<comment_def>& list);
 
+/// The add operations append a new definition with its own copies of the texts and hand it back.
 keyword_def* keyword_add(intrusive_list<keyword_def>& list, uint32_t id, std::string_view text);
 punctuation_def* punctuation_add(intrusive_list<punctuation_def>& list, uint32_t id, std::string_view text);
 word_def* word_def_add(intrusive_list<word_def>& list, uint32_t id, uint8_t delimited, char escape,
@@ -93,8 +97,17 @@ const punctuation_def* punctuation_match(const token_symbol_lists& lists, std::s
 const keyword_def* keyword_match(const token_symbol_lists& lists, std::string_view text, std::size_t position);
 /// The first comment definition whose start text stands at `position` (ignoring case).
 const comment_def* comment_start_match(const token_symbol_lists& lists, std::string_view text, std::size_t position);
-/// Whether the character may start / continue a token of the word definition.
+/// Whether the comment's end text stands at `position` (ignoring case).
+bool comment_end_match(const comment_def& def, std::string_view text, std::size_t position);
+/// Whether the character may start / continue a token of the word definition (for a delimited
+/// string: whether it is an opening / closing delimiter). The NUL character never passes; bytes
+/// above 127 are neither letters nor digits.
 bool word_def_first(const word_def& def, char c);
 bool word_def_rest(const word_def& def, char c);
 bool number_def_first(const number_def& def, char c);
 bool number_def_rest(const number_def& def, char c);
+/// The length of the simple word standing at `position`: a first character, then every
+/// character that may continue it; 0 when the definition does not apply there.
+std::size_t word_def_scan(const word_def& def, std::string_view text, std::size_t position);
+/// The length of the number standing at `position`; 0 when the definition does not apply there.
+std::size_t number_def_scan(const number_def& def, std::string_view text, std::size_t position);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "control/memory.h"
@@ -32,21 +33,39 @@ struct token_symbol {
 
 struct tokenizer {
   stream_reader* stream = nullptr;        ///< read from; the rule reader's design file reader
-  intrusive_list<source_line> lines;      ///< lines read since the last clear, in file order
+  /// lines read since the last clear that tokens stand on, and the current line, in file order
+  /// (a line left without a token, such as a blank or comment line, is freed once it is passed)
+  intrusive_list<source_line> lines;
   source_line* current_line = nullptr;    ///< the line being scanned
   uint32_t line_count = 0;                ///< lines read from the stream so far
   intrusive_list<token_symbol> tokens;    ///< tokens found since the last clear
 };
 
+/// What tokenizer_next_line found.
+enum tokenizer_line_status : int {
+  tokenizer_line_more = 0,   ///< the current line still has characters to scan
+  tokenizer_line_new = 1,    ///< a new line was read and is now the current line
+  tokenizer_line_end = 2,    ///< the end of the file: nothing changed
+};
+
+/// No stream, no lines, no tokens, no current line, no line read yet.
 void tokenizer_init(tokenizer& state);
 /// Reads tokens until one with `stop_id` was appended (true) or the file ended (false).
 bool tokenizer_read_until(tokenizer& state, const token_symbol_lists& lists, uint32_t stop_id);
 /// Finds the next token and appends it to `tokens`; false at the end of the file.
 bool tokenizer_next_token(tokenizer& state, const token_symbol_lists& lists);
-/// Frees the tokens and the lines before the current one; the unread rest of the current line is
-/// kept, so a statement after another's ";" on the same line is still read.
+/// Frees every token and every line; only a current line with characters left to scan stays, as
+/// the one line, with its position, so a statement after another's ";" on the same line is read.
 void tokenizer_clear(tokenizer& state);
 /// Prints the line report of the line and then the message unchanged, both through message_error.
 void source_line_report(const source_line& line, std::string_view message);
 /// Prints "(%06d) %s" with the line's number and text (trailing CR and LF removed).
 void source_line_print(const source_line& line);
+
+/// Reads the next physical line of the stream into `out` (replacing it): every byte up to and
+/// including its line feed, or up to the end of the file, NUL bytes dropped. False at the end.
+bool tokenizer_read_line(tokenizer& state, std::string& out);
+/// Reads a new current line unless the current one still has characters to scan.
+tokenizer_line_status tokenizer_next_line(tokenizer& state);
+/// Reports the current line, a caret under its scanning position and "Error: <message>!".
+void tokenizer_report_error(const tokenizer& state, std::string_view message);
