@@ -1,0 +1,197 @@
+#include "input/neutral_fields.h"
+
+#include <cfloat>
+#include <cmath>
+
+#include "util/text.h"
+
+namespace {
+
+/// The parser's field buffer: a field is copied here and converted or copied out from here.
+std::string field_buffer;
+
+/// Moves `position` past blanks and tabs, the separators of fields.
+void skip_blanks(std::size_t& position, std::string_view text) {
+  while (position < text.size() && char_is_blank(text[position])) ++position;
+}
+
+/// Moves `position` past blanks, line feeds and tabs, the separators around values.
+void skip_value_gaps(std::size_t& position, std::string_view text) {
+  while (position < text.size() &&
+         (text[position] == ' ' || text[position] == '\t' || text[position] == '\n')) {
+    ++position;
+  }
+}
+
+bool field_fail(design_file& file, std::string_view context) {
+  design_file_report_error(file, context);
+  return false;
+}
+
+/// Takes the next field's text into field_buffer, following continuation lines before and after
+/// it; `field_start` marks where the field was expected. Reports and fails when there is none.
+bool design_file_take_field(design_file& file, std::string_view context) {
+  file.field_start = file.position;
+  if (!design_file_continue_line(file)) return field_fail(file, context);
+  std::size_t at = file.position;
+  skip_blanks(at, file.line);
+  if (at >= file.line.size()) return field_fail(file, context);
+  std::size_t start = at;
+  while (at < file.line.size() && !char_is_blank(file.line[at])) ++at;
+  field_buffer.assign(file.line, start, at - start);
+  skip_blanks(at, file.line);
+  file.position = at;
+  uint32_t line_before = file.line_number;
+  if (!design_file_continue_line(file)) return field_fail(file, context);
+  if (file.line_number != line_before) skip_blanks(file.position, file.line);
+  // Once more, so that a continued line holding only a continuation is followed to the next.
+  if (!design_file_continue_line(file)) return field_fail(file, context);
+  return true;
+}
+
+bool kind_is_text(int16_t kind) { return kind == field_short_text || kind == field_long_text; }
+bool kind_is_int32(int16_t kind) { return kind == field_int32 || kind == field_integer; }
+
+/// The one place a field that does not convert is reported.
+bool field_unconvertible(design_file& file, std::string_view context) { return field_fail(file, context); }
+
+bool value_is_dash_word(std::string_view value) {
+  if (value.empty() || value.front() != '-') return false;
+  for (char c : value) {
+    if (!char_is_digit(c) && c != '.' && c != '-' && c != '+') return true;
+  }
+  return false;
+}
+
+/// Removes white space from both ends of the text.
+void trim_space(std::string& text) {
+  std::size_t end = text.size();
+  while (end > 0 && char_is_space(text[end - 1])) --end;
+  text.resize(end);
+  std::size_t begin = 0;
+  while (begin < text.size() && char_is_space(text[begin])) ++begin;
+  if (begin > 0) text.erase(0, begin);
+}
+
+/// Copies a quoted value with its quotes, a doubled quote giving one; true if it was closed.
+bool copy_quoted(std::size_t& position, std::string_view text, std::string& out) {
+  char quote = text[position];
+  out.push_back(quote);
+  ++position;
+  while (position < text.size()) {
+    char c = text[position];
+    if (c == quote && position + 1 < text.size() && text[position + 1] == quote) {
+      out.push_back(quote);
+      position += 2;
+    } else if (c == quote) {
+      out.push_back(quote);
+      ++position;
+      return true;
+    } else {
+      out.push_back(c);
+      ++position;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool design_file_read_field(design_file& file, int16_t kind, std::string& out, std::string_view context) {
+  if (!design_file_take_field(file, context)) return false;
+  if (!kind_is_text(kind)) return false;
+  std::size_t limit = kind == field_short_text ? field_short_text_limit : field_long_text_limit;
+  if (field_buffer.size() > limit) return field_fail(file, context);
+  out.assign(field_buffer);
+  return true;
+}
+
+bool design_file_read_field(design_file& file, int16_t kind, int16_t& out, std::string_view context) {
+  if (!design_file_take_field(file, context)) return false;
+  if (kind != field_int16) return false;
+  int32_t value = 0;
+  if (!parse_int(field_buffer, value)) return field_unconvertible(file, context);
+  out = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(value) & 0xFFFFu));
+  return true;
+}
+
+bool design_file_read_field(design_file& file, int16_t kind, int32_t& out, std::string_view context) {
+  if (!design_file_take_field(file, context)) return false;
+  if (!kind_is_int32(kind)) return false;
+  if (!parse_int(field_buffer, out)) return field_unconvertible(file, context);
+  return true;
+}
+
+bool design_file_read_field(design_file& file, int16_t kind, float& out, std::string_view context) {
+  if (!design_file_take_field(file, context)) return false;
+  if (kind != field_float) return false;
+  double value = 0.0;
+  // A value beyond the range of single precision does not convert, as a non-finite one does not.
+  if (!parse_double(field_buffer, value) || std::fabs(value) > FLT_MAX) {
+    return field_unconvertible(file, context);
+  }
+  out = static_cast<float>(value);
+  return true;
+}
+
+bool design_file_read_field(design_file& file, int16_t kind, double& out, std::string_view context) {
+  if (!design_file_take_field(file, context)) return false;
+  if (kind != field_real) return false;
+  if (!parse_double(field_buffer, out)) return field_unconvertible(file, context);
+  return true;
+}
+
+int16_t design_file_read_value(design_file& file, std::string& out, std::size_t capacity) {
+  file.field_start = file.position;
+  skip_value_gaps(file.position, file.line);
+  if (!design_file_continue_line(file)) return 0;
+  skip_value_gaps(file.position, file.line);
+  std::size_t value_start = file.position;
+  int16_t result = scan_value(file.position, file.line, true, out);
+  if (result == 1 && out.size() > capacity) {
+    // The caret of the caller's report stands where the over-long value begins.
+    file.field_start = value_start;
+    return 0;
+  }
+  skip_value_gaps(file.position, file.line);
+  if (!design_file_continue_line(file)) return 0;
+  skip_value_gaps(file.position, file.line);
+  return result;
+}
+
+int16_t scan_value(std::size_t& position, std::string_view text, bool strip_quotes, std::string& out) {
+  out.clear();
+  skip_value_gaps(position, text);
+  if (position >= text.size()) return 0;
+  char first = text[position];
+  if (first == ',') {
+    ++position;
+    return 1;
+  }
+  if (first == ';') {
+    out.assign(";");
+    ++position;
+    return 1;
+  }
+  bool quoted = first == '\'' || first == '"';
+  bool fully_quoted = false;
+  if (quoted) {
+    fully_quoted = copy_quoted(position, text, out);
+  } else {
+    std::size_t start = position;
+    while (position < text.size() && !char_is_space(text[position]) && text[position] != ',' &&
+           text[position] != ';') {
+      ++position;
+    }
+    out.assign(text.substr(start, position - start));
+  }
+  bool leave_comma = !fully_quoted && value_is_dash_word(out);
+  trim_space(out);
+  if (fully_quoted && strip_quotes) strip_enclosing(out, first);
+  skip_value_gaps(position, text);
+  if (position < text.size() && text[position] == ',' && !leave_comma) {
+    ++position;
+    skip_value_gaps(position, text);
+  }
+  return 1;
+}
