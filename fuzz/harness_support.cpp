@@ -1,0 +1,208 @@
+#include "harness_support.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "util/text.h"
+
+namespace fuzz {
+
+namespace {
+
+int console_fd = -1;        // the scratch file standard output goes to while captured
+int saved_stdout_fd = -1;   // the real standard output
+
+constexpr std::size_t console_line_limit = 1281;
+
+bool starts_with(std::string_view text, std::string_view head) {
+  return text.size() >= head.size() && text.compare(0, head.size(), head) == 0;
+}
+
+bool all_digits(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+std::vector<std::string_view> split_lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// Removes the prompts that stand at the start of a console line: a reply read from a file is
+// not echoed, so whatever is printed next goes on behind the prompt.
+std::string_view strip_prompts(std::string_view line, bool& stripped) {
+  stripped = false;
+  while (starts_with(line, "#   Enter ")) {
+    std::size_t open = line.find(" operand <");
+    if (open == std::string_view::npos) break;
+    std::size_t close = line.find(">: ", open);
+    if (close == std::string_view::npos) break;
+    line.remove_prefix(close + 3);
+    stripped = true;
+  }
+  return line;
+}
+
+bool is_line_report(std::string_view line) {
+  if (!starts_with(line, "# ! (")) return false;
+  std::size_t close = line.find(") ", 5);
+  return close != std::string_view::npos && close >= 11 && all_digits(line.substr(5, close - 5));
+}
+
+// The caret column of a caret line, or npos if the line is none.
+std::size_t caret_column(std::string_view line) {
+  if (!starts_with(line, "# ! ") || line.size() < 4 + 9 + 1 || line.back() != '^') {
+    return std::string_view::npos;
+  }
+  std::string_view blanks = line.substr(4, line.size() - 5);
+  if (blanks.find_first_not_of(' ') != std::string_view::npos) return std::string_view::npos;
+  return blanks.size() < 9 ? std::string_view::npos : blanks.size() - 9;
+}
+
+void check_error_line(std::string_view line) {
+  if (line.size() >= console_line_limit) return;  // cut by the writer: its end is gone
+  std::string_view text = line.substr(4);
+  if (!starts_with(text, "Error: ") || text.back() != '!') fail("error line out of form", line);
+}
+
+// A line report is followed by its caret line (neutral fields) or directly by its message.
+void check_report_sequence(const std::vector<std::string_view>& lines, std::size_t index) {
+  std::string_view report = lines[index];
+  std::size_t next = index + 1;
+  if (next < lines.size()) {
+    std::size_t column = caret_column(lines[next]);
+    if (column != std::string_view::npos) {
+      std::size_t text_length = report.size() - (report.find(") ") + 2);
+      if (report.size() < console_line_limit && column > text_length) {
+        fail("caret stands past the end of its line", std::string(report) + "\n" +
+                                                          std::string(lines[next]));
+      }
+      ++next;
+    }
+  }
+  if (next >= lines.size() || !starts_with(lines[next], "# ! Error: ")) {
+    fail("line report without its message", report);
+  }
+}
+
+}  // namespace
+
+const std::string& scratch_dir() {
+  static const std::string dir = [] {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
+                          "/quorbel-fuzz-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+      std::perror("mkdtemp");
+      std::abort();
+    }
+    return pattern;
+  }();
+  return dir;
+}
+
+std::string scratch_path(std::string_view name) { return scratch_dir() + "/" + std::string(name); }
+
+void write_file(const std::string& path, std::string_view data) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr || std::fwrite(data.data(), 1, data.size(), file) != data.size() ||
+      std::fclose(file) != 0) {
+    std::perror(path.c_str());
+    std::abort();
+  }
+}
+
+std::string read_file(const std::string& path) {
+  std::string text;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return text;
+  char block[65536];
+  std::size_t got;
+  while ((got = std::fread(block, 1, sizeof block, file)) > 0) text.append(block, got);
+  std::fclose(file);
+  return text;
+}
+
+void console_capture_begin() {
+  std::fflush(stdout);
+  if (console_fd < 0) {
+    std::string path = scratch_path("console");
+    console_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+    saved_stdout_fd = ::dup(1);
+    if (console_fd < 0 || saved_stdout_fd < 0) {
+      std::perror("console capture");
+      std::abort();
+    }
+  }
+  if (::ftruncate(console_fd, 0) != 0 || ::lseek(console_fd, 0, SEEK_SET) != 0 ||
+      ::dup2(console_fd, 1) != 1) {
+    std::perror("console capture");
+    std::abort();
+  }
+  std::clearerr(stdout);
+}
+
+std::string console_capture_end() {
+  std::fflush(stdout);
+  std::string text;
+  char block[65536];
+  off_t offset = 0;
+  ssize_t got;
+  while ((got = ::pread(console_fd, block, sizeof block, offset)) > 0) {
+    text.append(block, static_cast<std::size_t>(got));
+    offset += got;
+  }
+  ::dup2(saved_stdout_fd, 1);
+  return text;
+}
+
+void fail(std::string_view what, std::string_view detail) {
+  std::fprintf(stderr, "\n*** invariant broken: %.*s\n%.*s\n", static_cast<int>(what.size()),
+               what.data(), static_cast<int>(detail.size() > 4000 ? 4000 : detail.size()),
+               detail.data());
+  std::abort();
+}
+
+void check_console(std::string_view console, const console_rules& rules) {
+  if (!console.empty() && console.back() != '\n') fail("console does not end with a line feed", console);
+  std::vector<std::string_view> lines = split_lines(console);
+  bool echo_seen = false;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    bool prompted = false;
+    std::string_view line = rules.prompts ? strip_prompts(lines[i], prompted) : lines[i];
+    if (line.empty() && prompted) continue;  // the line feed after a prompt that got no reply
+    if (rules.echo_line && !echo_seen && starts_with(line, "quorbel: ")) {
+      echo_seen = true;
+      continue;
+    }
+    if (!starts_with(line, "#   ") && !starts_with(line, "# ! ")) fail("console line without prefix", line);
+    if (line.size() > console_line_limit) fail("console line longer than 1281 characters", line);
+    if (!starts_with(line, "# ! ")) continue;
+    if (is_line_report(line)) {
+      lines[i] = line;
+      check_report_sequence(lines, i);
+    } else if (caret_column(line) != std::string_view::npos) {
+      if (i == 0 || !is_line_report(lines[i - 1])) fail("caret line without its line", line);
+    } else {
+      check_error_line(line);
+    }
+  }
+}
+
+}  // namespace fuzz

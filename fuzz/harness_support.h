@@ -1,0 +1,68 @@
+// What every fuzz harness shares: a private scratch folder for the files it hands the program,
+// the capture of standard output, the checks of the invariants that hold whatever the input
+// (console lines, line reports, the artwork terminal file's shape), and the release of what the
+// readers built, so that millions of runs in one process do not pile up memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "neutral/design.h"
+#include "rules/artwork_layer.h"
+#include "rules/physical_layer.h"
+
+namespace fuzz {
+
+/// The harness's own folder, made once per process under the system's temporary folder.
+const std::string& scratch_dir();
+/// A path in the scratch folder.
+std::string scratch_path(std::string_view name);
+/// Writes the bytes to the path, replacing the file.
+void write_file(const std::string& path, std::string_view data);
+/// The whole content of a file; empty if it cannot be read.
+std::string read_file(const std::string& path);
+
+/// Sends standard output into a scratch file from now on (anything printed before is flushed).
+void console_capture_begin();
+/// Ends the capture, gives standard output back and returns what was printed meanwhile.
+std::string console_capture_end();
+
+/// Reports a broken invariant with the offending text on standard error and aborts, so that
+/// libFuzzer keeps the input as a crash.
+[[noreturn]] void fail(std::string_view what, std::string_view detail);
+
+/// What a console may hold besides the prefixed lines.
+struct console_rules {
+  bool echo_line = false;   ///< one "quorbel: " line may stand among them (uncut)
+  bool prompts = false;     ///< lines may begin with prompts, whose reply is not echoed
+};
+
+/// Every line ends with a line feed and carries its prefix; lines from the message writers are
+/// at most 1281 characters; every error line is a line report, a caret line or "Error: ...!";
+/// every line report is followed by its message, and a caret never stands past its line.
+void check_console(std::string_view console, const console_rules& rules);
+
+/// The artwork terminal file has its ten header lines, the statements and braces in their places
+/// and one well-formed terminal or artwork_layer statement per line of its blocks.
+void check_artwork_terminal_file(std::string_view text);
+
+/// Splits the data at the first `parts - 1` occurrences of the separator; missing parts are empty.
+std::vector<std::string_view> split_parts(std::string_view data, char separator, std::size_t parts);
+
+/// Checks the list links and counts of the design and that find_pad agrees with a walk of the
+/// pads (first match from the head, ignoring case).
+void check_design(const neutral_design& design);
+/// Checks the list links and counts of the layers and that the name lookups agree with walks.
+void check_physical_layers(const physical_layer_list& list);
+void check_artwork_layers(const artwork_layer_list& list);
+
+/// Releases the design and every record it holds.
+void free_design(neutral_design* design);
+/// Releases every layer and its names and leaves the list empty.
+void free_physical_layers(physical_layer_list& list);
+void free_artwork_layers(artwork_layer_list& list);
+
+}  // namespace fuzz
