@@ -1,0 +1,256 @@
+#include "input/token_symbols.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+namespace {
+constexpr uint8_t yes = 255;
+constexpr uint8_t no = 0;
+
+/// The definitions the rule files use, with a few keywords of their own.
+struct rule_symbols {
+  token_symbol_lists lists;
+  rule_symbols() {
+    token_symbol_lists_init(lists);
+    keyword_add(lists.keywords, 100, "$$attribute");
+    keyword_add(lists.keywords, 101, "$$define_physical_layer");
+    for (auto [id, text] : {std::pair{200u, "["}, {201u, "]"}, {202u, ";"}, {203u, ","}, {204u, "*"},
+                            {205u, "("}, {206u, ")"}, {207u, ":"}}) {
+      punctuation_add(lists.punctuation, id, text);
+    }
+    word_def_add(lists.words, 300, no, 0, no, yes, "$_", yes, yes, "$_.");
+    word_def_add(lists.words, 301, no, 0, no, no, "@", yes, yes, "$_");
+    word_def_add(lists.words, 302, yes, 0, no, no, "'", no, no, "'");
+    word_def_add(lists.words, 303, yes, '\\', no, no, "\"", no, no, "\"");
+    number_def_add(lists.numbers, 400, yes, "-+.", yes, "-+.Ee");
+    comment_def_add(lists.comments, 502, "//@", "@//");
+    comment_def_add(lists.comments, 500, "//", "\n");
+    comment_def_add(lists.comments, 501, "/*", "*/");
+  }
+  ~rule_symbols() { token_symbol_lists_free(lists); }
+};
+
+uint32_t keyword_id(const token_symbol_lists& lists, std::string_view text, std::size_t position) {
+  const keyword_def* def = keyword_match(lists, text, position);
+  return def == nullptr ? 0 : def->id;
+}
+
+TEST(TokenSymbols, AddKeepsTextsLengthsAndOrder) {
+  rule_symbols set;
+  const token_symbol_lists& lists = set.lists;
+  EXPECT_EQ(lists.keywords.count, 2);
+  EXPECT_EQ(lists.keywords.head->text, "$$attribute");
+  EXPECT_EQ(lists.keywords.head->length, 11);
+  EXPECT_EQ(lists.keywords.tail->id, 101u);
+  EXPECT_EQ(lists.punctuation.count, 8);
+  EXPECT_EQ(lists.punctuation.head->text, "[");
+  EXPECT_EQ(lists.punctuation.tail->id, 207u);
+  const word_def* words = lists.words.head;
+  EXPECT_EQ(words->first_chars, "$_");
+  EXPECT_EQ(words->rest_chars, "$_.");
+  EXPECT_EQ(lists.words.tail->escape, '\\');
+  EXPECT_EQ(lists.words.tail->delimited, yes);
+  EXPECT_EQ(lists.numbers.head->rest_chars, "-+.Ee");
+  const comment_def* comment = lists.comments.head;
+  EXPECT_EQ(comment->start_length, 3);
+  EXPECT_EQ(comment->end_length, 3);
+  EXPECT_EQ(comment->next->end, "\n");
+  EXPECT_EQ(comment->next->end_length, 1);
+  EXPECT_EQ(lists.comments.tail->id, 501u);
+}
+
+TEST(TokenSymbols, FreeEmptiesEveryList) {
+  rule_symbols set;
+  token_symbol_lists_free(set.lists);
+  EXPECT_EQ(set.lists.keywords.head, nullptr);
+  EXPECT_EQ(set.lists.punctuation.count, 0);
+  EXPECT_EQ(set.lists.words.tail, nullptr);
+  EXPECT_EQ(set.lists.numbers.count, 0);
+  EXPECT_EQ(set.lists.comments.head, nullptr);
+  // A freed set can be filled again.
+  punctuation_add(set.lists.punctuation, 202, ";");
+  EXPECT_EQ(punctuation_match(set.lists, ";", 0)->id, 202u);
+}
+
+TEST(TokenSymbols, EmptyListsNeverMatch) {
+  token_symbol_lists lists;
+  token_symbol_lists_init(lists);
+  EXPECT_EQ(punctuation_match(lists, ";", 0), nullptr);
+  EXPECT_EQ(keyword_match(lists, "$$attribute(", 0), nullptr);
+  EXPECT_EQ(comment_start_match(lists, "//", 0), nullptr);
+}
+
+TEST(TokenSymbols, PunctuationMatchesExactCaseFirstInOrder) {
+  token_symbol_lists lists;
+  token_symbol_lists_init(lists);
+  punctuation_add(lists.punctuation, 1, "/");
+  punctuation_add(lists.punctuation, 2, "//");
+  punctuation_add(lists.punctuation, 3, "AB");
+  punctuation_add(lists.punctuation, 4, "=>");
+  struct {
+    std::string_view text;
+    std::size_t position;
+    uint32_t id;
+  } const cases[] = {
+      {"//", 0, 1},   // the first registered wins even where a longer one also stands
+      {"xAB", 1, 3},  // at the position, not at the start
+      {"ab", 0, 0},   // letter case counts
+      {"Ab", 0, 0},
+      {"=", 0, 0},    // reaching beyond the end of the text fails
+      {"=>", 0, 4},
+      {"=>", 2, 0},   // at the end of the text
+      {"", 0, 0},
+  };
+  for (const auto& c : cases) {
+    const punctuation_def* def = punctuation_match(lists, c.text, c.position);
+    EXPECT_EQ(def == nullptr ? 0 : def->id, c.id) << c.text << " at " << c.position;
+  }
+  token_symbol_lists_free(lists);
+}
+
+TEST(TokenSymbols, KeywordNeedsSpaceEndOrPunctuationAfterIt) {
+  rule_symbols set;
+  struct {
+    std::string_view text;
+    std::size_t position;
+    uint32_t id;
+  } const cases[] = {
+      {"$$attribute(", 0, 100},
+      {"$$ATTRIBUTE(", 0, 100},  // any letter case
+      {"$$Attribute ", 0, 100},
+      {"$$attribute\t(", 0, 100},
+      {"$$attribute\r\n", 0, 100},
+      {"$$attribute", 0, 100},   // the end of the text
+      {"$$attribute;", 0, 100},
+      {"$$attribute[", 0, 100},
+      {"$$attribute:", 0, 100},
+      {"  $$attribute)", 2, 100},
+      {"$$attributes(", 0, 0},   // a letter follows
+      {"$$attribute1", 0, 0},    // a digit follows
+      {"$$attribute.", 0, 0},
+      {"$$attribute'x'", 0, 0},  // a quote follows
+      {"$$attribute\"x\"", 0, 0},
+      {"$$attribute/", 0, 0},
+      {"$$attribute\xE9", 0, 0}, // a byte above 127 is not white space
+      {"$$attribut", 0, 0},      // the text is shorter than the keyword
+      {"x$$attribute(", 0, 0},
+      {"$$define_physical_layer(", 0, 101},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(keyword_id(set.lists, c.text, c.position), c.id) << c.text;
+  }
+}
+
+TEST(TokenSymbols, KeywordFirstInOrderThatIsFollowedRightly) {
+  token_symbol_lists lists;
+  token_symbol_lists_init(lists);
+  keyword_add(lists.keywords, 1, "$$at");
+  keyword_add(lists.keywords, 2, "$$attribute");
+  keyword_add(lists.keywords, 3, "$$AT");
+  punctuation_add(lists.punctuation, 9, "(");
+  EXPECT_EQ(keyword_id(lists, "$$attribute(", 0), 2u);  // "$$at" is followed by a letter
+  EXPECT_EQ(keyword_id(lists, "$$AT(", 0), 1u);         // the first of two that match
+  token_symbol_lists_free(lists);
+}
+
+TEST(TokenSymbols, CommentStartIgnoresCaseAndTakesTheFirstInOrder) {
+  rule_symbols set;
+  const comment_def* def = comment_start_match(set.lists, "//@ x", 0);
+  ASSERT_NE(def, nullptr);
+  EXPECT_EQ(def->id, 502u);
+  EXPECT_EQ(comment_start_match(set.lists, "// x", 0)->id, 500u);
+  EXPECT_EQ(comment_start_match(set.lists, "a /* x", 2)->id, 501u);
+  EXPECT_EQ(comment_start_match(set.lists, "/", 0), nullptr);
+  EXPECT_EQ(comment_start_match(set.lists, "/ /", 0), nullptr);
+
+  token_symbol_lists reversed;
+  token_symbol_lists_init(reversed);
+  comment_def_add(reversed.comments, 500, "//", "\n");
+  comment_def_add(reversed.comments, 502, "//@", "@//");
+  comment_def_add(reversed.comments, 600, "rem", "MER");
+  EXPECT_EQ(comment_start_match(reversed, "//@ x", 0)->id, 500u);  // the line form always wins
+  const comment_def* rem = comment_start_match(reversed, "REM x", 0);
+  ASSERT_NE(rem, nullptr);
+  EXPECT_EQ(rem->id, 600u);
+  EXPECT_TRUE(comment_end_match(*rem, "x mer", 2));
+  EXPECT_FALSE(comment_end_match(*rem, "x me", 2));
+  EXPECT_TRUE(comment_end_match(*reversed.comments.head, "x\n", 1));
+  token_symbol_lists_free(reversed);
+}
+
+TEST(TokenSymbols, CharacterTests) {
+  rule_symbols set;
+  const word_def& name = *set.lists.words.head;
+  const word_def& single = *set.lists.words.head->next->next;
+  const number_def& number = *set.lists.numbers.head;
+  struct {
+    char c;
+    bool name_first, name_rest, single_first, number_first, number_rest;
+  } const cases[] = {
+      {'a', true, true, false, false, false},
+      {'Z', true, true, false, false, false},
+      {'7', false, true, false, true, true},
+      {'$', true, true, false, false, false},
+      {'.', false, true, false, true, true},
+      {'\'', false, false, true, false, false},
+      {'-', false, false, false, true, true},
+      {'E', true, true, false, false, true},
+      {'@', false, false, false, false, false},
+      {'\0', false, false, false, false, false},
+      {'\xE9', false, false, false, false, false},  // above 127: neither letter nor digit
+      {'\xB2', false, false, false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(c.c)));
+    EXPECT_EQ(word_def_first(name, c.c), c.name_first);
+    EXPECT_EQ(word_def_rest(name, c.c), c.name_rest);
+    EXPECT_EQ(word_def_first(single, c.c), c.single_first);
+    EXPECT_EQ(number_def_first(number, c.c), c.number_first);
+    EXPECT_EQ(number_def_rest(number, c.c), c.number_rest);
+  }
+  // The NUL character never passes, even where a set was registered with one in it.
+  token_symbol_lists odd;
+  token_symbol_lists_init(odd);
+  const word_def* with_nul = word_def_add(odd.words, 1, no, 0, no, no, std::string_view("x\0", 2), no, no,
+                                          std::string_view("\0", 1));
+  EXPECT_TRUE(word_def_first(*with_nul, 'x'));
+  EXPECT_FALSE(word_def_first(*with_nul, '\0'));
+  EXPECT_FALSE(word_def_rest(*with_nul, '\0'));
+  token_symbol_lists_free(odd);
+}
+
+TEST(TokenSymbols, WordAndNumberScans) {
+  rule_symbols set;
+  const word_def& name = *set.lists.words.head;
+  const word_def& flag = *set.lists.words.head->next;
+  const number_def& number = *set.lists.numbers.head;
+  struct {
+    std::string_view text;
+    std::size_t position;
+    std::size_t name_length, switch_length, number_length;
+  } const cases[] = {
+      {"$$undefined_word(", 0, 16, 0, 0},
+      {"top.layer_1$ x", 0, 12, 0, 0},
+      {"_a", 0, 2, 0, 0},
+      {"9abc", 0, 0, 0, 1},
+      {"@opt$_1.x", 0, 0, 7, 0},
+      {"@", 0, 0, 1, 0},
+      {"1-2,", 0, 0, 0, 3},
+      {"-", 0, 0, 0, 1},   // a lone sign is a number token
+      {"-)", 0, 0, 0, 1},
+      {"1.5E+3x", 0, 0, 0, 6},
+      {".5e-2", 0, 0, 0, 5},
+      {"e5", 0, 2, 0, 0},
+      {"x 12", 2, 0, 0, 2},
+      {"ab", 2, 0, 0, 0},  // at the end of the text
+      {"\xE9t\xE9", 0, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(word_def_scan(name, c.text, c.position), c.name_length) << c.text;
+    EXPECT_EQ(word_def_scan(flag, c.text, c.position), c.switch_length) << c.text;
+    EXPECT_EQ(number_def_scan(number, c.text, c.position), c.number_length) << c.text;
+  }
+}
+}  // namespace
