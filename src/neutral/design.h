@@ -2,6 +2,7 @@
 // records in lists kept in file order. Nothing is removed; records live until the process ends.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -132,18 +133,33 @@ struct pad {
   pad* next = nullptr;
 };
 
+/// Hash of a name that ignores the case of ASCII letters; takes any text without a copy.
+struct pad_name_hash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view name) const;
+};
+
+/// Equality of names ignoring the case of ASCII letters.
+struct pad_name_equal {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const;
+};
+
 /// The root of the model.
 struct neutral_design {
   intrusive_list<net> nets;
   intrusive_list<geom> geoms;
   intrusive_list<comp> comps;
   intrusive_list<pad> pads;
-  /// Upper-case pad name -> first pad of that name, so find_pad costs no walk of `pads`.
-  std::unordered_map<std::string, pad*> pad_index;
+  /// Pad name (any case) -> first pad of that name, so find_pad costs no walk of `pads`.
+  std::unordered_map<std::string, pad*, pad_name_hash, pad_name_equal> pad_index;
 };
 
 /// A new, empty design.
 neutral_design* create_neutral_design();
+
+/// Releases the design with every record in it (the program itself keeps its design to the end).
+void neutral_design_free(neutral_design* design);
 
 /// Appends the pad to the design's pads and indexes it under its name (the first of a name wins).
 /// The pad's name must be set before.

@@ -1,0 +1,352 @@
+#include "neutral/neutral_reader.h"
+
+#include <string>
+
+#include "control/message.h"
+#include "input/neutral_fields.h"
+#include "util/text.h"
+
+namespace {
+
+/// The commands of the neutral file, in the order their keywords are tried.
+enum neutral_command : int16_t {
+  command_none = -1,
+  command_b_units,
+  command_net,
+  command_n_pin,
+  command_n_via,
+  command_geom,
+  command_g_pin,
+  command_comp,
+  command_c_pin,
+  command_pad,
+  command_p_shape,
+};
+
+constexpr std::string_view command_keywords[] = {"B_UNITS", "NET",  "N_PIN", "N_VIA", "GEOM",
+                                                 "G_PIN",   "COMP", "C_PIN", "PAD",   "P_SHAPE"};
+
+constexpr std::string_view line_context = "Parsing neutral file line [From Read Neutral File]";
+constexpr std::string_view command_contexts[] = {
+    "Parsing B_UNITS command [From Read Neutral File]", "Parsing NET command [From Read Neutral File]",
+    "Parsing N_PIN command [From Read Neutral File]",   "Parsing N_VIA command [From Read Neutral File]",
+    "Parsing GEOM command [From Read Neutral File]",    "Parsing G_PIN command [From Read Neutral File]",
+    "Parsing COMP command [From Read Neutral File]",    "Parsing C_PIN command [From Read Neutral File]",
+    "Parsing PAD command [From Read Neutral File]",     "Parsing P_SHAPE command [From Read Neutral File]",
+};
+
+/// Longest name a record keeps, except the NET name and the last C_PIN field.
+constexpr std::size_t name_limit = 83;
+
+/// The state of one reading: the file, the design it fills, and the field buffers that every line
+/// reuses, so reading a line allocates nothing beyond the texts of the record it adds.
+struct neutral_reading {
+  design_file& file;
+  neutral_design& design;
+  int16_t& units_code;
+  std::string_view context;  ///< the context message of the command being read
+  std::string keyword{};
+  std::string names[4]{};
+  std::string words[4]{};
+  std::string layers[4]{};  ///< the layer names of a PAD line: side-1 from and to, side-2 from and to
+  double reals[4] = {};
+  int32_t integers[3] = {};
+};
+
+/// The command whose keyword begins with the whole field, ignoring case; the first in keyword
+/// order wins. Only the keywords of the field's first letter need a look.
+neutral_command neutral_command_of(std::string_view field) {
+  int first = command_none;
+  int last = command_none;
+  switch (char_upper(field.empty() ? '\0' : field[0])) {
+    case 'B': first = last = command_b_units; break;
+    case 'N': first = command_net, last = command_n_via; break;
+    case 'G': first = command_geom, last = command_g_pin; break;
+    case 'C': first = command_comp, last = command_c_pin; break;
+    case 'P': first = command_pad, last = command_p_shape; break;
+    default: return command_none;
+  }
+  for (int command = first; command <= last; ++command) {
+    if (text_istarts_with(command_keywords[command], field)) return static_cast<neutral_command>(command);
+  }
+  return command_none;
+}
+
+bool read_name(neutral_reading& reading, std::string& out, std::size_t capacity = name_limit) {
+  out.clear();
+  if (design_file_read_value(reading.file, out, capacity) == 1) return true;
+  design_file_report_error(reading.file, reading.context);
+  return false;
+}
+
+bool read_word(neutral_reading& reading, std::string& out) {
+  return design_file_read_field(reading.file, field_short_text, out, reading.context);
+}
+
+bool read_real(neutral_reading& reading, double& out) {
+  return design_file_read_field(reading.file, field_real, out, reading.context);
+}
+
+bool read_integer(neutral_reading& reading, int32_t& out) {
+  return design_file_read_field(reading.file, field_integer, out, reading.context);
+}
+
+/// Reports a line whose owner record is missing and passes it over.
+void report_missing_owner(neutral_reading& reading, std::string_view owner, std::string_view command) {
+  design_file_report_line(reading.file);
+  message_errorf("Error: %.*s command definition must preceed a %.*s command definition [From Read Neutral File]!",
+                 static_cast<int>(owner.size()), owner.data(), static_cast<int>(command.size()), command.data());
+}
+
+void read_b_units(neutral_reading& reading) {
+  static constexpr struct {
+    std::string_view name;
+    int16_t code;
+  } units[] = {{"inches", units_inches}, {"cm", units_cm},     {"mm", units_mm},
+               {"mils", units_mils},     {"tmil", units_tmils}, {"microns", units_microns}};
+  std::string& unit = reading.words[0];
+  if (!read_word(reading, unit)) return;
+  for (const auto& known : units) {
+    if (text_istarts_with(unit, known.name)) {
+      reading.units_code = known.code;
+      return;
+    }
+  }
+}
+
+void read_net(neutral_reading& reading) {
+  if (!read_name(reading, reading.names[0], value_unlimited)) return;
+  net* entry = record_new<net>();
+  string_field_set(reading.names[0], entry->name);
+  list_append(reading.design.nets, entry);
+}
+
+void read_n_pin(neutral_reading& reading) {
+  int32_t second_value = -1;
+  if (!read_name(reading, reading.names[0]) || !read_real(reading, reading.reals[0]) ||
+      !read_real(reading, reading.reals[1]) || !read_name(reading, reading.names[1]) ||
+      !read_integer(reading, reading.integers[0])) {
+    return;
+  }
+  if (!design_file_rest_is_blank(reading.file) && !read_integer(reading, second_value)) return;
+  net* owner = reading.design.nets.tail;
+  if (owner == nullptr) return report_missing_owner(reading, "NET", "N_PIN");
+  net_pin* entry = record_new<net_pin>();
+  string_field_set(reading.names[0], entry->name);
+  string_field_set(reading.names[1], entry->second_name);
+  entry->location = {reading.reals[0], reading.reals[1]};
+  entry->first_value = reading.integers[0];
+  entry->second_value = second_value;
+  list_append(owner->pins, entry);
+}
+
+void read_n_via(neutral_reading& reading) {
+  if (!read_real(reading, reading.reals[0]) || !read_real(reading, reading.reals[1]) ||
+      !read_name(reading, reading.names[0]) || !read_integer(reading, reading.integers[0]) ||
+      !read_integer(reading, reading.integers[1])) {
+    return;
+  }
+  net* owner = reading.design.nets.tail;
+  if (owner == nullptr) return report_missing_owner(reading, "NET", "N_VIA");
+  net_via* entry = record_new<net_via>();
+  string_field_set(reading.names[0], entry->pad_name);
+  entry->location = {reading.reals[0], reading.reals[1]};
+  entry->from_layer = reading.integers[0];
+  entry->to_layer = reading.integers[1];
+  list_append(owner->vias, entry);
+}
+
+void read_geom(neutral_reading& reading) {
+  if (!read_name(reading, reading.names[0])) return;
+  geom* entry = record_new<geom>();
+  string_field_set(reading.names[0], entry->name);
+  list_append(reading.design.geoms, entry);
+}
+
+int16_t mount_of(std::string_view word) {
+  if (text_iequal(word, "Thru")) return mount_thru;
+  if (text_iequal(word, "Surf")) return mount_surf;
+  if (text_iequal(word, "Blind")) return mount_blind;
+  return mount_other;
+}
+
+void read_g_pin(neutral_reading& reading) {
+  double real_value = 0.0;
+  if (!read_name(reading, reading.names[0]) || !read_real(reading, reading.reals[0]) ||
+      !read_real(reading, reading.reals[1]) || !read_name(reading, reading.names[1]) ||
+      !read_word(reading, reading.words[0])) {
+    return;
+  }
+  if (!design_file_rest_is_blank(reading.file) && !read_real(reading, real_value)) return;
+  geom* owner = reading.design.geoms.tail;
+  if (owner == nullptr) return report_missing_owner(reading, "GEOM", "G_PIN");
+  geom_pin* entry = record_new<geom_pin>();
+  string_field_set(reading.names[0], entry->name);
+  string_field_set(reading.names[1], entry->second_name);
+  entry->mount = mount_of(reading.words[0]);
+  entry->location = {reading.reals[0], reading.reals[1]};
+  entry->real_value = real_value;
+  list_append(owner->pins, entry);
+}
+
+void read_comp(neutral_reading& reading) {
+  for (std::string& name : reading.names) {
+    if (!read_name(reading, name)) return;
+  }
+  bool placed = !design_file_rest_is_blank(reading.file);
+  point location;
+  int32_t values[2] = {0, 0};
+  if (placed && (!read_real(reading, location.x) || !read_real(reading, location.y) ||
+                 !read_integer(reading, values[0]) || !read_integer(reading, values[1]))) {
+    return;
+  }
+  comp* entry = record_new<comp>();
+  string_field_set(reading.names[0], entry->name);
+  string_field_set(reading.names[1], entry->second_name);
+  string_field_set(reading.names[2], entry->third_name);
+  string_field_set(reading.names[3], entry->fourth_name);
+  entry->placed = placed;
+  entry->location = location;
+  entry->first_value = values[0];
+  entry->second_value = values[1];
+  list_append(reading.design.comps, entry);
+}
+
+void read_c_pin(neutral_reading& reading) {
+  int32_t* values = reading.integers;
+  if (!read_name(reading, reading.names[0]) || !read_real(reading, reading.reals[0]) ||
+      !read_real(reading, reading.reals[1]) || !read_integer(reading, values[0]) ||
+      !read_integer(reading, values[1]) || !read_integer(reading, values[2]) ||
+      !read_name(reading, reading.names[1]) || !read_name(reading, reading.names[2], value_unlimited)) {
+    return;
+  }
+  comp* owner = reading.design.comps.tail;
+  if (owner == nullptr) return report_missing_owner(reading, "COMP", "C_PIN");
+  comp_pin* entry = record_new<comp_pin>();
+  string_field_set(reading.names[0], entry->name);
+  string_field_set(reading.names[1], entry->pad_name);
+  string_field_set(reading.names[2], entry->third_name);
+  entry->location = {reading.reals[0], reading.reals[1]};
+  entry->first_value = values[0];
+  entry->side = values[1];
+  entry->rotation = values[2];
+  list_append(owner->pins, entry);
+}
+
+int16_t pad_type_of(std::string_view category, std::string_view technology) {
+  if (text_iequal(category, "PIN")) {
+    if (text_iequal(technology, "THRU")) return pad_pin_thru;
+    if (text_iequal(technology, "SURF")) return pad_pin_surf;
+    if (text_iequal(technology, "BLIND")) return pad_pin_blind;
+  } else if (text_iequal(category, "VIA")) {
+    if (text_iequal(technology, "THRU")) return pad_via_thru;
+    if (text_iequal(technology, "SEG")) return pad_via_seg;
+    if (text_iequal(technology, "BUR")) return pad_via_bur;
+  }
+  return pad_unknown;
+}
+
+void read_pad(neutral_reading& reading) {
+  std::string& category = reading.words[0];
+  std::string& technology = reading.words[1];
+  std::string& value = reading.words[2];
+  std::string* layers = reading.layers;
+  if (!read_word(reading, category) || !read_name(reading, reading.names[0]) ||
+      !read_word(reading, technology) || !read_word(reading, value)) {
+    return;
+  }
+  for (int i = 0; i < 4; ++i) layers[i].clear();
+  bool pin = text_iequal(category, "PIN");
+  if (pin && (!read_word(reading, layers[0]) || !read_word(reading, layers[1]))) return;
+  if (pin && text_iequal(technology, "SURF") && (!read_word(reading, layers[2]) || !read_word(reading, layers[3]))) {
+    return;
+  }
+  pad* entry = record_new<pad>();
+  string_field_set(reading.names[0], entry->name);
+  entry->pad_type = pad_type_of(category, technology);
+  double number = 0.0;
+  if (!text_iequal(value, "none") && parse_double(value, number)) entry->pad_value = number;
+  if (entry->pad_type != pad_pin_surf) {
+    layers[2] = layers[0];
+    layers[3] = layers[1];
+  }
+  string_field_set(layers[0], entry->side1_from_name);
+  string_field_set(layers[1], entry->side1_to_name);
+  string_field_set(layers[2], entry->side2_from_name);
+  string_field_set(layers[3], entry->side2_to_name);
+  neutral_design_append_pad(reading.design, entry);
+}
+
+void read_p_shape(neutral_reading& reading) {
+  std::string& layer = reading.words[0];
+  std::string& shape = reading.words[1];
+  double& width = reading.reals[0];
+  double height = 0.0;
+  point offset;
+  if (!read_name(reading, reading.names[0]) || !read_word(reading, layer) || !read_word(reading, shape) ||
+      !read_real(reading, width)) {
+    return;
+  }
+  bool rectangle = text_iequal(shape, "RECTANGLE");
+  if (rectangle && !read_real(reading, height)) return;
+  if (!design_file_rest_is_blank(reading.file) &&
+      (!read_word(reading, reading.words[2]) || !read_real(reading, offset.x) || !read_real(reading, offset.y))) {
+    return;
+  }
+  pad* owner = find_pad(reading.design, reading.names[0]);
+  if (owner == nullptr) return report_missing_owner(reading, "PAD", "P_SHAPE");
+  pad_shape* entry = record_new<pad_shape>();
+  string_field_set(reading.names[0], entry->pad_name);
+  if (text_iequal(shape, "CIRCLE")) {
+    entry->shape_kind = shape_circle;
+    height = width;
+  } else if (rectangle) {
+    entry->shape_kind = shape_rectangle;
+  }
+  entry->offset = offset;
+  entry->width = width;
+  entry->height = height;
+  string_field_set(layer, entry->layer_name);
+  list_append(owner->shapes, entry);
+}
+
+/// Reads the fields of one line of the command into the design.
+void read_command(neutral_reading& reading, neutral_command command) {
+  reading.context = command_contexts[command];
+  switch (command) {
+    case command_b_units: return read_b_units(reading);
+    case command_net: return read_net(reading);
+    case command_n_pin: return read_n_pin(reading);
+    case command_n_via: return read_n_via(reading);
+    case command_geom: return read_geom(reading);
+    case command_g_pin: return read_g_pin(reading);
+    case command_comp: return read_comp(reading);
+    case command_c_pin: return read_c_pin(reading);
+    case command_pad: return read_pad(reading);
+    case command_p_shape: return read_p_shape(reading);
+    case command_none: return;
+  }
+}
+
+}  // namespace
+
+void read_neutral_file(neutral_input& input, std::string_view path, int16_t mode, neutral_design& design) {
+  design_file& file = input.file;
+  design_file_init(file);
+  input.units_code = units_none;
+  design_file_set_path(file, path);
+  design_file_set_mode(file, mode);
+  design_file_set_continuation(file, '-');
+  design_file_open(file);
+  if (file.stream != nullptr) {
+    message_notef("Reading: %s [From Read Neutral File]", file.path.c_str());
+    neutral_reading reading{file, design, input.units_code, line_context};
+    while (design_file_next_line(file)) {
+      if (design_file_line_is_blank(file)) continue;
+      if (!design_file_read_field(file, field_long_text, reading.keyword, line_context)) continue;
+      neutral_command command = neutral_command_of(reading.keyword);
+      if (command != command_none) read_command(reading, command);
+    }
+  }
+  design_file_close(file);
+}

@@ -1,0 +1,350 @@
+#include "neutral/neutral_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "../input/design_file_fixture.h"
+
+namespace {
+
+std::string number(double value) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
+std::string at(const point& p) { return "(" + number(p.x) + "," + number(p.y) + ")"; }
+
+/// One line per record, pins and shapes indented under their owner; names in brackets.
+std::string describe(const neutral_design& design, int16_t units_code) {
+  std::string out = "units " + std::to_string(units_code) + "\n";
+  for (const net* n = design.nets.head; n != nullptr; n = n->next) {
+    out += "net [" + n->name + "]\n";
+    for (const net_pin* p = n->pins.head; p != nullptr; p = p->next) {
+      out += "  n_pin [" + p->name + "] " + at(p->location) + " [" + p->second_name + "] " +
+             std::to_string(p->first_value) + " " + std::to_string(p->second_value) + "\n";
+    }
+    for (const net_via* v = n->vias.head; v != nullptr; v = v->next) {
+      out += "  n_via [" + v->pad_name + "] " + at(v->location) + " " + std::to_string(v->from_layer) + " " +
+             std::to_string(v->to_layer) + "\n";
+    }
+  }
+  for (const geom* g = design.geoms.head; g != nullptr; g = g->next) {
+    out += "geom [" + g->name + "]\n";
+    for (const geom_pin* p = g->pins.head; p != nullptr; p = p->next) {
+      out += "  g_pin [" + p->name + "] " + at(p->location) + " [" + p->second_name + "] " +
+             std::to_string(p->mount) + " " + number(p->real_value) + "\n";
+    }
+  }
+  for (const comp* c = design.comps.head; c != nullptr; c = c->next) {
+    out += "comp [" + c->name + "] [" + c->second_name + "] [" + c->third_name + "] [" + c->fourth_name + "] " +
+           (c->placed ? "placed " : "unplaced ") + at(c->location) + " " + std::to_string(c->first_value) + " " +
+           std::to_string(c->second_value) + "\n";
+    for (const comp_pin* p = c->pins.head; p != nullptr; p = p->next) {
+      out += "  c_pin [" + p->name + "] " + at(p->location) + " " + std::to_string(p->first_value) + " " +
+             std::to_string(p->side) + " " + std::to_string(p->rotation) + " [" + p->pad_name + "] [" +
+             p->third_name + "]\n";
+    }
+  }
+  for (const pad* p = design.pads.head; p != nullptr; p = p->next) {
+    out += "pad [" + p->name + "] " + std::to_string(p->pad_type) + " " + number(p->pad_value) + " [" +
+           p->side1_from_name + "] [" + p->side1_to_name + "] [" + p->side2_from_name + "] [" +
+           p->side2_to_name + "]\n";
+    for (const pad_shape* s = p->shapes.head; s != nullptr; s = s->next) {
+      out += "  shape [" + s->pad_name + "] " + std::to_string(s->shape_kind) + " " + number(s->width) + " " +
+             number(s->height) + " " + at(s->offset) + " [" + s->layer_name + "] " + std::to_string(s->layer) +
+             "\n";
+    }
+  }
+  return out;
+}
+
+struct reading_result {
+  std::string console;  // without the reading note
+  std::string design;   // as describe gives it
+};
+
+/// Reads a neutral file of the given text; checks the reading note and returns the rest.
+reading_result read_text(const std::string& content) {
+  const std::string path = write_test_file(content);
+  neutral_input input;
+  neutral_design* design = create_neutral_design();
+  testing::internal::CaptureStdout();
+  read_neutral_file(input, path, open_read_text, *design);
+  std::string console = testing::internal::GetCapturedStdout();
+  const std::string note = "#   Reading: " + path + " [From Read Neutral File]\n";
+  EXPECT_EQ(console.substr(0, note.size()), note);
+  EXPECT_EQ(input.file.stream, nullptr);
+  reading_result result{console.substr(std::min(note.size(), console.size())), describe(*design, input.units_code)};
+  neutral_design_free(design);
+  return result;
+}
+
+/// The three-line report of a failed field.
+std::string field_report(const std::string& command, const std::string& line, int number_of_line,
+                         std::size_t caret) {
+  char head[24];
+  std::snprintf(head, sizeof head, "(%06d) ", number_of_line);
+  return "# ! " + (std::string(head) + line).substr(0, 1277) + "\n# ! " + std::string(9 + caret, ' ') + "^\n# ! Error: Parsing " +
+         command + " [From Read Neutral File]!\n";
+}
+
+/// The report of a line whose owner is missing.
+std::string owner_report(const std::string& owner, const std::string& command, const std::string& line,
+                         int number_of_line) {
+  char head[24];
+  std::snprintf(head, sizeof head, "(%06d) ", number_of_line);
+  return "# ! " + std::string(head) + line + "\n# ! Error: " + owner + " command definition must preceed a " + command +
+         " command definition [From Read Neutral File]!\n";
+}
+
+struct reader_case {
+  const char* label;
+  std::string content;
+  std::string design;
+  std::string console;
+};
+
+void run_cases(const reader_case* begin, const reader_case* end) {
+  for (const reader_case* c = begin; c != end; ++c) {
+    reading_result result = read_text(c->content);
+    EXPECT_EQ(result.design, c->design) << c->label;
+    EXPECT_EQ(result.console, c->console) << c->label;
+  }
+}
+
+TEST(NeutralReader, AcceptsTheCommandsOfAWholeDesign) {
+  reading_result result = read_text(
+      "B_UNITS Mils\n"
+      "PAD PIN P60 THRU 35 TOP BOTTOM\n"
+      "P_SHAPE P60 TOP CIRCLE 60\n"
+      "P_SHAPE P60 BOTTOM RECTANGLE 60 40 X 0 5\n"
+      "PAD VIA V30 THRU none\n"
+      "P_SHAPE V30 TOP CIRCLE 30\n"
+      "NET GND\n"
+      "N_VIA 1000 2000 V30 1 4\n"
+      "N_PIN U1-7 1000 1500 P60 3\n"
+      "GEOM DIP14\n"
+      "G_PIN 1 0 0 P60 Thru 2.5\n"
+      "COMP U1 DIP14 74HC00 IC 1000 1500 0 0\n"
+      "C_PIN 1 1000 1500 -1 1 90 P60 A\n");
+  EXPECT_EQ(result.console, "");
+  EXPECT_EQ(result.design,
+            "units 4\n"
+            "net [GND]\n"
+            "  n_pin [U1-7] (1000,1500) [P60] 3 -1\n"
+            "  n_via [V30] (1000,2000) 1 4\n"
+            "geom [DIP14]\n"
+            "  g_pin [1] (0,0) [P60] 1 2.5\n"
+            "comp [U1] [DIP14] [74HC00] [IC] placed (1000,1500) 0 0\n"
+            "  c_pin [1] (1000,1500) -1 1 90 [P60] [A]\n"
+            "pad [P60] 1 35 [TOP] [BOTTOM] [TOP] [BOTTOM]\n"
+            "  shape [P60] 1 60 60 (0,0) [TOP] -1\n"
+            "  shape [P60] 2 60 40 (0,5) [BOTTOM] -1\n"
+            "pad [V30] 4 0 [] [] [] []\n"
+            "  shape [V30] 1 30 30 (0,0) [TOP] -1\n");
+}
+
+TEST(NeutralReader, KeywordsAndTheirAbbreviations) {
+  const reader_case cases[] = {
+      {"any case, one letter, or too long", "net Vcc\nN Gnd\nNETS Other\nNe Last\n",
+       "units 0\nnet [Vcc]\nnet [Gnd]\nnet [Last]\n", ""},
+      {"every abbreviation",
+       "B mm\nN n\nN_ a 1 2 b 3\nN_V 5 6 v 1 2\nG g\nG_ p 1 2 q surf\nC c1 c2 c3 c4\nC_ x 1 2 3 1 0 pd t\n"
+       "P pin pd thru 1 A B\nP_ pd A circle 5\n",
+       "units 3\nnet [n]\n  n_pin [a] (1,2) [b] 3 -1\n  n_via [v] (5,6) 1 2\ngeom [g]\n  g_pin [p] (1,2) [q] 2 0\n"
+       "comp [c1] [c2] [c3] [c4] unplaced (0,0) 0 0\n  c_pin [x] (1,2) 3 1 0 [pd] [t]\n"
+       "pad [pd] 1 1 [A] [B] [A] [B]\n  shape [pd] 1 5 5 (0,0) [A] -1\n",
+       ""},
+      {"leading part of no keyword", "NX a\nN_PINS a 1 2 b 3\nX\nB_UNITSX mm\nPADS pin p thru 1 A B\n", "units 0\n", ""},
+      {"blank lines and other commands", "\n   \t\n\r\nTITLE board\n# comment\n  NET indented\n",
+       "units 0\nnet [indented]\n", ""},
+  };
+  run_cases(std::begin(cases), std::end(cases));
+}
+
+TEST(NeutralReader, Units) {
+  struct units_case {
+    std::string lines;
+    int16_t code;
+  } cases[] = {
+      {"B_UNITS MICRONS\n", 7}, {"B_UNITS inches\n", 1}, {"B_UNITS cm\n", 2},        {"B_UNITS mmm\n", 3},
+      {"B_UNITS mils\n", 4},    {"B_UNITS tmils\n", 5},  {"B_UNITS tmil\n", 5},      {"B_UNITS mil\n", 0},
+      {"B_UNITS inch\n", 0},    {"B_UNITS mm\nB_UNITS mil\n", 3},  {"B_UNITS mm\nB_UNITS Inches\n", 1},
+      {"", 0},
+  };
+  for (const units_case& c : cases) {
+    reading_result result = read_text(c.lines);
+    EXPECT_EQ(result.design, "units " + std::to_string(c.code) + "\n") << c.lines;
+    EXPECT_EQ(result.console, "") << c.lines;
+  }
+  EXPECT_EQ(read_text("B_UNITS\n").console, field_report("B_UNITS command", "B_UNITS", 1, 7));
+}
+
+TEST(NeutralReader, OwnersAndTheirErrors) {
+  const reader_case cases[] = {
+      {"N_PIN before any NET", "N_PIN U1-1 10 20 P60 3\n", "units 0\n",
+       owner_report("NET", "N_PIN", "N_PIN U1-1 10 20 P60 3", 1)},
+      {"N_VIA before any NET", "N_VIA 1 2 V 1 2\n", "units 0\n", owner_report("NET", "N_VIA", "N_VIA 1 2 V 1 2", 1)},
+      {"G_PIN before any GEOM", "G_PIN 1 0 0 P Surf\n", "units 0\n",
+       owner_report("GEOM", "G_PIN", "G_PIN 1 0 0 P Surf", 1)},
+      {"C_PIN before any COMP", "C_PIN 1 0 0 -1 1 0 P A\n", "units 0\n",
+       owner_report("COMP", "C_PIN", "C_PIN 1 0 0 -1 1 0 P A", 1)},
+      {"P_SHAPE of no pad", "PAD PIN P1 THRU 1 T B\nP_SHAPE P2 T CIRCLE 5\n", "units 0\npad [P1] 1 1 [T] [B] [T] [B]\n",
+       owner_report("PAD", "P_SHAPE", "P_SHAPE P2 T CIRCLE 5", 2)},
+      {"a field fails before the owner is looked for", "N_PIN U1-1 10 x P60 3\n", "units 0\n",
+       field_report("N_PIN command", "N_PIN U1-1 10 x P60 3", 1, 14)},
+      {"pins belong to the last owner", "NET A\nNET B\nN_PIN p 1 2 q 3\nNET C\nN_VIA 1 2 v 3 4\n",
+       "units 0\nnet [A]\nnet [B]\n  n_pin [p] (1,2) [q] 3 -1\nnet [C]\n  n_via [v] (1,2) 3 4\n", ""},
+      {"a failed NET leaves the previous owner", "NET A\nNET\nN_PIN p 1 2 q 3\n",
+       "units 0\nnet [A]\n  n_pin [p] (1,2) [q] 3 -1\n", field_report("NET command", "NET", 2, 3)},
+      {"a failed COMP with no earlier one", "COMP R1 R0805 1K RES 100\nC_PIN 1 0 0 -1 1 0 P A\n", "units 0\n",
+       field_report("COMP command", "COMP R1 R0805 1K RES 100", 1, 24) +
+           owner_report("COMP", "C_PIN", "C_PIN 1 0 0 -1 1 0 P A", 2)},
+      {"a failed GEOM leaves the previous owner", "GEOM G1\nGEOM\nG_PIN 1 0 0 P Blind\n",
+       "units 0\ngeom [G1]\n  g_pin [1] (0,0) [P] 3 0\n", field_report("GEOM command", "GEOM", 2, 4)},
+  };
+  run_cases(std::begin(cases), std::end(cases));
+}
+
+TEST(NeutralReader, OptionalFields) {
+  const reader_case cases[] = {
+      {"N_PIN without its sixth field", "NET N\nN_PIN U1-1 10 20 P60 3\n",
+       "units 0\nnet [N]\n  n_pin [U1-1] (10,20) [P60] 3 -1\n", ""},
+      {"N_PIN with its sixth field", "NET N\nN_PIN U1-1 10 20 P60 3 -7 extra\n",
+       "units 0\nnet [N]\n  n_pin [U1-1] (10,20) [P60] 3 -7\n", ""},
+      {"N_PIN with a bad sixth field", "NET N\nN_PIN U1-1 10 20 P60 3 x\n", "units 0\nnet [N]\n",
+       field_report("N_PIN command", "N_PIN U1-1 10 20 P60 3 x", 2, 23)},
+      {"G_PIN mounts and its optional real", "GEOM G\nG_PIN a 1 2 b THRU\nG_PIN c 3 4 d surf -1.5\nG_PIN e 5 6 f other\n",
+       "units 0\ngeom [G]\n  g_pin [a] (1,2) [b] 1 0\n  g_pin [c] (3,4) [d] 2 -1.5\n  g_pin [e] (5,6) [f] 0 0\n", ""},
+      {"unplaced component", "COMP R1 R0805 1K RES\n", "units 0\ncomp [R1] [R0805] [1K] [RES] unplaced (0,0) 0 0\n",
+       ""},
+      {"placed component", "COMP R1 R0805 1K RES 100.5 -20 3 4\n",
+       "units 0\ncomp [R1] [R0805] [1K] [RES] placed (100.5,-20) 3 4\n", ""},
+      {"incomplete placement", "COMP R1 R0805 1K RES 100 200 5\n", "units 0\n",
+       field_report("COMP command", "COMP R1 R0805 1K RES 100 200 5", 1, 30)},
+      {"P_SHAPE offsets", "PAD VIA V THRU none\nP_SHAPE V L1 CIRCLE 10 X 1 -2\nP_SHAPE V L2 RECTANGLE 10 20\n",
+       "units 0\npad [V] 4 0 [] [] [] []\n  shape [V] 1 10 10 (1,-2) [L1] -1\n  shape [V] 2 10 20 (0,0) [L2] -1\n",
+       ""},
+      {"P_SHAPE with an incomplete offset", "PAD VIA V THRU none\nP_SHAPE V L1 CIRCLE 10 X 1\n",
+       "units 0\npad [V] 4 0 [] [] [] []\n", field_report("P_SHAPE command", "P_SHAPE V L1 CIRCLE 10 X 1", 2, 26)},
+      {"rectangle without its height", "PAD VIA V THRU none\nP_SHAPE V L1 rectangle 10\n",
+       "units 0\npad [V] 4 0 [] [] [] []\n", field_report("P_SHAPE command", "P_SHAPE V L1 rectangle 10", 2, 25)},
+      {"other shape", "PAD VIA P1 THRU none\nP_SHAPE P1 TOP OVAL 50\nP_SHAPE p1 TOP oval 50 X 1 2\n",
+       "units 0\npad [P1] 4 0 [] [] [] []\n  shape [P1] 0 50 0 (0,0) [TOP] -1\n  shape [p1] 0 50 0 (1,2) [TOP] -1\n", ""},
+  };
+  run_cases(std::begin(cases), std::end(cases));
+}
+
+TEST(NeutralReader, Pads) {
+  const reader_case cases[] = {
+      {"SURF pin pad needs eight fields", "PAD PIN P1 SURF none TOP TOP\n", "units 0\n",
+       field_report("PAD command", "PAD PIN P1 SURF none TOP TOP", 1, 28)},
+      {"SURF pin pad", "PAD pin P1 surf 1.5e1 T1 T2 B1 B2\n", "units 0\npad [P1] 2 15 [T1] [T2] [B1] [B2]\n", ""},
+      {"THRU pin pad copies side 1", "PAD pin P2 thru 30 TOP BOTTOM\n", "units 0\npad [P2] 1 30 [TOP] [BOTTOM] [TOP] [BOTTOM]\n",
+       ""},
+      {"BLIND pin pad copies side 1", "PAD PIN P3 BLIND abc TOP L2 x y\n", "units 0\npad [P3] 3 0 [TOP] [L2] [TOP] [L2]\n",
+       ""},
+      {"pin pad of another technology", "PAD PIN P4 WEIRD none A B\n", "units 0\npad [P4] 0 0 [A] [B] [A] [B]\n", ""},
+      {"pin pad without its layers", "PAD PIN P5 THRU none TOP\n", "units 0\n",
+       field_report("PAD command", "PAD PIN P5 THRU none TOP", 1, 24)},
+      {"via pads read no layers", "PAD VIA V1 SEG 1\nPAD via V2 bur 2 X Y\nPAD VIA V3 PIN 3\n",
+       "units 0\npad [V1] 5 1 [] [] [] []\npad [V2] 6 2 [] [] [] []\npad [V3] 0 3 [] [] [] []\n", ""},
+      {"other category", "PAD MECH M1 THRU 4 A B\n", "units 0\npad [M1] 0 4 [] [] [] []\n", ""},
+      {"values that are no finite number", "PAD VIA V1 THRU 1e999\nPAD VIA V2 THRU NONE\nPAD VIA V3 THRU inf\n",
+       "units 0\npad [V1] 4 0 [] [] [] []\npad [V2] 4 0 [] [] [] []\npad [V3] 4 0 [] [] [] []\n", ""},
+      {"shapes go to the first pad of a name",
+       "PAD VIA Va THRU 1\nPAD VIA VA THRU 2\nPAD VIA Vb THRU 3\nP_SHAPE va L CIRCLE 1\nP_SHAPE VA L CIRCLE 2\n",
+       "units 0\npad [Va] 4 1 [] [] [] []\n  shape [va] 1 1 1 (0,0) [L] -1\n  shape [VA] 1 2 2 (0,0) [L] -1\n"
+       "pad [VA] 4 2 [] [] [] []\npad [Vb] 4 3 [] [] [] []\n",
+       ""},
+  };
+  run_cases(std::begin(cases), std::end(cases));
+}
+
+TEST(NeutralReader, FindPadGivesTheFirstOfAName) {
+  const std::string path = write_test_file("PAD VIA one THRU 1\nPAD VIA two THRU 2\nPAD VIA ONE THRU 3\n");
+  neutral_input input;
+  neutral_design* design = create_neutral_design();
+  testing::internal::CaptureStdout();
+  read_neutral_file(input, path, open_read_text, *design);
+  testing::internal::GetCapturedStdout();
+  ASSERT_EQ(design->pads.count, 3);
+  EXPECT_EQ(find_pad(*design, "One"), design->pads.head);
+  EXPECT_EQ(find_pad(*design, "TWO"), design->pads.head->next);
+  EXPECT_EQ(find_pad(*design, "three"), nullptr);
+  EXPECT_EQ(find_pad(*design, "on"), nullptr);
+  EXPECT_EQ(find_pad(*design, ""), nullptr);
+  neutral_design_free(design);
+}
+
+TEST(NeutralReader, NamesAndTheirLimits) {
+  const std::string n83(83, 'n');
+  const std::string n84(84, 'n');
+  const std::string long_text(2000, 'w');
+  const reader_case cases[] = {
+      {"quoted names", "NET 'a b'\nN_PIN \"p\"\"q\",1 2 'r' 3\n", "units 0\nnet [a b]\n  n_pin [p\"q] (1,2) [r] 3 -1\n", ""},
+      {"empty name from a lone comma", "NET ,\nGEOM , x\n", "units 0\nnet []\ngeom []\n", ""},
+      {"NET names have no limit", "NET " + long_text + "\n", "units 0\nnet [" + long_text + "]\n", ""},
+      {"83 characters", "GEOM " + n83 + "\n", "units 0\ngeom [" + n83 + "]\n", ""},
+      {"84 characters", "GEOM " + n84 + "\n", "units 0\n", field_report("GEOM command", "GEOM " + n84, 1, 5)},
+      {"84 characters in the middle", "NET N\nN_PIN a 1 2  " + n84 + " 3\n", "units 0\nnet [N]\n",
+       field_report("N_PIN command", "N_PIN a 1 2  " + n84 + " 3", 2, 13)},
+      {"pad name", "PAD VIA " + n84 + " THRU 1\n", "units 0\n",
+       field_report("PAD command", "PAD VIA " + n84 + " THRU 1", 1, 8)},
+      {"last C_PIN field has no limit", "COMP c a b d\nC_PIN 1 0 0 -1 1 0 P '" + long_text + " x'\n",
+       "units 0\ncomp [c] [a] [b] [d] unplaced (0,0) 0 0\n  c_pin [1] (0,0) -1 1 0 [P] [" + long_text + " x]\n", ""},
+      {"C_PIN pad name", "COMP c a b d\nC_PIN 1 0 0 -1 1 0 " + n84 + " A\n", "units 0\ncomp [c] [a] [b] [d] unplaced (0,0) 0 0\n",
+       field_report("C_PIN command", "C_PIN 1 0 0 -1 1 0 " + n84 + " A", 2, 19)},
+      {"a word of 82 characters", "PAD PIN P THRU 1 " + std::string(82, 'L') + " B\n", "units 0\n",
+       field_report("PAD command", "PAD PIN P THRU 1 " + std::string(82, 'L') + " B", 1, 17)},
+      {"a keyword of 1282 characters", "N" + std::string(1281, 'E') + " x\n", "units 0\n",
+       field_report("neutral file line", "N" + std::string(1281, 'E') + " x", 1, 0)},
+  };
+  run_cases(std::begin(cases), std::end(cases));
+}
+
+TEST(NeutralReader, ContinuedLines) {
+  const reader_case cases[] = {
+      {"fields go on on the next line", "COMP U1 DIP14 -\n   74HC00 IC -\n 10 20 1 2\nC_PIN 1 0 0 -\n-1 2 180 P A\n",
+       "units 0\ncomp [U1] [DIP14] [74HC00] [IC] placed (10,20) 1 2\n  c_pin [1] (0,0) -1 2 180 [P] [A]\n", ""},
+      {"the report names the continued line", "NET N\nN_PIN a 1 -\n2 b x\n", "units 0\nnet [N]\n",
+       field_report("N_PIN command", "2 b x", 3, 4)},
+      {"a continuation on the last line", "NET N -\n", "units 0\n", field_report("NET command", "NET N -", 1, 4)},
+      {"a lone mark after the keyword on the last line", "NET -", "units 0\n",
+       field_report("neutral file line", "NET -", 1, 0)},
+      {"a glued dash is part of the name", "NET N-\nN_PIN a- 1 2 b- 3\n", "units 0\nnet [N-]\n  n_pin [a-] (1,2) [b-] 3 -1\n",
+       ""},
+  };
+  run_cases(std::begin(cases), std::end(cases));
+}
+
+TEST(NeutralReader, BadBytes) {
+  const reader_case cases[] = {
+      {"CR LF lines", "NET A\r\nN_PIN p 1 2 q 3\r\n", "units 0\nnet [A]\n  n_pin [p] (1,2) [q] 3 -1\n", ""},
+      {"NUL bytes", std::string("NE\0T A\0B\n", 9), "units 0\nnet [AB]\n", ""},
+      {"bytes above 127", "NET \xc3\xa9t\xff\nGEOM \x80\n", "units 0\nnet [\xc3\xa9t\xff]\ngeom [\x80]\n", ""},
+      {"last line without a line feed", "NET A\nNET B", "units 0\nnet [A]\nnet [B]\n", ""},
+  };
+  run_cases(std::begin(cases), std::end(cases));
+}
+
+TEST(NeutralReader, InputThatCannotBeRead) {
+  const std::string missing = testing::TempDir() + "quorbel_missing_input.neu";
+  const std::string folder = testing::TempDir();
+  for (const std::string& path : {missing, folder}) {
+    neutral_input input;
+    input.units_code = units_mm;
+    neutral_design* design = create_neutral_design();
+    testing::internal::CaptureStdout();
+    read_neutral_file(input, path, open_read_text, *design);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "# ! Error: Can not open file: " + path + " [From File I/O]!\n");
+    EXPECT_EQ(describe(*design, input.units_code), "units 0\n");
+    EXPECT_EQ(input.file.stream, nullptr);
+    neutral_design_free(design);
+  }
+}
+
+}  // namespace
