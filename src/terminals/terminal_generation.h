@@ -2,6 +2,7 @@
 // of a placed component and per via, written the moment it is computed.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "input/design_file.h"
@@ -12,3 +13,21 @@
 void resolve_pad_layers(neutral_design& design, const physical_layer_list& layers);
 /// Gives every pin pad its two side extents from its shapes. Runs after resolve_pad_layers.
 void compute_pad_extents(neutral_design& design, const physical_layer_list& layers);
+
+/// The extent of one pad shape around the pad origin: its width and height about its offset.
+extent shape_extent(const pad_shape& shape);
+/// Grows (min, max) by every shape from `first` on whose layer lies in [first_layer, last_layer];
+/// while `first_shape` is set, the next shape in range replaces the extent instead.
+void collect_shape_extents(const pad_shape* first, int32_t first_layer, int32_t last_layer,
+                           bool& first_shape, point& min, point& max);
+
+/// Writes one terminal for every pin of every placed component, pins in file order.
+void write_pin_terminals(design_file& output, neutral_design& design, std::string_view indent);
+/// Writes one terminal for every via of every net, vias in file order.
+void write_via_terminals(design_file& output, neutral_design& design, std::string_view indent);
+/// Places the unplaced extent at the location and writes the terminal statement; a pad type
+/// outside 1 to 6 writes nothing.
+void write_terminal(design_file& output, std::string_view indent, int16_t pad_type,
+                    std::string_view name, const point& location, int32_t rotation, int32_t side,
+                    const point& extent_min, const point& extent_max, int32_t first_layer,
+                    int32_t last_layer);

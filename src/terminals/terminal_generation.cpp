@@ -1,0 +1,181 @@
+#include "terminals/terminal_generation.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "control/message.h"
+#include "terminals/placement.h"
+
+namespace {
+
+/// Room for the numbers of one terminal statement: six reals of at most 316 characters each
+/// ("%6.5lf" of the largest double), two integers, separators and the closing ")\n".
+constexpr std::size_t terminal_numbers_size = 2048;
+
+bool pad_type_is_pin(int16_t pad_type) { return pad_type >= pad_pin_thru && pad_type <= pad_pin_blind; }
+bool pad_type_is_via(int16_t pad_type) { return pad_type >= pad_via_thru && pad_type <= pad_via_bur; }
+
+/// True if terminals of the pad can be written; the first time a pad of unknown kind is met,
+/// says once that its terminals are left out.
+bool pad_kind_is_known(pad& entry) {
+  if (pad_type_is_pin(entry.pad_type) || pad_type_is_via(entry.pad_type)) return true;
+  if (!entry.unknown_reported) {
+    entry.unknown_reported = true;
+    message_errorf("Error: Pad %s has an unknown category or technology: its terminals are not "
+                   "written [From Write Artwork Terminal File]!",
+                   entry.name.c_str());
+  }
+  return false;
+}
+
+void put_text(std::FILE* stream, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+/// Writes the name with a backslash before every double quote and backslash, so that the
+/// quoted name stays one well-formed string.
+void put_escaped_name(std::FILE* stream, std::string_view name) {
+  std::size_t start = 0;
+  for (std::size_t at = name.find_first_of("\"\\"); at != std::string_view::npos;
+       at = name.find_first_of("\"\\", at + 1)) {
+    put_text(stream, name.substr(start, at - start));
+    std::fputc('\\', stream);
+    start = at;
+  }
+  put_text(stream, name.substr(start));
+}
+
+}  // namespace
+
+void resolve_pad_layers(neutral_design& design, const physical_layer_list& layers) {
+  for (pad* entry = design.pads.head; entry != nullptr; entry = entry->next) {
+    entry->side1_from = physical_layer_index_of(layers, entry->side1_from_name);
+    entry->side1_to = physical_layer_index_of(layers, entry->side1_to_name);
+    entry->side2_from = physical_layer_index_of(layers, entry->side2_from_name);
+    entry->side2_to = physical_layer_index_of(layers, entry->side2_to_name);
+    for (pad_shape* shape = entry->shapes.head; shape != nullptr; shape = shape->next) {
+      shape->layer = physical_layer_index_of(layers, shape->layer_name);
+    }
+  }
+}
+
+void compute_pad_extents(neutral_design& design, const physical_layer_list& layers) {
+  for (pad* entry = design.pads.head; entry != nullptr; entry = entry->next) {
+    // A via's extent depends on the via's own layer range and is taken per via.
+    if (pad_type_is_via(entry->pad_type)) continue;
+    entry->side1_min = point{};
+    entry->side1_max = point{};
+    bool first_shape = true;
+    collect_shape_extents(entry->shapes.head, physical_layer_index_of(layers, entry->side1_from_name),
+                          physical_layer_index_of(layers, entry->side1_to_name), first_shape,
+                          entry->side1_min, entry->side1_max);
+    entry->side2_min = point{};
+    entry->side2_max = point{};
+    first_shape = true;
+    collect_shape_extents(entry->shapes.head, physical_layer_index_of(layers, entry->side2_from_name),
+                          physical_layer_index_of(layers, entry->side2_to_name), first_shape,
+                          entry->side2_min, entry->side2_max);
+  }
+}
+
+extent shape_extent(const pad_shape& shape) {
+  extent box;
+  box.min.x = shape.offset.x - 0.5 * shape.width;
+  box.min.y = shape.offset.y - 0.5 * shape.height;
+  box.max.x = 0.5 * shape.width + shape.offset.x;
+  box.max.y = 0.5 * shape.height + shape.offset.y;
+  return box;
+}
+
+void collect_shape_extents(const pad_shape* first, int32_t first_layer, int32_t last_layer,
+                           bool& first_shape, point& min, point& max) {
+  for (const pad_shape* shape = first; shape != nullptr; shape = shape->next) {
+    if (shape->layer < first_layer || shape->layer > last_layer) continue;
+    extent box = shape_extent(*shape);
+    if (first_shape) {
+      min = box.min;
+      max = box.max;
+    }
+    // A bound moves only for a strictly smaller or greater value: of -0.0 and +0.0 the earlier
+    // shape's stays.
+    min.x = std::min(min.x, box.min.x);
+    min.y = std::min(min.y, box.min.y);
+    max.x = std::max(max.x, box.max.x);
+    max.y = std::max(max.y, box.max.y);
+    first_shape = false;
+  }
+}
+
+void write_pin_terminals(design_file& output, neutral_design& design, std::string_view indent) {
+  for (const comp* part = design.comps.head; part != nullptr; part = part->next) {
+    if (!part->placed) continue;
+    for (const comp_pin* pin = part->pins.head; pin != nullptr; pin = pin->next) {
+      pad* entry = find_pad(design, pin->pad_name);
+      if (entry == nullptr || !pad_kind_is_known(*entry)) continue;
+      // The pin's own location is the placement origin; the component's plays no part.
+      point min, max;
+      int32_t first_layer = -1;
+      int32_t last_layer = -1;
+      if (pin->side == 1) {
+        min = entry->side1_min;
+        max = entry->side1_max;
+        first_layer = entry->side1_from;
+        last_layer = entry->side1_to;
+      } else if (pin->side == 2) {
+        min = entry->side2_min;
+        max = entry->side2_max;
+        first_layer = entry->side2_from;
+        last_layer = entry->side2_to;
+      }
+      write_terminal(output, indent, entry->pad_type, pin->name, pin->location, pin->rotation,
+                     pin->side, min, max, first_layer, last_layer);
+    }
+  }
+}
+
+void write_via_terminals(design_file& output, neutral_design& design, std::string_view indent) {
+  for (const net* wire = design.nets.head; wire != nullptr; wire = wire->next) {
+    for (const net_via* via = wire->vias.head; via != nullptr; via = via->next) {
+      pad* entry = find_pad(design, via->pad_name);
+      if (entry == nullptr || !pad_kind_is_known(*entry)) continue;
+      point min, max;
+      bool first_shape = true;
+      collect_shape_extents(entry->shapes.head, via->from_layer, via->to_layer, first_shape, min, max);
+      write_terminal(output, indent, entry->pad_type, "", via->location, 0, 1, min, max,
+                     via->from_layer, via->to_layer);
+    }
+  }
+}
+
+void write_terminal(design_file& output, std::string_view indent, int16_t pad_type,
+                    std::string_view name, const point& location, int32_t rotation, int32_t side,
+                    const point& extent_min, const point& extent_max, int32_t first_layer,
+                    int32_t last_layer) {
+  const char* kind = nullptr;
+  if (pad_type_is_pin(pad_type)) kind = "@Pin";
+  if (pad_type_is_via(pad_type)) kind = "@Via";
+  if (kind == nullptr || output.stream == nullptr) return;
+  point min, max;
+  place_extent(location, rotation, side, extent_min, extent_max, min, max);
+  // Through pads occupy every layer, which the statement says with -1, -1.
+  if (pad_type == pad_pin_thru || pad_type == pad_via_thru) {
+    first_layer = -1;
+    last_layer = -1;
+  }
+  // Written in pieces, the statement is byte for byte
+  // "%sterminal(%s,\"%s\",%6.5lf,%6.5lf,%6.5lf,%6.5lf,%6.5lf,%6.5lf,%d,%d)\n".
+  std::FILE* stream = output.stream;
+  put_text(stream, indent);
+  put_text(stream, "terminal(");
+  put_text(stream, kind);
+  put_text(stream, ",\"");
+  put_escaped_name(stream, name);
+  put_text(stream, "\",");
+  char numbers[terminal_numbers_size];
+  int length = std::snprintf(numbers, sizeof numbers,
+                             "%6.5lf,%6.5lf,%6.5lf,%6.5lf,%6.5lf,%6.5lf,%d,%d)\n", location.x,
+                             location.y, min.x, min.y, max.x, max.y, first_layer, last_layer);
+  if (length <= 0) return;
+  std::size_t size = std::min(static_cast<std::size_t>(length), sizeof numbers - 1);
+  put_text(stream, std::string_view(numbers, size));
+}
