@@ -1,0 +1,97 @@
+// The artwork order file reader: the stackup's layer definition attributes, each one artwork
+// layer. Create statements open and close the stretches in which attributes count.
+#include <array>
+
+#include "rules/artwork_layer.h"
+#include "rules/rule_parser.h"
+#include "util/text.h"
+
+namespace {
+constexpr uint32_t attribute_id = rule_first_keyword;
+constexpr uint32_t create_stackup_id = rule_first_keyword + 7;
+constexpr const char* attribute_statement = "$$attribute";
+
+/// ORDER: ids from 100; $$create_stackup (107) is the one create statement that lets attributes count.
+constexpr std::array<rule_keyword, 9> artwork_order_keywords{
+    rule_keyword{attribute_id, "$$attribute"},
+    rule_keyword{rule_first_keyword + 1, "$$create_board"},
+    rule_keyword{rule_first_keyword + 2, "$$create_component"},
+    rule_keyword{rule_first_keyword + 3, "$$create_drawing"},
+    rule_keyword{rule_first_keyword + 4, "$$create_generic_part"},
+    rule_keyword{rule_first_keyword + 5, "$$create_panel"},
+    rule_keyword{rule_first_keyword + 6, "$$create_pin"},
+    rule_keyword{create_stackup_id, "$$create_stackup"},
+    rule_keyword{rule_first_keyword + 8, "$$create_via"}};
+
+/// The optional "[ value, value, ... ]" list after the object name: checked, then dropped.
+bool check_numeric_values(token_symbol*& cursor, const token_symbol* first) {
+  if (cursor == nullptr || cursor->id != rule_open_bracket) return true;
+  if (!expect_optional_start(cursor, first, attribute_statement)) return false;
+  std::string value;
+  while (cursor != nullptr && cursor->id != rule_close_bracket && cursor->id != rule_close_paren) {
+    if (!read_value_argument(cursor, first, attribute_statement, "numeric value", rule_name_limit, value)) {
+      return false;
+    }
+  }
+  return expect_optional_end(cursor, first, attribute_statement);
+}
+
+/// Checks the whole statement; the attribute name and value are kept, the rest is dropped.
+bool check_attribute(token_symbol* first, std::string& name, std::string& value) {
+  const char* statement = attribute_statement;
+  bool mark = false;
+  bool scale = false;
+  std::string object;
+  token_symbol* cursor = first;
+  return expect_arguments_start(cursor, attribute_id, first, statement) &&
+         read_text_argument(cursor, first, statement, "attribute name", rule_name_limit, name) &&
+         read_text_argument(cursor, first, statement, "attribute value", rule_long_text_limit, value) &&
+         read_switch_option(cursor, first, statement, "mark", mark) &&
+         read_switch_option(cursor, first, statement, "scale", scale) &&
+         read_text_argument(cursor, first, statement, "object name", rule_name_limit, object) &&
+         check_numeric_values(cursor, first) && expect_arguments_end(cursor, first, statement);
+}
+
+/// Splits the value into layer names at blanks and commas; bracketed names are left out.
+void split_layer_names(std::string_view value, string_list& names) {
+  std::size_t position = 0;
+  std::string name;
+  for (;;) {
+    std::size_t start = position;
+    if (scan_fields(position, value, " ", {{&name, " ,"}}) == 0 || position == start) break;
+    bool bracketed = !name.empty() && name.front() == '[' && name.back() == ']';
+    if (!bracketed) string_list_append(names, name);
+  }
+}
+}  // namespace
+
+bool parse_attribute(artwork_order_reader& reader, token_symbol* first, artwork_layer_list& list) {
+  if (reader.skip_attributes) return true;
+  std::string name;
+  std::string value;
+  if (!check_attribute(first, name, value)) return false;
+  if (!wildcard_match(name, "ARTWORK_?*_LAYER_DEFINITION", "?*")) return true;
+  // The layer number is the two characters right after "ARTWORK_".
+  int32_t number = -1;
+  if (!parse_int(std::string_view(name).substr(8, 2), number)) return false;
+  artwork_layer* layer = artwork_layer_create();
+  artwork_layer_append(list, layer);
+  layer->number = number;
+  split_layer_names(value, layer->names);
+  return true;
+}
+
+void read_artwork_order_file(artwork_order_reader& reader, std::string_view path, int16_t mode,
+                             artwork_layer_list& list) {
+  // Attributes count only inside a stackup's section, so none count before the first one.
+  reader.skip_attributes = true;
+  rule_file_read({reader.file, reader.tokens, reader.symbols}, path, mode,
+                 "Reading: %s [From Read Artwork Order File]", artwork_order_keywords,
+                 [&](token_symbol* first) {
+                   if (first->id == attribute_id) {
+                     parse_attribute(reader, first, list);
+                   } else if (first->id > attribute_id && first->id <= rule_first_keyword + 8) {
+                     reader.skip_attributes = first->id != create_stackup_id;
+                   }
+                 });
+}
