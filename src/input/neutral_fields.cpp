@@ -23,6 +23,12 @@ void skip_value_gaps(std::size_t& position, std::string_view text) {
   }
 }
 
+/// The continuation check, with its common answer (no continuation character here) decided inline.
+bool continue_line(design_file& file) {
+  if (file.position >= file.line.size() || file.line[file.position] != file.continuation_char) return true;
+  return design_file_continue_line(file);
+}
+
 bool field_fail(design_file& file, std::string_view context) {
   design_file_report_error(file, context);
   return false;
@@ -32,7 +38,7 @@ bool field_fail(design_file& file, std::string_view context) {
 /// it; `field_start` marks where the field was expected. Reports and fails when there is none.
 bool design_file_take_field(design_file& file, std::string_view context) {
   file.field_start = file.position;
-  if (!design_file_continue_line(file)) return field_fail(file, context);
+  if (!continue_line(file)) return field_fail(file, context);
   std::size_t at = file.position;
   skip_blanks(at, file.line);
   if (at >= file.line.size()) return field_fail(file, context);
@@ -42,10 +48,10 @@ bool design_file_take_field(design_file& file, std::string_view context) {
   skip_blanks(at, file.line);
   file.position = at;
   uint32_t line_before = file.line_number;
-  if (!design_file_continue_line(file)) return field_fail(file, context);
+  if (!continue_line(file)) return field_fail(file, context);
   if (file.line_number != line_before) skip_blanks(file.position, file.line);
   // Once more, so that a continued line holding only a continuation is followed to the next.
-  if (!design_file_continue_line(file)) return field_fail(file, context);
+  if (!continue_line(file)) return field_fail(file, context);
   return true;
 }
 
@@ -144,7 +150,7 @@ bool design_file_read_field(design_file& file, int16_t kind, double& out, std::s
 int16_t design_file_read_value(design_file& file, std::string& out, std::size_t capacity) {
   file.field_start = file.position;
   skip_value_gaps(file.position, file.line);
-  if (!design_file_continue_line(file)) return 0;
+  if (!continue_line(file)) return 0;
   skip_value_gaps(file.position, file.line);
   std::size_t value_start = file.position;
   int16_t result = scan_value(file.position, file.line, true, out);
@@ -154,7 +160,7 @@ int16_t design_file_read_value(design_file& file, std::string& out, std::size_t 
     return 0;
   }
   skip_value_gaps(file.position, file.line);
-  if (!design_file_continue_line(file)) return 0;
+  if (!continue_line(file)) return 0;
   skip_value_gaps(file.position, file.line);
   return result;
 }
