@@ -1,5 +1,6 @@
 #include "harness_support.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -76,7 +77,7 @@ std::size_t caret_column(std::string_view line) {
 }
 
 void check_error_line(std::string_view line) {
-  if (line.size() >= console_line_limit) return;  // cut by the writer: its end is gone
+  if (line.size() >= console_line_limit) return;  // cut by the writer or the message buffer
   std::string_view text = line.substr(4);
   if (!starts_with(text, "Error: ") || text.back() != '!') fail("error line out of form", line);
 }
@@ -101,19 +102,38 @@ void check_report_sequence(const std::vector<std::string_view>& lines, std::size
   }
 }
 
+// Removes the scratch folder and its files when the process ends normally.
+void remove_scratch() {
+  const std::string& dir = scratch_dir();
+  if (DIR* folder = ::opendir(dir.c_str())) {
+    while (const dirent* entry = ::readdir(folder)) {
+      std::string name = entry->d_name;
+      if (name != "." && name != "..") ::unlink((dir + "/" + name).c_str());
+    }
+    ::closedir(folder);
+  }
+  ::rmdir(dir.c_str());
+}
+
 }  // namespace
 
 const std::string& scratch_dir() {
-  static const std::string dir = [] {
+  // Never destroyed: the handler that removes the folder at exit still needs its name.
+  static const std::string& dir = *new std::string([] {
+    // A memory-backed folder where there is one: every run writes and truncates files, which
+    // on a disk costs waits that dwarf the run itself.
     const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                          "/quorbel-fuzz-XXXXXX";
+    struct stat info {};
+    if (base == nullptr || *base == '\0') base = ::stat("/dev/shm", &info) == 0 ? "/dev/shm" : "/tmp";
+    std::string pattern = std::string(base) + "/quorbel-fuzz-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) {
       std::perror("mkdtemp");
       std::abort();
     }
     return pattern;
-  }();
+  }());
+  static const bool removal_registered = std::atexit(remove_scratch) == 0;
+  (void)removal_registered;
   return dir;
 }
 
@@ -180,8 +200,14 @@ void fail(std::string_view what, std::string_view detail) {
 }
 
 void check_console(std::string_view console, const console_rules& rules) {
-  if (!console.empty() && console.back() != '\n') fail("console does not end with a line feed", console);
   std::vector<std::string_view> lines = split_lines(console);
+  if (!console.empty() && console.back() != '\n') {
+    // Only a prompt whose reply was read may stand last without its line feed.
+    bool prompted = false;
+    if (!rules.prompts || !strip_prompts(lines.back(), prompted).empty() || !prompted) {
+      fail("console does not end with a line feed", console);
+    }
+  }
   bool echo_seen = false;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     bool prompted = false;
@@ -192,7 +218,12 @@ void check_console(std::string_view console, const console_rules& rules) {
       continue;
     }
     if (!starts_with(line, "#   ") && !starts_with(line, "# ! ")) fail("console line without prefix", line);
-    if (line.size() > console_line_limit) fail("console line longer than 1281 characters", line);
+    // The shell's conversion errors are formatted in the message buffer, which cuts them at 1281
+    // characters, and printed whole behind their prefix rather than through a writer.
+    bool printed_whole = starts_with(line, "# ! Error: Operand value") || starts_with(line, "# ! Error: Argument value");
+    if (line.size() > console_line_limit + (printed_whole ? 4 : 0)) {
+      fail("console line longer than 1281 characters", line);
+    }
     if (!starts_with(line, "# ! ")) continue;
     if (is_line_report(line)) {
       lines[i] = line;
@@ -202,6 +233,13 @@ void check_console(std::string_view console, const console_rules& rules) {
     } else {
       check_error_line(line);
     }
+  }
+}
+
+void check_first_line(std::string_view console, std::string_view line) {
+  if (!starts_with(console, line) || console.size() == line.size() || console[line.size()] != '\n') {
+    fail("the console does not begin with its first line", std::string(line) + "\n---\n" +
+                                                              std::string(console.substr(0, 2000)));
   }
 }
 

@@ -45,6 +45,9 @@ struct console_rules {
 /// every line report is followed by its message, and a caret never stands past its line.
 void check_console(std::string_view console, const console_rules& rules);
 
+/// The console begins with the line (a reader's note once its file has opened).
+void check_first_line(std::string_view console, std::string_view line);
+
 /// The artwork terminal file has its ten header lines, the statements and braces in their places
 /// and one well-formed terminal or artwork_layer statement per line of its blocks.
 void check_artwork_terminal_file(std::string_view text);

@@ -1,0 +1,32 @@
+// Fuzzes the artwork order file reader: the input is the artwork order file.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "harness_support.h"
+#include "rules/artwork_layer.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  static const std::string path = fuzz::scratch_path("order.rules");
+  fuzz::write_file(path, {reinterpret_cast<const char*>(data), size});
+
+  artwork_layer_list layers;
+  artwork_layer_list_init(layers);
+  fuzz::console_capture_begin();
+  // One reader for every run, as its read-ahead block is costly to take anew under ASan; each
+  // reading starts by initialising the record.
+  static artwork_order_reader reader;
+  read_artwork_order_file(reader, path, open_read_text, layers);
+  std::string console = fuzz::console_capture_end();
+
+  fuzz::check_console(console, {});
+  fuzz::check_first_line(console, "#   Reading: " + path + " [From Read Artwork Order File]");
+  fuzz::check_artwork_layers(layers);
+  for (const artwork_layer* layer = layers.head; layer != nullptr; layer = layer->next) {
+    // The number comes from two characters: it can be no more than two digits with a sign.
+    if (layer->number < -9 || layer->number > 99) fuzz::fail("artwork layer number out of reach", console);
+    if (layer->physical_index != -1) fuzz::fail("artwork layer tied before the cross-reference", console);
+  }
+  fuzz::free_artwork_layers(layers);
+  return 0;
+}

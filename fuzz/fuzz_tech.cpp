@@ -1,0 +1,27 @@
+// Fuzzes the tech file reader: the input is the tech file.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "harness_support.h"
+#include "rules/physical_layer.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  static const std::string path = fuzz::scratch_path("tech.rules");
+  fuzz::write_file(path, {reinterpret_cast<const char*>(data), size});
+
+  physical_layer_list layers;
+  physical_layer_list_init(layers);
+  fuzz::console_capture_begin();
+  // One reader for every run, as its read-ahead block is costly to take anew under ASan; each
+  // reading starts by initialising the record.
+  static physical_rule_reader reader;
+  read_physical_rule_file(reader, path, open_read_text, layers);
+  std::string console = fuzz::console_capture_end();
+
+  fuzz::check_console(console, {});
+  fuzz::check_first_line(console, "#   Reading: " + path + " [From Read Physical Rule File]");
+  fuzz::check_physical_layers(layers);
+  fuzz::free_physical_layers(layers);
+  return 0;
+}
