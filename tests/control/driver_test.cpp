@@ -1,0 +1,72 @@
+// Whole-program checks of the driver that the scenarios cannot express: the banner's shape and
+// the end of the program when memory runs out.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "program_run.h"
+
+namespace {
+
+std::vector<std::string> console_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t feed = text.find('\n', start);
+    if (feed == std::string::npos) feed = text.size();
+    lines.push_back(text.substr(start, feed - start));
+    start = feed + 1;
+  }
+  return lines;
+}
+
+TEST(DriverProgram, BannerLinesHaveTheirWidthAndTheBuildDate) {
+  temporary_directory work;
+  program_run_options options;
+  options.directory = work.path;
+  program_result result = program_run(QUORBEL_BINARY, {"a", "b", "c", "no_dir/d"}, options);
+  ASSERT_TRUE(result.exited);
+  EXPECT_EQ(result.status, 0);
+  std::vector<std::string> lines = console_lines(result.out);
+  ASSERT_GE(lines.size(), 12u);
+  EXPECT_EQ(lines[0], "#   /" + std::string(75, '-') + "\\");
+  EXPECT_EQ(lines[9], "#   \\" + std::string(75, '-') + "/");
+  EXPECT_EQ(lines[1].substr(0, 44), "#   |               Quorbel - Version 1.0_5 ");
+  for (std::size_t index = 1; index < 9; ++index) {
+    SCOPED_TRACE(lines[index]);
+    EXPECT_EQ(lines[index].size(), 81u);
+    EXPECT_EQ(lines[index].substr(0, 5), "#   |");
+    EXPECT_EQ(lines[index].back(), '|');
+    EXPECT_EQ(lines[index].find('|', 5), 80u);
+  }
+  // The compiler's build date and time forms: "Feb  9 1998" and "15:22:39".
+  EXPECT_TRUE(std::regex_match(
+      lines[10], std::regex("#   Created: Date: [A-Z][a-z]{2} [ 123][0-9] [0-9]{4}  Time: [0-2][0-9]:[0-5][0-9]:[0-6][0-9]")))
+      << lines[10];
+  EXPECT_EQ(lines[11], "quorbel: a b c");
+}
+
+// A reply is read whole, however long: under a small address-space limit a reply of 64 MB
+// exhausts memory inside the growing string, which must end the program with its one message.
+TEST(DriverProgram, OutOfMemoryEndsWithStatusZero) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
+#endif
+  temporary_directory work;
+  program_run_options options;
+  options.directory = work.path;
+  options.input = work.path / "reply";
+  write_file_text(options.input, std::string(std::size_t{64} << 20, 'a'));
+  options.address_limit = std::size_t{32} << 20;
+  program_result result = program_run(QUORBEL_BINARY, {}, options);
+  EXPECT_TRUE(result.exited) << "signal " << result.signal;
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out,
+            "#   Enter artwork_order_file operand <artwork_order_file>: "
+            "# ! Error: Memory allocation error: out of memory [From Memory Control]!\n");
+  EXPECT_EQ(result.err, "");
+}
+
+}  // namespace
