@@ -20,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::string console = fuzz::console_capture_end();
 
   fuzz::check_console(console, {});
+  fuzz::check_report_lines(console, {reinterpret_cast<const char*>(data), size}, false);
   fuzz::check_first_line(console, "#   Reading: " + path + " [From Read Artwork Order File]");
   fuzz::check_artwork_layers(layers);
   for (const artwork_layer* layer = layers.head; layer != nullptr; layer = layer->next) {

@@ -236,6 +236,33 @@ void check_console(std::string_view console, const console_rules& rules) {
   }
 }
 
+void check_report_lines(std::string_view console, std::string_view file, bool ordered) {
+  std::vector<std::string> file_lines;
+  for (std::string_view raw : split_lines(file)) {
+    std::string line;
+    for (char c : raw) {
+      if (c != '\0') line.push_back(c);
+    }
+    while (!line.empty() && line.back() == '\r') line.pop_back();
+    file_lines.push_back(std::move(line));
+  }
+  unsigned long previous = 0;
+  for (std::string_view line : split_lines(console)) {
+    if (!is_line_report(line)) continue;
+    std::size_t close = line.find(") ");
+    unsigned long number = std::strtoul(std::string(line.substr(5, close - 5)).c_str(), nullptr, 10);
+    if (number == 0 || number > file_lines.size()) fail("report cites a line the file does not have", line);
+    if (ordered && number < previous) fail("reports go back in the file", line);
+    previous = number;
+    std::string_view shown = line.substr(close + 2);
+    std::string_view actual = file_lines[number - 1];
+    bool cut = line.size() == console_line_limit;
+    if (cut ? actual.substr(0, shown.size()) != shown : actual != shown) {
+      fail("report shows another text than its line", std::string(line) + "\nline: " + std::string(actual));
+    }
+  }
+}
+
 void check_first_line(std::string_view console, std::string_view line) {
   if (!starts_with(console, line) || console.size() == line.size() || console[line.size()] != '\n') {
     fail("the console does not begin with its first line", std::string(line) + "\n---\n" +

@@ -45,6 +45,11 @@ struct console_rules {
 /// every line report is followed by its message, and a caret never stands past its line.
 void check_console(std::string_view console, const console_rules& rules);
 
+/// Every line report cites a line of the file by its number and shows that line as read (NUL
+/// bytes dropped, trailing carriage returns removed; cut where the writer cuts). With `ordered`
+/// the numbers never go down from one report to the next.
+void check_report_lines(std::string_view console, std::string_view file, bool ordered);
+
 /// The console begins with the line (a reader's note once its file has opened).
 void check_first_line(std::string_view console, std::string_view line);
 
