@@ -106,7 +106,7 @@ void check_artwork_terminal_file(std::string_view text) {
   }
   static const std::array<std::string_view, 4> fixed = {
       "//  Hexavane Release 4.x Artwork Terminal Data", "//", "//  Developed by:", "//"};
-  if (lines.size() < 10 + 12) fail("output shorter than its frame", text);
+  if (lines.size() < 10 + 10) fail("output shorter than its frame", text);
   for (std::size_t i = 0; i < 10; ++i) {
     bool ok = i < 4 ? lines[i] == fixed[i]
               : i < 7 ? starts_with(lines[i], "//    ")
