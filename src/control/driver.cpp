@@ -94,18 +94,15 @@ void driver_print_banner() {
 
 // Reads the three inputs, ties the layers, prepares the pads and writes the output.
 void driver_run_steps(driver_run& run) {
-  // step pending: read_artwork_order_file
-  // read_artwork_order_file(run.artwork_reader, run.artwork_order_name, open_read_text, run.artwork_layers);
+  read_artwork_order_file(run.artwork_reader, run.artwork_order_name, open_read_text, run.artwork_layers);
   read_physical_rule_file(run.physical_reader, run.tech_name, open_read_text, run.physical_layers);
   read_neutral_file(run.neutral, run.neutral_name, open_read_text, *run.design);
   run.units_code = run.neutral.units_code;
-  // step pending: assign_physical_layers
-  // assign_physical_layers(run.artwork_layers.head, run.physical_layers.head);
+  assign_physical_layers(run.artwork_layers.head, run.physical_layers.head);
   resolve_pad_layers(*run.design, run.physical_layers);
   compute_pad_extents(*run.design, run.physical_layers);
-  // step pending: write_artwork_terminal_file
-  // write_artwork_terminal_file(run.output, run.output_name, open_write_replace, run.units_code,
-  //                             run.artwork_layers, *run.design);
+  write_artwork_terminal_file(run.output, run.output_name, open_write_replace, run.units_code,
+                              run.artwork_layers, *run.design);
 }
 }  // namespace
 

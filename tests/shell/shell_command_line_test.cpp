@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "owned_table.h"
+
 namespace {
 
 // A stream that holds the text, as standard input would when its replies are piped in.
@@ -124,7 +126,8 @@ TEST(ShellCommandLine, ProgramTable) {
   };
   for (const program_case& c : cases) {
     SCOPED_TRACE(c.title);
-    shell_argument_table table;
+    owned_table owner;
+    shell_argument_table& table = owner.table;
     declare_program_table(table);
     reply_stream input(c.replies);
     reading got = read_words(table, c.words, input);
@@ -141,7 +144,8 @@ TEST(ShellCommandLine, ProgramTable) {
 }
 
 TEST(ShellCommandLine, ReadingClearsFlagsOfAnEarlierReading) {
-  shell_argument_table table;
+  owned_table owner;
+  shell_argument_table& table = owner.table;
   declare_program_table(table);
   shell_switch* entry = shell_declare_switch(table, "verbose", "", SHELL_NO_VALUE);
   entry->flags = shell_flag_given;
@@ -228,7 +232,8 @@ TEST(ShellCommandLine, Switches) {
   };
   for (const switch_case& c : cases) {
     SCOPED_TRACE(c.title);
-    shell_argument_table table;
+    owned_table owner;
+    shell_argument_table& table = owner.table;
     declare_test_table(table);
     reply_stream input("never read\n");
     reading got = read_words(table, c.words, input, "tool");
@@ -280,8 +285,8 @@ TEST(ShellCommandLine, OperandValueConversions) {
   };
   for (const value_case& c : cases) {
     SCOPED_TRACE(std::string("type ") + std::to_string(c.type) + " text '" + c.text + "'");
-    shell_argument_table table;
-    shell_table_init(table);
+    owned_table owner;
+    shell_argument_table& table = owner.table;
     shell_operand* operand = shell_declare_operand(table, "v", c.type);
     testing::internal::CaptureStdout();
     bool result = shell_set_operand_value(*operand, c.text);
@@ -296,8 +301,8 @@ TEST(ShellCommandLine, OperandValueConversions) {
 }
 
 TEST(ShellCommandLine, PromptRepeatsUntilTheReplyConverts) {
-  shell_argument_table table;
-  shell_table_init(table);
+  owned_table owner;
+  shell_argument_table& table = owner.table;
   shell_operand* count = shell_declare_operand(table, "count", SHELL_INT);
   shell_set_default(*count, int32_t{3}, false);
   reply_stream input("x\n7a\nrest\n");
@@ -313,8 +318,8 @@ TEST(ShellCommandLine, PromptRepeatsUntilTheReplyConverts) {
 }
 
 TEST(ShellCommandLine, PromptTakesTheDefault) {
-  shell_argument_table table;
-  shell_table_init(table);
+  owned_table owner;
+  shell_argument_table& table = owner.table;
   shell_operand* asked = shell_declare_operand(table, "ratio", SHELL_DOUBLE);
   shell_set_default(*asked, 0.25, false);
   shell_operand* unasked = shell_declare_operand(table, "mode", SHELL_SHORT);
@@ -332,7 +337,8 @@ TEST(ShellCommandLine, PromptTakesTheDefault) {
 }
 
 TEST(ShellCommandLine, UsageOfTheProgramTable) {
-  shell_argument_table table;
+  owned_table owner;
+  shell_argument_table& table = owner.table;
   declare_program_table(table);
   testing::internal::CaptureStdout();
   shell_print_usage(table, "quorbel");

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "shell/shell_command_line.h"
+#include "owned_table.h"
 
 namespace {
 
@@ -15,8 +16,8 @@ std::string formatted(const shell_operand& operand, const shell_value& value) {
 }
 
 TEST(ShellTable, DeclaresOperandsInOrderWithFreshBuffers) {
-  shell_argument_table table;
-  shell_table_init(table);
+  owned_table owner;
+  shell_argument_table& table = owner.table;
   const char* names[] = {"artwork_order_file", "tech_file", "neutral_file", "artwork_terminal_file"};
   for (const char* name : names) {
     shell_operand* operand = shell_declare_operand(table, name, SHELL_LONG_TEXT);
@@ -65,8 +66,8 @@ TEST(ShellTable, SetDefaultStoresInTheTypesForm) {
       {9, std::string("x"), ""},                // an unknown type holds nothing
   };
   for (const default_case& c : cases) {
-    shell_argument_table table;
-    shell_table_init(table);
+    owned_table owner;
+    shell_argument_table& table = owner.table;
     shell_operand* operand = shell_declare_operand(table, "value", c.type);
     shell_set_default(*operand, c.given, true);
     EXPECT_TRUE(operand->has_default);
@@ -78,16 +79,16 @@ TEST(ShellTable, SetDefaultStoresInTheTypesForm) {
 }
 
 TEST(ShellTable, FloatDefaultIsStoredAs32Bits) {
-  shell_argument_table table;
-  shell_table_init(table);
+  owned_table owner;
+  shell_argument_table& table = owner.table;
   shell_operand* operand = shell_declare_operand(table, "ratio", SHELL_FLOAT);
   shell_set_default(*operand, 0.1, false);
   EXPECT_EQ(std::get<float>(operand->default_value), 0.1f);
 }
 
 TEST(ShellTable, DeclaresSwitchesWithLabelsAndBuffers) {
-  shell_argument_table table;
-  shell_table_init(table);
+  owned_table owner;
+  shell_argument_table& table = owner.table;
   shell_switch* verbose = shell_declare_switch(table, "verbose", "", SHELL_NO_VALUE);
   shell_switch* scale = shell_declare_switch(table, "scale", "factor", SHELL_DOUBLE);
   shell_switch* odd = shell_declare_switch(table, "odd", "x", 12);
