@@ -300,6 +300,18 @@ TEST(ShellCommandLine, OperandValueConversions) {
   }
 }
 
+TEST(ShellCommandLine, ConversionMessageIsCutAtTheMessageBuffer) {
+  owned_table owner;
+  shell_operand* operand = shell_declare_operand(owner.table, "count", SHELL_INT);
+  const std::string reply(2000, 'x');
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(shell_set_operand_value(*operand, reply));
+  const std::string whole = "Error: Operand value (" + reply +
+                            ") to count must be a integer number [From Read Shell Operand]!";
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "# ! " + whole.substr(0, 1281) + "\n");
+  EXPECT_EQ(operand->text, reply);
+}
+
 TEST(ShellCommandLine, PromptRepeatsUntilTheReplyConverts) {
   owned_table owner;
   shell_argument_table& table = owner.table;
