@@ -77,7 +77,7 @@ bool read_attribute_version(std::string_view name, int32_t& version) {
 void resolve_version_name(std::string& name) {
   int32_t version = 0;
   if (!is_attribute_file(name) || !read_attribute_version(name, version)) return;
-  // Names are never cut, so a resolved name may be longer than the 1283 characters an operand holds.
+  // Names are never cut: a resolved name may be longer than the 1283 characters of an operand.
   name.append(".");
   name.append(std::to_string(version));
 }

@@ -48,7 +48,8 @@ bool artwork_layer_qualifies(const artwork_layer& layer) {
          string_list_find_n(layer.names.head, "POWER_", 6) != nullptr;
 }
 
-void write_artwork_layers(std::FILE* stream, const std::string& indent, const artwork_layer_list& layers) {
+void write_artwork_layers(std::FILE* stream, const std::string& indent,
+                          const artwork_layer_list& layers) {
   std::fprintf(stream, "%sartwork_layers()\n", indent.c_str());
   std::fprintf(stream, "%s  {\n", indent.c_str());
   std::string inner = indent + "    ";
@@ -56,7 +57,8 @@ void write_artwork_layers(std::FILE* stream, const std::string& indent, const ar
     if (!artwork_layer_qualifies(*layer)) continue;
     char name[32];
     std::snprintf(name, sizeof name, "artwork_%d", layer->number);
-    std::fprintf(stream, "%sartwork_layer(\"%s\",%d)\n", inner.c_str(), name, layer->physical_index);
+    std::fprintf(stream, "%sartwork_layer(\"%s\",%d)\n", inner.c_str(), name,
+                 layer->physical_index);
   }
   std::fprintf(stream, "%s  }\n", indent.c_str());
 }

@@ -74,7 +74,8 @@ void transform_point(point& p, const point& offset, int32_t rotation, int32_t mi
   transform_point_by(p, offset, static_cast<double>(rotation), mirror);
 }
 
-void transform_extent(point& min, point& max, const point& offset, int32_t rotation, int32_t mirror) {
+void transform_extent(point& min, point& max, const point& offset, int32_t rotation,
+                      int32_t mirror) {
   transform_extent_by(min, max, offset, static_cast<double>(rotation), mirror);
 }
 

@@ -34,7 +34,9 @@ void translate_point(point& p, double dx, double dy);
 /// Mirrors, turns, then moves the point by the offset.
 void transform_point(point& p, const point& offset, int32_t rotation, int32_t mirror);
 /// Replaces the rectangle by the bounding box of its four transformed corners.
-void transform_extent(point& min, point& max, const point& offset, int32_t rotation, int32_t mirror);
-/// The extent of a pad placed at `location` with `rotation` on `side` (2 mirrors); inputs unchanged.
+void transform_extent(point& min, point& max, const point& offset, int32_t rotation,
+                      int32_t mirror);
+/// The extent of a pad placed at `location` turned by `rotation` on `side` (2 mirrors); the
+/// inputs stay unchanged.
 void place_extent(const point& location, int32_t rotation, int32_t side, const point& extent_min,
                   const point& extent_max, point& out_min, point& out_max);

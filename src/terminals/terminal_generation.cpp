@@ -12,8 +12,12 @@ namespace {
 /// ("%6.5lf" of the largest double), two integers, separators and the closing ")\n".
 constexpr std::size_t terminal_numbers_size = 2048;
 
-bool pad_type_is_pin(int16_t pad_type) { return pad_type >= pad_pin_thru && pad_type <= pad_pin_blind; }
-bool pad_type_is_via(int16_t pad_type) { return pad_type >= pad_via_thru && pad_type <= pad_via_bur; }
+bool pad_type_is_pin(int16_t pad_type) {
+  return pad_type >= pad_pin_thru && pad_type <= pad_pin_blind;
+}
+bool pad_type_is_via(int16_t pad_type) {
+  return pad_type >= pad_via_thru && pad_type <= pad_via_bur;
+}
 
 /// True if terminals of the pad can be written; the first time a pad of unknown kind is met,
 /// says once that its terminals are left out.
@@ -45,6 +49,17 @@ void put_escaped_name(std::FILE* stream, std::string_view name) {
   put_text(stream, name.substr(start));
 }
 
+/// One side's extent of a pin pad: the shapes on the layers from `from_name` to `to_name`.
+void compute_side_extent(const pad& entry, const physical_layer_list& layers,
+                         const string_field& from_name, const string_field& to_name, point& min,
+                         point& max) {
+  min = point{};
+  max = point{};
+  bool first_shape = true;
+  collect_shape_extents(entry.shapes.head, physical_layer_index_of(layers, from_name),
+                        physical_layer_index_of(layers, to_name), first_shape, min, max);
+}
+
 }  // namespace
 
 void resolve_pad_layers(neutral_design& design, const physical_layer_list& layers) {
@@ -63,18 +78,10 @@ void compute_pad_extents(neutral_design& design, const physical_layer_list& laye
   for (pad* entry = design.pads.head; entry != nullptr; entry = entry->next) {
     // A via's extent depends on the via's own layer range and is taken per via.
     if (pad_type_is_via(entry->pad_type)) continue;
-    entry->side1_min = point{};
-    entry->side1_max = point{};
-    bool first_shape = true;
-    collect_shape_extents(entry->shapes.head, physical_layer_index_of(layers, entry->side1_from_name),
-                          physical_layer_index_of(layers, entry->side1_to_name), first_shape,
-                          entry->side1_min, entry->side1_max);
-    entry->side2_min = point{};
-    entry->side2_max = point{};
-    first_shape = true;
-    collect_shape_extents(entry->shapes.head, physical_layer_index_of(layers, entry->side2_from_name),
-                          physical_layer_index_of(layers, entry->side2_to_name), first_shape,
-                          entry->side2_min, entry->side2_max);
+    compute_side_extent(*entry, layers, entry->side1_from_name, entry->side1_to_name,
+                        entry->side1_min, entry->side1_max);
+    compute_side_extent(*entry, layers, entry->side2_from_name, entry->side2_to_name,
+                        entry->side2_min, entry->side2_max);
   }
 }
 
@@ -140,7 +147,8 @@ void write_via_terminals(design_file& output, neutral_design& design, std::strin
       if (entry == nullptr || !pad_kind_is_known(*entry)) continue;
       point min, max;
       bool first_shape = true;
-      collect_shape_extents(entry->shapes.head, via->from_layer, via->to_layer, first_shape, min, max);
+      collect_shape_extents(entry->shapes.head, via->from_layer, via->to_layer, first_shape, min,
+                            max);
       write_terminal(output, indent, entry->pad_type, "", via->location, 0, 1, min, max,
                      via->from_layer, via->to_layer);
     }
