@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -83,6 +84,15 @@ TEST_F(NameResolutionTest, MissingFileAndDirectoryStayUnchangedSilently) {
   EXPECT_EQ(name, folder);
   EXPECT_FALSE(is_attribute_file(folder));
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+TEST_F(NameResolutionTest, PipeIsNotReadAhead) {
+  // Opening a pipe would wait for a writer, and reading it would take lines from its reader.
+  std::string pipe = (dir_ / "order.pipe").string();
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::string name = pipe;
+  resolve_version_name(name);
+  EXPECT_EQ(name, pipe);
 }
 
 TEST_F(NameResolutionTest, ResolvesOnlyOnce) {
