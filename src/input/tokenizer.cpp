@@ -1,6 +1,7 @@
 #include "input/tokenizer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "control/message.h"
@@ -33,6 +34,12 @@ bool line_has_token(const tokenizer& state, const source_line* line) {
 /// Scans a string between delimiters from its opening delimiter at the current position; the
 /// string may go on over following lines and ends with what it has at the end of the file.
 void scan_delimited(tokenizer& state, const word_def& def, std::string& text) {
+  // The characters that end a run of ordinary ones: the escape and the closing delimiters.
+  std::array<bool, 256> special{};
+  for (int c = 1; c < 256; ++c) {
+    char ch = static_cast<char>(c);
+    special[static_cast<std::size_t>(c)] = ch == def.escape || word_def_rest(def, ch);
+  }
   source_line* line = state.current_line;
   text.assign(1, line->text[line->position++]);
   for (;;) {
@@ -42,6 +49,14 @@ void scan_delimited(tokenizer& state, const word_def& def, std::string& text) {
       continue;
     }
     std::size_t at = line->position;
+    // Ordinary characters (line feeds included) are stored as a run.
+    std::size_t run = at;
+    while (run < line->length && !special[static_cast<unsigned char>(line->text[run])]) ++run;
+    if (run > at) {
+      text.append(line->text, at, run - at);
+      line->position = run;
+      continue;
+    }
     char c = line->text[at];
     bool has_next = at + 1 < line->length;
     char n = has_next ? line->text[at + 1] : '\0';
