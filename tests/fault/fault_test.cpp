@@ -156,6 +156,27 @@ TEST(FaultOutput, UncreatableOutputIsReportedAndNothingIsWritten) {
   }
 }
 
+// A full disk fails the writes well before the end of an output larger than the write buffer:
+// the failure is told once, when the file is closed, not once per block.
+TEST(FaultOutput, FullDiskIsReportedOnceForAnOutputLargerThanItsBuffer) {
+  temporary_directory work;
+  std::string neutral = "PAD PIN P THRU none TOP TOP\nP_SHAPE P TOP CIRCLE 10\nCOMP U1 G V T 0 0 0 0\n";
+  for (int pin = 0; pin < 40000; ++pin) neutral += "C_PIN " + std::to_string(pin) + " 1 2 -1 1 90 P N\n";
+  write_file_text(work.path / "board.neutral", neutral);
+  write_file_text(work.path / "order.rules", "");
+  write_file_text(work.path / "tech.rules", "");
+  fault_run_options options;
+  options.directory = work.path;
+  program_result result = fault_run({"order.rules", "tech.rules", "board.neutral", "/dev/full"}, options);
+  expect_clean_end(result);
+  EXPECT_EQ(console_after_echo(result.out),
+            "#   Reading: order.rules [From Read Artwork Order File]\n"
+            "#   Reading: tech.rules [From Read Physical Rule File]\n"
+            "#   Reading: board.neutral [From Read Neutral File]\n"
+            "#   Writing: /dev/full [From Write Artwork Terminal File]\n"
+            "# ! Error: Can not write file: /dev/full [From File I/O]!\n");
+}
+
 // Standard input ends at the first, second, third or fourth prompt: a line feed closes the
 // prompt, the exit note follows, and no file is opened or written.
 TEST(FaultPrompt, EndOfInputAtEveryPromptEndsTheRun) {
