@@ -2,15 +2,21 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "control/message.h"
 #include "terminals/placement.h"
+#include "util/number_format.h"
 
 namespace {
 
 /// Room for the numbers of one terminal statement: six reals of at most 316 characters each
 /// ("%6.5lf" of the largest double), two integers, separators and the closing ")\n".
-constexpr std::size_t terminal_numbers_size = 2048;
+constexpr std::size_t terminal_numbers_size =
+    6 * (number_format_fixed5_size + 1) + 2 * (number_format_int_size + 1) + 2;
+/// Room for a whole terminal statement whose indentation and name are of a common length.
+constexpr std::size_t terminal_head_size = 512;
+constexpr std::size_t terminal_text_size = terminal_head_size + terminal_numbers_size;
 
 bool pad_type_is_pin(int16_t pad_type) {
   return pad_type >= pad_pin_thru && pad_type <= pad_pin_blind;
@@ -47,6 +53,28 @@ void put_escaped_name(std::FILE* stream, std::string_view name) {
     start = at;
   }
   put_text(stream, name.substr(start));
+}
+
+char* append_text(char* at, std::string_view text) {
+  std::memcpy(at, text.data(), text.size());
+  return at + text.size();
+}
+
+/// As put_escaped_name, into a buffer with room for twice the name.
+char* append_escaped_name(char* at, std::string_view name) {
+  for (char c : name) {
+    if (c == '"' || c == '\\') *at++ = '\\';
+    *at++ = c;
+  }
+  return at;
+}
+
+/// True if the statement up to its numbers fits terminal_head_size, even with every character
+/// of the name escaped.
+bool terminal_head_fits(std::string_view indent, std::string_view name) {
+  constexpr std::size_t fixed_parts = 32;  // "terminal(", the kind, the quotes and commas
+  return indent.size() < terminal_head_size - fixed_parts &&
+         name.size() < (terminal_head_size - fixed_parts - indent.size()) / 2;
 }
 
 /// One side's extent of a pin pad: the shapes on the layers from `from_name` to `to_name`.
@@ -170,20 +198,36 @@ void write_terminal(design_file& output, std::string_view indent, int16_t pad_ty
     first_layer = -1;
     last_layer = -1;
   }
-  // Written in pieces, the statement is byte for byte
-  // "%sterminal(%s,\"%s\",%6.5lf,%6.5lf,%6.5lf,%6.5lf,%6.5lf,%6.5lf,%d,%d)\n".
-  std::FILE* stream = output.stream;
-  put_text(stream, indent);
-  put_text(stream, "terminal(");
-  put_text(stream, kind);
-  put_text(stream, ",\"");
-  put_escaped_name(stream, name);
-  put_text(stream, "\",");
-  char numbers[terminal_numbers_size];
-  int length = std::snprintf(numbers, sizeof numbers,
-                             "%6.5lf,%6.5lf,%6.5lf,%6.5lf,%6.5lf,%6.5lf,%d,%d)\n", location.x,
-                             location.y, min.x, min.y, max.x, max.y, first_layer, last_layer);
-  if (length <= 0) return;
-  std::size_t size = std::min(static_cast<std::size_t>(length), sizeof numbers - 1);
-  put_text(stream, std::string_view(numbers, size));
+  // The statement is byte for byte
+  // "%sterminal(%s,\"%s\",%6.5lf,%6.5lf,%6.5lf,%6.5lf,%6.5lf,%6.5lf,%d,%d)\n",
+  // put together in one buffer and handed to the stream in one write.
+  char text[terminal_text_size];
+  char* at = text;
+  if (!terminal_head_fits(indent, name)) {
+    // A very long name or indentation goes to the stream directly, ahead of the numbers.
+    put_text(output.stream, indent);
+    put_text(output.stream, "terminal(");
+    put_text(output.stream, kind);
+    put_text(output.stream, ",\"");
+    put_escaped_name(output.stream, name);
+    put_text(output.stream, "\",");
+  } else {
+    at = append_text(at, indent);
+    at = append_text(at, "terminal(");
+    at = append_text(at, kind);
+    at = append_text(at, ",\"");
+    at = append_escaped_name(at, name);
+    at = append_text(at, "\",");
+  }
+  const double reals[] = {location.x, location.y, min.x, min.y, max.x, max.y};
+  for (double value : reals) {
+    at = number_format_fixed5(at, value);
+    *at++ = ',';
+  }
+  at = number_format_int(at, first_layer);
+  *at++ = ',';
+  at = number_format_int(at, last_layer);
+  *at++ = ')';
+  *at++ = '\n';
+  put_text(output.stream, std::string_view(text, static_cast<std::size_t>(at - text)));
 }
