@@ -1,5 +1,6 @@
 // The design model: everything the neutral file reader takes from the neutral file, as plain
-// records in lists kept in file order. Nothing is removed; records live until the process ends.
+// records in lists kept in file order. Nothing is removed; records live until the process ends,
+// in the record arena: a large design has millions of them.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +22,8 @@ struct net_pin {
   net_pin* prev = nullptr;
   net_pin* next = nullptr;
 };
+template <>
+inline constexpr bool record_in_arena<net_pin> = true;
 
 struct net_via {
   string_field pad_name;        ///< the pad that gives the via its shapes
@@ -30,6 +33,8 @@ struct net_via {
   net_via* prev = nullptr;
   net_via* next = nullptr;
 };
+template <>
+inline constexpr bool record_in_arena<net_via> = true;
 
 struct net {
   string_field name;
@@ -38,6 +43,8 @@ struct net {
   net* prev = nullptr;
   net* next = nullptr;
 };
+template <>
+inline constexpr bool record_in_arena<net> = true;
 
 /// Mount codes of a footprint pin.
 enum : int16_t { mount_other = 0, mount_thru = 1, mount_surf = 2, mount_blind = 3 };
@@ -51,6 +58,8 @@ struct geom_pin {
   geom_pin* prev = nullptr;
   geom_pin* next = nullptr;
 };
+template <>
+inline constexpr bool record_in_arena<geom_pin> = true;
 
 struct geom {
   string_field name;
@@ -58,6 +67,8 @@ struct geom {
   geom* prev = nullptr;
   geom* next = nullptr;
 };
+template <>
+inline constexpr bool record_in_arena<geom> = true;
 
 struct comp_pin {
   string_field name;            ///< the pin's name; becomes the terminal's name
@@ -70,6 +81,8 @@ struct comp_pin {
   comp_pin* prev = nullptr;
   comp_pin* next = nullptr;
 };
+template <>
+inline constexpr bool record_in_arena<comp_pin> = true;
 
 struct comp {
   string_field name;
@@ -84,6 +97,8 @@ struct comp {
   comp* prev = nullptr;
   comp* next = nullptr;
 };
+template <>
+inline constexpr bool record_in_arena<comp> = true;
 
 /// Shape kinds of a pad shape.
 enum : int16_t { shape_other = 0, shape_circle = 1, shape_rectangle = 2 };
@@ -99,6 +114,8 @@ struct pad_shape {
   pad_shape* prev = nullptr;
   pad_shape* next = nullptr;
 };
+template <>
+inline constexpr bool record_in_arena<pad_shape> = true;
 
 /// Pad types: the pair of category and technology words of the PAD line.
 enum : int16_t {
@@ -132,6 +149,8 @@ struct pad {
   pad* prev = nullptr;
   pad* next = nullptr;
 };
+template <>
+inline constexpr bool record_in_arena<pad> = true;
 
 /// Hash of a name that ignores the case of ASCII letters; takes any text without a copy.
 struct pad_name_hash {
