@@ -35,7 +35,7 @@ void neutral_design_free(neutral_design* design) {
 void neutral_design_append_pad(neutral_design& design, pad* entry) {
   list_append(design.pads, entry);
   // try_emplace keeps the pad already filed under the name: the first pad of a name wins.
-  design.pad_index.try_emplace(entry->name, entry);
+  design.pad_index.try_emplace(std::string(entry->name.view()), entry);
 }
 
 pad* find_pad(const neutral_design& design, std::string_view name) {

@@ -1,6 +1,6 @@
 // The design model: everything the neutral file reader takes from the neutral file, as plain
 // records in lists kept in file order. Nothing is removed; records live until the process ends,
-// in the record arena: a large design has millions of them.
+// in the record arena, and hold their names in name fields: a large design has millions of them.
 #pragma once
 
 #include <cstddef>
@@ -12,10 +12,11 @@
 #include "control/memory.h"
 #include "util/geometry.h"
 #include "util/intrusive_list.h"
+#include "util/name_field.h"
 
 struct net_pin {
-  string_field name;            ///< first field of the N_PIN line
-  string_field second_name;     ///< fourth field
+  name_field name;              ///< first field of the N_PIN line
+  name_field second_name;       ///< fourth field
   point location;               ///< second and third fields
   int32_t first_value = -1;     ///< fifth field
   int32_t second_value = -1;    ///< sixth field; -1 when the line has none
@@ -26,7 +27,7 @@ template <>
 inline constexpr bool record_in_arena<net_pin> = true;
 
 struct net_via {
-  string_field pad_name;        ///< the pad that gives the via its shapes
+  name_field pad_name;          ///< the pad that gives the via its shapes
   point location;               ///< board position of the via
   int32_t from_layer = -1;      ///< first physical layer number
   int32_t to_layer = -1;        ///< last physical layer number
@@ -37,7 +38,7 @@ template <>
 inline constexpr bool record_in_arena<net_via> = true;
 
 struct net {
-  string_field name;
+  name_field name;
   intrusive_list<net_pin> pins;
   intrusive_list<net_via> vias;
   net* prev = nullptr;
@@ -50,8 +51,8 @@ inline constexpr bool record_in_arena<net> = true;
 enum : int16_t { mount_other = 0, mount_thru = 1, mount_surf = 2, mount_blind = 3 };
 
 struct geom_pin {
-  string_field name;            ///< first field of the G_PIN line
-  string_field second_name;     ///< fourth field
+  name_field name;              ///< first field of the G_PIN line
+  name_field second_name;       ///< fourth field
   int16_t mount = mount_other;  ///< "Thru" 1, "Surf" 2, "Blind" 3, any other word 0
   point location;               ///< second and third fields
   double real_value = 0.0;      ///< optional sixth field
@@ -62,7 +63,7 @@ template <>
 inline constexpr bool record_in_arena<geom_pin> = true;
 
 struct geom {
-  string_field name;
+  name_field name;
   intrusive_list<geom_pin> pins;
   geom* prev = nullptr;
   geom* next = nullptr;
@@ -71,9 +72,9 @@ template <>
 inline constexpr bool record_in_arena<geom> = true;
 
 struct comp_pin {
-  string_field name;            ///< the pin's name; becomes the terminal's name
-  string_field pad_name;        ///< the pad used for this pin
-  string_field third_name;      ///< last field of the C_PIN line
+  name_field name;              ///< the pin's name; becomes the terminal's name
+  name_field pad_name;          ///< the pad used for this pin
+  name_field third_name;        ///< last field of the C_PIN line
   point location;               ///< board position of the pin
   int32_t first_value = -1;     ///< fourth field; read by no output
   int32_t side = 0;             ///< 1 or 2: which layer range and extent of the pad; 2 mirrors
@@ -85,10 +86,10 @@ template <>
 inline constexpr bool record_in_arena<comp_pin> = true;
 
 struct comp {
-  string_field name;
-  string_field second_name;
-  string_field third_name;
-  string_field fourth_name;
+  name_field name;
+  name_field second_name;
+  name_field third_name;
+  name_field fourth_name;
   bool placed = false;          ///< the COMP line carried the four placement fields
   point location;
   int32_t first_value = 0;
@@ -104,12 +105,12 @@ inline constexpr bool record_in_arena<comp> = true;
 enum : int16_t { shape_other = 0, shape_circle = 1, shape_rectangle = 2 };
 
 struct pad_shape {
-  string_field pad_name;        ///< the pad name as written on the P_SHAPE line
+  name_field pad_name;          ///< the pad name as written on the P_SHAPE line
   int16_t shape_kind = shape_other;
   point offset;                 ///< centre of the shape relative to the pad's origin
   double width = 0.0;           ///< full size along x (a circle's diameter)
   double height = 0.0;          ///< full size along y (equal to width for a circle)
-  string_field layer_name;      ///< the physical layer the shape lies on
+  name_field layer_name;        ///< the physical layer the shape lies on
   int32_t layer = -1;           ///< physical layer number of layer_name, set by pad preparation
   pad_shape* prev = nullptr;
   pad_shape* next = nullptr;
@@ -129,13 +130,13 @@ enum : int16_t {
 };
 
 struct pad {
-  string_field name;            ///< the key by which pins and vias find the pad
+  name_field name;              ///< the key by which pins and vias find the pad
   int16_t pad_type = pad_unknown;
   double pad_value = 0.0;       ///< fourth field of the PAD line; read by no output
-  string_field side1_from_name;
-  string_field side1_to_name;
-  string_field side2_from_name;
-  string_field side2_to_name;
+  name_field side1_from_name;
+  name_field side1_to_name;
+  name_field side2_from_name;
+  name_field side2_to_name;
   int32_t side1_from = -1;      ///< physical layer numbers of the four names, set by pad preparation
   int32_t side1_to = -1;
   int32_t side2_from = -1;

@@ -79,7 +79,7 @@ bool terminal_head_fits(std::string_view indent, std::string_view name) {
 
 /// One side's extent of a pin pad: the shapes on the layers from `from_name` to `to_name`.
 void compute_side_extent(const pad& entry, const physical_layer_list& layers,
-                         const string_field& from_name, const string_field& to_name, point& min,
+                         const name_field& from_name, const name_field& to_name, point& min,
                          point& max) {
   min = point{};
   max = point{};

@@ -1,0 +1,110 @@
+// A name held by a record of the design model: its own copy of the text, as a string_field, in
+// half the room. A design of a million pins keeps several million names, nearly all short, so
+// names of up to 15 characters live inside the field's 16 bytes and only longer ones take a
+// block of their own.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+class name_field {
+ public:
+  name_field() noexcept { set_short_size(0); }
+  explicit name_field(std::string_view text) { assign_new(text); }
+  name_field(const name_field& other) { assign_new(other.view()); }
+  name_field(name_field&& other) noexcept {
+    std::memcpy(bytes_, other.bytes_, sizeof bytes_);
+    other.set_short_size(0);
+  }
+  ~name_field() { release(); }
+
+  name_field& operator=(const name_field& other) {
+    if (this != &other) assign(other.view());
+    return *this;
+  }
+  name_field& operator=(name_field&& other) noexcept {
+    if (this != &other) {
+      release();
+      std::memcpy(bytes_, other.bytes_, sizeof bytes_);
+      other.set_short_size(0);
+    }
+    return *this;
+  }
+
+  /// The field becomes an own copy of the text.
+  void assign(std::string_view text) {
+    // The text may be this field's own, so the new copy is made before the old one goes.
+    name_field copy(text);
+    *this = std::move(copy);
+  }
+
+  bool is_long() const { return bytes_[tag_at] == long_tag; }
+  std::size_t size() const { return is_long() ? long_size() : short_capacity - bytes_[tag_at]; }
+  bool empty() const { return size() == 0; }
+  const char* data() const { return is_long() ? block() : reinterpret_cast<const char*>(bytes_); }
+  /// The text with a terminating NUL.
+  const char* c_str() const { return data(); }
+  std::string_view view() const { return {data(), size()}; }
+
+  operator std::string_view() const { return view(); }
+  operator std::string() const { return std::string(view()); }
+
+  friend bool operator==(const name_field& a, const name_field& b) { return a.view() == b.view(); }
+  friend bool operator==(const name_field& a, std::string_view b) { return a.view() == b; }
+  friend bool operator==(const name_field& a, const char* b) { return a.view() == b; }
+  friend std::ostream& operator<<(std::ostream& stream, const name_field& field);
+  friend std::string operator+(const std::string& a, const name_field& b) {
+    std::string joined = a;
+    joined += b.view();
+    return joined;
+  }
+  friend std::string operator+(std::string&& a, const name_field& b) {
+    a += b.view();
+    return std::move(a);
+  }
+  friend std::string operator+(const char* a, const name_field& b) {
+    std::string joined = a;
+    joined += b.view();
+    return joined;
+  }
+  friend std::string operator+(const name_field& a, std::string_view b) {
+    std::string joined(a.view());
+    joined += b;
+    return joined;
+  }
+
+ private:
+  // A short text: bytes 0 to 14 hold it, NUL-terminated, and the last byte holds 15 minus its
+  // size, which is itself the terminating NUL of a text of 15 characters. A long text: bytes 0
+  // to 7 hold the address of its NUL-terminated block, bytes 8 to 14 its size (low byte first)
+  // and the last byte the long tag.
+  static constexpr std::size_t short_capacity = 15;
+  static constexpr std::size_t size_at = 8;
+  static constexpr std::size_t tag_at = 15;
+  static constexpr unsigned char long_tag = 0xFF;
+
+  void set_short_size(std::size_t size) {
+    bytes_[size] = 0;
+    bytes_[tag_at] = static_cast<unsigned char>(short_capacity - size);
+  }
+  char* block() const {
+    char* address = nullptr;
+    std::memcpy(&address, bytes_, sizeof address);
+    return address;
+  }
+  std::size_t long_size() const;
+  /// Fills a field that holds nothing to release.
+  void assign_new(std::string_view text);
+  void release() noexcept;
+
+  alignas(8) unsigned char bytes_[16];
+};
+
+/// The field becomes an own copy of the text.
+inline void string_field_set(std::string_view text, name_field& field) { field.assign(text); }
+/// Gives a fresh field the empty text.
+inline void string_field_empty(name_field& field) { field.assign({}); }

@@ -1,0 +1,53 @@
+#include "util/name_field.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <utility>
+
+TEST(NameField, KeepsEveryLengthWhole) {
+  // Around the largest text kept inside the field, and far beyond it.
+  for (std::size_t size : {0u, 1u, 14u, 15u, 16u, 17u, 100u, 70000u}) {
+    std::string text;
+    for (std::size_t i = 0; i < size; ++i) text += static_cast<char>('a' + i % 26);
+    name_field field(text);
+    EXPECT_EQ(field.size(), size);
+    EXPECT_EQ(field.empty(), size == 0);
+    EXPECT_EQ(field.view(), text);
+    EXPECT_EQ(std::strlen(field.c_str()), size);  // terminated right after the text
+    EXPECT_EQ(field.is_long(), size > 15);
+  }
+}
+
+TEST(NameField, CopiesAndMovesOwnTheirText) {
+  std::string long_text(40, 'L');
+  for (const std::string& text : {std::string("PTH1_B"), long_text}) {
+    name_field original(text);
+    name_field copy(original);
+    name_field assigned;
+    assigned = original;
+    original.assign("other");  // the copies keep their own text
+    EXPECT_EQ(copy, text);
+    EXPECT_EQ(assigned, text);
+    name_field moved(std::move(copy));
+    EXPECT_EQ(moved, text);
+    EXPECT_TRUE(copy.empty());
+    assigned = std::move(moved);
+    EXPECT_EQ(assigned, text);
+  }
+}
+
+TEST(NameField, TakesItsOwnTextAndJoinsWithStrings) {
+  name_field field(std::string(30, 'x') + "tail");
+  field.assign(field.view().substr(26));  // a part of its own long text
+  EXPECT_EQ(field, "xxxxtail");
+  field.assign(field.view().substr(4));  // and of its own short text
+  EXPECT_EQ(field, "tail");
+  string_field_set("N247177", field);
+  EXPECT_EQ("net [" + field + "]", "net [N247177]");
+  std::string prefix = "[";
+  EXPECT_EQ(prefix + field, "[N247177");
+  string_field_empty(field);
+  EXPECT_EQ(field.view(), "");
+}
