@@ -1,5 +1,6 @@
 #include "control/memory.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -30,15 +31,36 @@ struct record_arena {
 constexpr std::size_t arena_first_block_size = std::size_t{64} << 10;
 constexpr std::size_t arena_largest_block_size = std::size_t{4} << 20;
 
+/// Size of a huge page of the processor's memory management.
+constexpr std::size_t arena_huge_page_size = std::size_t{2} << 20;
+
 record_arena the_arena;
+
+/// A block of `size` bytes for the arena. Blocks of whole huge pages are aligned to them and
+/// offered to the kernel as huge-page memory: the design's hundreds of megabytes are then touched
+/// in a few hundred page faults instead of a hundred thousand.
+void* arena_block_alloc(std::size_t size) {
+  void* block = nullptr;
+#if defined(MADV_HUGEPAGE)
+  if (size % arena_huge_page_size == 0) {
+    block = std::aligned_alloc(arena_huge_page_size, size);
+    if (block != nullptr) ::madvise(block, size, MADV_HUGEPAGE);
+  } else {
+    block = std::malloc(size);
+  }
+#else
+  block = std::malloc(size);
+#endif
+  if (block == nullptr) memory_exhausted();
+  return block;
+}
 
 void arena_take_block(std::size_t size, std::size_t alignment) {
   std::size_t regular = the_arena.next_size < arena_first_block_size ? arena_first_block_size : the_arena.next_size;
   // A record larger than a regular block gets a block of its own size.
   std::size_t needed = sizeof(arena_block) + size + alignment;
   std::size_t taken = regular < needed ? needed : regular;
-  auto* block = static_cast<arena_block*>(std::malloc(taken));
-  if (block == nullptr) memory_exhausted();
+  auto* block = static_cast<arena_block*>(arena_block_alloc(taken));
   block->previous = the_arena.last;
   the_arena.last = block;
   the_arena.cursor = reinterpret_cast<char*>(block + 1);
