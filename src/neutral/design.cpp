@@ -1,18 +1,60 @@
 #include "neutral/design.h"
 
+#include <cstring>
+
 #include "util/text.h"
 
-std::size_t pad_name_hash::operator()(std::string_view name) const {
-  // FNV-1a over the upper-case form, so names that differ only in case meet in one bucket.
-  uint64_t hash = 14695981039346656037ull;
-  for (char c : name) {
-    hash ^= static_cast<unsigned char>(char_upper(c));
-    hash *= 1099511628211ull;
-  }
-  return static_cast<std::size_t>(hash);
+namespace {
+
+/// Every byte with bit 5 cleared: ASCII letters lose their case (other bytes may meet others,
+/// which the comparison of the names then tells apart).
+constexpr uint64_t case_fold_mask = 0xDFDFDFDFDFDFDFDFull;
+
+/// Places the pad at the first free place of its probe sequence (the table has room).
+void pad_index_place(std::vector<pad_index_slot>& slots, uint64_t hash, pad* entry) {
+  std::size_t mask = slots.size() - 1;
+  std::size_t at = static_cast<std::size_t>(hash) & mask;
+  while (slots[at].entry != nullptr) at = (at + 1) & mask;
+  slots[at] = {hash, entry};
 }
 
-bool pad_name_equal::operator()(std::string_view a, std::string_view b) const { return text_iequal(a, b); }
+/// Doubles the table (or makes its first), placing every pad again.
+void pad_index_grow(pad_index& index) {
+  std::vector<pad_index_slot> larger(index.slots.empty() ? 64 : index.slots.size() * 2);
+  for (const pad_index_slot& slot : index.slots) {
+    if (slot.entry != nullptr) pad_index_place(larger, slot.hash, slot.entry);
+  }
+  index.slots.swap(larger);
+}
+
+/// The first pad of the name, whose hash is given.
+pad* find_pad_hashed(const neutral_design& design, std::string_view name, uint64_t hash) {
+  const std::vector<pad_index_slot>& slots = design.pads_by_name.slots;
+  if (slots.empty()) return nullptr;
+  std::size_t mask = slots.size() - 1;
+  for (std::size_t at = static_cast<std::size_t>(hash) & mask; slots[at].entry != nullptr;
+       at = (at + 1) & mask) {
+    if (slots[at].hash == hash && text_iequal(slots[at].entry->name, name)) return slots[at].entry;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+uint64_t pad_name_hash(std::string_view name) {
+  // Eight bytes at a time, the last word filled with zeros, each folded and mixed in.
+  uint64_t hash = 0x9E3779B97F4A7C15ull ^ name.size();
+  std::size_t at = 0;
+  do {
+    uint64_t word = 0;
+    std::size_t taken = name.size() - at < 8 ? name.size() - at : 8;
+    if (taken > 0) std::memcpy(&word, name.data() + at, taken);
+    hash = (hash ^ (word & case_fold_mask)) * 0xFF51AFD7ED558CCDull;
+    hash ^= hash >> 32;
+    at += taken;
+  } while (at < name.size());
+  return hash;
+}
 
 neutral_design* create_neutral_design() { return record_new<neutral_design>(); }
 
@@ -34,11 +76,16 @@ void neutral_design_free(neutral_design* design) {
 
 void neutral_design_append_pad(neutral_design& design, pad* entry) {
   list_append(design.pads, entry);
-  // try_emplace keeps the pad already filed under the name: the first pad of a name wins.
-  design.pad_index.try_emplace(std::string(entry->name.view()), entry);
+  // The first pad of a name stays the one found: a later pad of the same name is not indexed.
+  uint64_t hash = pad_name_hash(entry->name);
+  if (find_pad_hashed(design, entry->name, hash) != nullptr) return;
+  pad_index& index = design.pads_by_name;
+  if (2 * (index.used + 1) > index.slots.size()) pad_index_grow(index);
+  pad_index_place(index.slots, hash, entry);
+  ++index.used;
 }
 
+
 pad* find_pad(const neutral_design& design, std::string_view name) {
-  auto found = design.pad_index.find(name);
-  return found == design.pad_index.end() ? nullptr : found->second;
+  return find_pad_hashed(design, name, pad_name_hash(name));
 }

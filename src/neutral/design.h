@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "control/memory.h"
 #include "util/geometry.h"
@@ -153,17 +153,21 @@ struct pad {
 template <>
 inline constexpr bool record_in_arena<pad> = true;
 
-/// Hash of a name that ignores the case of ASCII letters; takes any text without a copy.
-struct pad_name_hash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view name) const;
+/// One place of the pad index: a pad and the hash of its name; no pad marks a free place.
+struct pad_index_slot {
+  uint64_t hash = 0;
+  pad* entry = nullptr;
 };
 
-/// Equality of names ignoring the case of ASCII letters.
-struct pad_name_equal {
-  using is_transparent = void;
-  bool operator()(std::string_view a, std::string_view b) const;
+/// Pad name (any case) -> first pad of that name: an open-addressing table whose size is a power
+/// of two, at most half full, so find_pad costs no walk of `pads` and rarely more than one probe.
+struct pad_index {
+  std::vector<pad_index_slot> slots;
+  std::size_t used = 0;  ///< places holding a pad
 };
+
+/// Hash of a name that ignores the case of ASCII letters: names equal but for case hash alike.
+uint64_t pad_name_hash(std::string_view name);
 
 /// The root of the model.
 struct neutral_design {
@@ -171,8 +175,7 @@ struct neutral_design {
   intrusive_list<geom> geoms;
   intrusive_list<comp> comps;
   intrusive_list<pad> pads;
-  /// Pad name (any case) -> first pad of that name, so find_pad costs no walk of `pads`.
-  std::unordered_map<std::string, pad*, pad_name_hash, pad_name_equal> pad_index;
+  pad_index pads_by_name;
 };
 
 /// A new, empty design.
