@@ -66,8 +66,17 @@ bool is_line_report(std::string_view line) {
   return close != std::string_view::npos && close >= 11 && all_digits(line.substr(5, close - 5));
 }
 
-// The caret column of a caret line, or npos if the line is none.
+// The column a caret line stands for when the writer cut its caret off: blanks to the end of
+// the longest line.
+constexpr std::size_t caret_cut = std::string_view::npos - 1;
+
+// The caret column of a caret line, caret_cut for a caret line cut before its caret (the caret
+// line is cut as its line is), or npos if the line is none.
 std::size_t caret_column(std::string_view line) {
+  if (starts_with(line, "# ! ") && line.size() == console_line_limit &&
+      line.find_first_not_of(' ', 4) == std::string_view::npos) {
+    return caret_cut;
+  }
   if (!starts_with(line, "# ! ") || line.size() < 4 + 9 + 1 || line.back() != '^') {
     return std::string_view::npos;
   }
@@ -90,7 +99,8 @@ void check_report_sequence(const std::vector<std::string_view>& lines, std::size
     std::size_t column = caret_column(lines[next]);
     if (column != std::string_view::npos) {
       std::size_t text_length = report.size() - (report.find(") ") + 2);
-      if (report.size() < console_line_limit && column > text_length) {
+      if (column == caret_cut ? report.size() < console_line_limit
+                              : report.size() < console_line_limit && column > text_length) {
         fail("caret stands past the end of its line", std::string(report) + "\n" +
                                                           std::string(lines[next]));
       }
