@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 int16_t compare_within(double a, double b) {
   if (a < b - placement_tolerance) return 0;
@@ -44,10 +45,26 @@ void transform_point_by(point& p, const point& offset, double degrees, int32_t m
   translate_point(p, offset.x, offset.y);
 }
 
-void transform_extent_by(point& min, point& max, const point& offset, double degrees,
-                         int32_t mirror) {
-  point corners[4] = {{min.x, min.y}, {max.x, min.y}, {min.x, max.y}, {max.x, max.y}};
-  for (point& corner : corners) transform_point_by(corner, offset, degrees, mirror);
+/// The extent's corners in their fixed order, each mirrored and turned (not yet moved).
+void turn_corners(const point& min, const point& max, double degrees, int32_t mirror,
+                  point corners[4]) {
+  corners[0] = {min.x, min.y};
+  corners[1] = {max.x, min.y};
+  corners[2] = {min.x, max.y};
+  corners[3] = {max.x, max.y};
+  for (int i = 0; i < 4; ++i) {
+    mirror_point(corners[i], mirror);
+    rotate_point_by(corners[i], degrees);
+  }
+}
+
+/// Moves the turned corners by the offset and boxes them.
+void move_and_box(const point turned[4], const point& offset, point& min, point& max) {
+  point corners[4];
+  for (int i = 0; i < 4; ++i) {
+    corners[i] = turned[i];
+    translate_point(corners[i], offset.x, offset.y);
+  }
   // A bound is replaced only by a strictly smaller or greater value, so of -0.0 and +0.0 the
   // earlier corner's stays.
   point low = corners[0];
@@ -60,6 +77,38 @@ void transform_extent_by(point& min, point& max, const point& offset, double deg
   }
   min = low;
   max = high;
+}
+
+void transform_extent_by(point& min, point& max, const point& offset, double degrees,
+                         int32_t mirror) {
+  point turned[4];
+  turn_corners(min, max, degrees, mirror, turned);
+  move_and_box(turned, offset, min, max);
+}
+
+/// The mirror bits and the turn of a placement on a side.
+void placement_turn(int32_t rotation, int32_t side, int32_t& mirror, double& degrees) {
+  mirror = 0;
+  degrees = static_cast<double>(rotation);
+  if (side == placement_far_side) {
+    // Mirroring first and turning the other way equals turning and then mirroring left to right.
+    mirror = 1;
+    degrees = -degrees;
+  }
+}
+
+/// Entries of a placement memo: room for the few thousand placements of a board's pads.
+constexpr std::size_t placement_memo_size = 4096;
+
+std::size_t placement_memo_slot(const double key[5], int32_t mirror) {
+  uint64_t hash = static_cast<uint64_t>(static_cast<uint32_t>(mirror));
+  for (int i = 0; i < 5; ++i) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, &key[i], sizeof bits);
+    hash = (hash ^ bits) * 0x9E3779B97F4A7C15ull;
+    hash ^= hash >> 29;
+  }
+  return static_cast<std::size_t>(hash) & (placement_memo_size - 1);
 }
 }  // namespace
 
@@ -84,11 +133,25 @@ void place_extent(const point& location, int32_t rotation, int32_t side, const p
   out_min = extent_min;
   out_max = extent_max;
   int32_t mirror = 0;
-  double degrees = static_cast<double>(rotation);
-  if (side == placement_far_side) {
-    // Mirroring first and turning the other way equals turning and then mirroring left to right.
-    mirror = 1;
-    degrees = -degrees;
-  }
+  double degrees = 0.0;
+  placement_turn(rotation, side, mirror, degrees);
   transform_extent_by(out_min, out_max, location, degrees, mirror);
+}
+
+void place_extent_memo(placement_memo& memo, const point& location, int32_t rotation, int32_t side,
+                       const point& extent_min, const point& extent_max, point& out_min,
+                       point& out_max) {
+  int32_t mirror = 0;
+  double degrees = 0.0;
+  placement_turn(rotation, side, mirror, degrees);
+  if (memo.entries.size() != placement_memo_size) memo.entries.assign(placement_memo_size, {});
+  const double key[5] = {extent_min.x, extent_min.y, extent_max.x, extent_max.y, degrees};
+  placement_memo::entry& entry = memo.entries[placement_memo_slot(key, mirror)];
+  // The key is compared bit for bit: -0.0 and +0.0, and NaNs, are told apart as they turn.
+  if (entry.mirror != mirror || std::memcmp(entry.key, key, sizeof key) != 0) {
+    std::memcpy(entry.key, key, sizeof key);
+    entry.mirror = mirror;
+    turn_corners(extent_min, extent_max, degrees, mirror, entry.corners);
+  }
+  move_and_box(entry.corners, location, out_min, out_max);
 }

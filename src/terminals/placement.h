@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "util/geometry.h"
 
@@ -40,3 +41,21 @@ void transform_extent(point& min, point& max, const point& offset, int32_t rotat
 /// inputs stay unchanged.
 void place_extent(const point& location, int32_t rotation, int32_t side, const point& extent_min,
                   const point& extent_max, point& out_min, point& out_max);
+
+/// Remembers the turned corners of recent placements. Every placement of the same extent with
+/// the same rotation and side turns the same four corners, which then only move to the location;
+/// a board places each pad in a handful of ways, many thousand times.
+struct placement_memo {
+  struct entry {
+    double key[5] = {};    ///< the extent's min x, min y, max x, max y and the turn in degrees
+    int32_t mirror = -1;   ///< the mirror bits; -1 while the entry holds nothing
+    point corners[4];      ///< the corners mirrored and turned, not yet moved
+  };
+  std::vector<entry> entries;  ///< direct-mapped by a hash of the key; a power of two long
+};
+
+/// As place_extent, with the same result to the last bit, taking the turned corners from the
+/// memo when it holds them.
+void place_extent_memo(placement_memo& memo, const point& location, int32_t rotation, int32_t side,
+                       const point& extent_min, const point& extent_max, point& out_min,
+                       point& out_max);

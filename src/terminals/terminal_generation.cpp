@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "control/message.h"
 #include "terminals/placement.h"
@@ -88,6 +89,89 @@ void compute_side_extent(const pad& entry, const physical_layer_list& layers,
                         physical_layer_index_of(layers, to_name), first_shape, min, max);
 }
 
+/// The kind word of a terminal statement; none for a pad type outside 1 to 6.
+const char* terminal_kind(int16_t pad_type) {
+  if (pad_type_is_pin(pad_type)) return "@Pin";
+  if (pad_type_is_via(pad_type)) return "@Via";
+  return nullptr;
+}
+
+/// Writes the terminal statement of an extent already placed at the location.
+void write_placed_terminal(design_file& output, std::string_view indent, int16_t pad_type,
+                           std::string_view name, const point& location, const point& min,
+                           const point& max, int32_t first_layer, int32_t last_layer) {
+  const char* kind = terminal_kind(pad_type);
+  if (kind == nullptr || output.stream == nullptr) return;
+  // Through pads occupy every layer, which the statement says with -1, -1.
+  if (pad_type == pad_pin_thru || pad_type == pad_via_thru) {
+    first_layer = -1;
+    last_layer = -1;
+  }
+  // The statement is byte for byte
+  // "%sterminal(%s,\"%s\",%6.5lf,%6.5lf,%6.5lf,%6.5lf,%6.5lf,%6.5lf,%d,%d)\n",
+  // put together in one buffer and handed to the stream in one write.
+  char text[terminal_text_size];
+  char* at = text;
+  if (!terminal_head_fits(indent, name)) {
+    // A very long name or indentation goes to the stream directly, ahead of the numbers.
+    put_text(output.stream, indent);
+    put_text(output.stream, "terminal(");
+    put_text(output.stream, kind);
+    put_text(output.stream, ",\"");
+    put_escaped_name(output.stream, name);
+    put_text(output.stream, "\",");
+  } else {
+    at = append_text(at, indent);
+    at = append_text(at, "terminal(");
+    at = append_text(at, kind);
+    at = append_text(at, ",\"");
+    at = append_escaped_name(at, name);
+    at = append_text(at, "\",");
+  }
+  const double reals[] = {location.x, location.y, min.x, min.y, max.x, max.y};
+  for (double value : reals) {
+    at = number_format_fixed5(at, value);
+    *at++ = ',';
+  }
+  at = number_format_int(at, first_layer);
+  *at++ = ',';
+  at = number_format_int(at, last_layer);
+  *at++ = ')';
+  *at++ = '\n';
+  put_text(output.stream, std::string_view(text, static_cast<std::size_t>(at - text)));
+}
+
+/// Remembers the extents of a pad's shapes over recent layer ranges of vias: a board's vias use
+/// a few thousand pairs of pad and layer range, each many times.
+struct via_extent_memo {
+  struct entry {
+    const pad* owner = nullptr;  ///< none while the entry holds nothing
+    int32_t first_layer = 0;
+    int32_t last_layer = 0;
+    point min;
+    point max;
+  };
+  std::vector<entry> entries = std::vector<entry>(4096);  ///< direct-mapped; a power of two long
+};
+
+/// The extent of the pad's shapes on the layers from first_layer to last_layer, as
+/// collect_shape_extents gives it from a zero extent.
+void via_extent(via_extent_memo& memo, const pad& owner, int32_t first_layer, int32_t last_layer,
+                point& min, point& max) {
+  uint64_t hash = (reinterpret_cast<std::uintptr_t>(&owner) >> 3) * 0x9E3779B97F4A7C15ull;
+  hash ^= (static_cast<uint64_t>(static_cast<uint32_t>(first_layer)) << 32 |
+           static_cast<uint32_t>(last_layer)) * 0xFF51AFD7ED558CCDull;
+  hash ^= hash >> 31;
+  via_extent_memo::entry& entry = memo.entries[static_cast<std::size_t>(hash) & (memo.entries.size() - 1)];
+  if (entry.owner != &owner || entry.first_layer != first_layer || entry.last_layer != last_layer) {
+    entry = {&owner, first_layer, last_layer, {}, {}};
+    bool first_shape = true;
+    collect_shape_extents(owner.shapes.head, first_layer, last_layer, first_shape, entry.min, entry.max);
+  }
+  min = entry.min;
+  max = entry.max;
+}
+
 }  // namespace
 
 void resolve_pad_layers(neutral_design& design, const physical_layer_list& layers) {
@@ -142,10 +226,17 @@ void collect_shape_extents(const pad_shape* first, int32_t first_layer, int32_t 
 }
 
 void write_pin_terminals(design_file& output, neutral_design& design, std::string_view indent) {
+  placement_memo memo;
+  // Pins in a row often share their pad: the same name finds the same pad again.
+  const name_field* last_name = nullptr;
+  pad* last_pad = nullptr;
   for (const comp* part = design.comps.head; part != nullptr; part = part->next) {
     if (!part->placed) continue;
     for (const comp_pin* pin = part->pins.head; pin != nullptr; pin = pin->next) {
-      pad* entry = find_pad(design, pin->pad_name);
+      pad* entry = last_name != nullptr && *last_name == pin->pad_name ? last_pad
+                                                                       : find_pad(design, pin->pad_name);
+      last_name = &pin->pad_name;
+      last_pad = entry;
       if (entry == nullptr || !pad_kind_is_known(*entry)) continue;
       // The pin's own location is the placement origin; the component's plays no part.
       point min, max;
@@ -162,23 +253,27 @@ void write_pin_terminals(design_file& output, neutral_design& design, std::strin
         first_layer = entry->side2_from;
         last_layer = entry->side2_to;
       }
-      write_terminal(output, indent, entry->pad_type, pin->name, pin->location, pin->rotation,
-                     pin->side, min, max, first_layer, last_layer);
+      if (output.stream == nullptr) continue;
+      place_extent_memo(memo, pin->location, pin->rotation, pin->side, min, max, min, max);
+      write_placed_terminal(output, indent, entry->pad_type, pin->name, pin->location, min, max,
+                            first_layer, last_layer);
     }
   }
 }
 
 void write_via_terminals(design_file& output, neutral_design& design, std::string_view indent) {
+  placement_memo memo;
+  via_extent_memo extents;
   for (const net* wire = design.nets.head; wire != nullptr; wire = wire->next) {
     for (const net_via* via = wire->vias.head; via != nullptr; via = via->next) {
       pad* entry = find_pad(design, via->pad_name);
       if (entry == nullptr || !pad_kind_is_known(*entry)) continue;
+      if (output.stream == nullptr) continue;
       point min, max;
-      bool first_shape = true;
-      collect_shape_extents(entry->shapes.head, via->from_layer, via->to_layer, first_shape, min,
-                            max);
-      write_terminal(output, indent, entry->pad_type, "", via->location, 0, 1, min, max,
-                     via->from_layer, via->to_layer);
+      via_extent(extents, *entry, via->from_layer, via->to_layer, min, max);
+      place_extent_memo(memo, via->location, 0, 1, min, max, min, max);
+      write_placed_terminal(output, indent, entry->pad_type, "", via->location, min, max,
+                            via->from_layer, via->to_layer);
     }
   }
 }
@@ -187,47 +282,8 @@ void write_terminal(design_file& output, std::string_view indent, int16_t pad_ty
                     std::string_view name, const point& location, int32_t rotation, int32_t side,
                     const point& extent_min, const point& extent_max, int32_t first_layer,
                     int32_t last_layer) {
-  const char* kind = nullptr;
-  if (pad_type_is_pin(pad_type)) kind = "@Pin";
-  if (pad_type_is_via(pad_type)) kind = "@Via";
-  if (kind == nullptr || output.stream == nullptr) return;
+  if (terminal_kind(pad_type) == nullptr || output.stream == nullptr) return;
   point min, max;
   place_extent(location, rotation, side, extent_min, extent_max, min, max);
-  // Through pads occupy every layer, which the statement says with -1, -1.
-  if (pad_type == pad_pin_thru || pad_type == pad_via_thru) {
-    first_layer = -1;
-    last_layer = -1;
-  }
-  // The statement is byte for byte
-  // "%sterminal(%s,\"%s\",%6.5lf,%6.5lf,%6.5lf,%6.5lf,%6.5lf,%6.5lf,%d,%d)\n",
-  // put together in one buffer and handed to the stream in one write.
-  char text[terminal_text_size];
-  char* at = text;
-  if (!terminal_head_fits(indent, name)) {
-    // A very long name or indentation goes to the stream directly, ahead of the numbers.
-    put_text(output.stream, indent);
-    put_text(output.stream, "terminal(");
-    put_text(output.stream, kind);
-    put_text(output.stream, ",\"");
-    put_escaped_name(output.stream, name);
-    put_text(output.stream, "\",");
-  } else {
-    at = append_text(at, indent);
-    at = append_text(at, "terminal(");
-    at = append_text(at, kind);
-    at = append_text(at, ",\"");
-    at = append_escaped_name(at, name);
-    at = append_text(at, "\",");
-  }
-  const double reals[] = {location.x, location.y, min.x, min.y, max.x, max.y};
-  for (double value : reals) {
-    at = number_format_fixed5(at, value);
-    *at++ = ',';
-  }
-  at = number_format_int(at, first_layer);
-  *at++ = ',';
-  at = number_format_int(at, last_layer);
-  *at++ = ')';
-  *at++ = '\n';
-  put_text(output.stream, std::string_view(text, static_cast<std::size_t>(at - text)));
+  write_placed_terminal(output, indent, pad_type, name, location, min, max, first_layer, last_layer);
 }

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <limits>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -162,6 +167,34 @@ TEST(PlacementTest, FarSideWithTheLowestRotationTurnsTheOtherWay) {
   const double angle = 308.0 * 0.017453292519943295;
   EXPECT_NEAR(out_min.x, std::cos(angle), 1e-6);
   EXPECT_NEAR(out_min.y, std::sin(angle), 1e-6);
+}
+
+TEST(PlacementTest, MemoPlacesLikePlaceExtentToTheLastBit) {
+  // Placements of a few extents, turns and sides in a shuffled order with many repeats, so the
+  // memo both misses and hits (and entries are overwritten); zeros of both signs are kept apart.
+  std::mt19937 random(9);
+  // Beyond the fixed extents, thousands of others make entries meet in the memo's places.
+  std::vector<std::array<point, 2>> extents = {{{{-30, -30}, {30, 30}}},    {{{-0.0, 0.0}, {0.0, 0.0}}},
+                                               {{{0.0, -0.0}, {0.0, 0.0}}}, {{{-12.5, -3.25}, {7.75, 3.25}}},
+                                               {{{0, 0}, {20, 10}}},        {{{-1e-7, -1e-7}, {1e-7, 1e-7}}}};
+  for (int i = 0; i < 6000; ++i) {
+    double half_width = static_cast<double>(random() % 1000) / 8.0;
+    double half_height = static_cast<double>(random() % 1000) / 8.0;
+    extents.push_back({{{-half_width, -half_height}, {half_width, half_height}}});
+  }
+  const int32_t rotations[] = {0, 90, 180, 270, 45, -90, 123};
+  placement_memo memo;
+  for (int i = 0; i < 60000; ++i) {
+    const std::array<point, 2>& extent = extents[random() % extents.size()];
+    int32_t rotation = rotations[random() % std::size(rotations)];
+    int32_t side = static_cast<int32_t>(random() % 3);
+    point location{static_cast<double>(random() % 100000) / 100.0 - 500.0, (i % 2) ? -0.0 : 0.0};
+    point expected[2], got[2];
+    place_extent(location, rotation, side, extent[0], extent[1], expected[0], expected[1]);
+    place_extent_memo(memo, location, rotation, side, extent[0], extent[1], got[0], got[1]);
+    ASSERT_EQ(std::memcmp(got, expected, sizeof got), 0)
+        << "placement " << i << ": rotation " << rotation << ", side " << side;
+  }
 }
 
 }  // namespace
