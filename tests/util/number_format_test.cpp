@@ -129,6 +129,16 @@ TEST(NumberFormatFixed5, LikePrintfAtTheEnds) {
     values.push_back(-std::nextafter(power, INFINITY));
   }
   for (int k = 0; k <= 100; ++k) values.push_back(-static_cast<double>(k) * 1e-7);
+  // Around the ends of the exact integer path: 2^-18 (below it every value rounds to zero),
+  // 2^53 (from it on values are integers) and 2^64 / 10^5 (the largest scaled value it holds).
+  for (double edge : {std::ldexp(1.0, -18), std::ldexp(1.0, 53), 18446744073709551615.0 / 1e5}) {
+    double value = edge;
+    for (int n = 0; n < 40; ++n) value = std::nextafter(value, 0.0);
+    for (int n = 0; n < 80; ++n, value = std::nextafter(value, INFINITY)) {
+      values.push_back(value);
+      values.push_back(-value);
+    }
+  }
   expect_all_like_printf(values);
 }
 
