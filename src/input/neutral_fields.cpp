@@ -7,8 +7,12 @@
 
 namespace {
 
-/// The parser's field buffer: a field is copied here and converted or copied out from here.
+/// A field taken from a line that a continuation line then replaced is kept here; every other
+/// field is a view into the current line, copied nowhere.
 std::string field_buffer;
+
+/// A value that had to be put together (quoted, or followed by a continuation line) for a view.
+std::string value_buffer;
 
 /// Moves `position` past blanks and tabs, the separators of fields.
 void skip_blanks(std::size_t& position, std::string_view text) {
@@ -34,19 +38,30 @@ bool field_fail(design_file& file, std::string_view context) {
   return false;
 }
 
-/// Takes the next field's text into field_buffer, following continuation lines before and after
-/// it; `field_start` marks where the field was expected. Reports and fails when there is none.
-bool design_file_take_field(design_file& file, std::string_view context) {
+/// True if the continuation check at the position would read a continuation line.
+bool continuation_ahead(const design_file& file) {
+  return file.position < file.line.size() && file.line[file.position] == file.continuation_char;
+}
+
+/// Takes the next field as a view, following continuation lines before and after it;
+/// `field_start` marks where the field was expected. Reports and fails when there is none. The
+/// view lies in the current line, or in field_buffer when a continuation line followed.
+bool design_file_take_field(design_file& file, std::string_view context, std::string_view& field) {
   file.field_start = file.position;
   if (!continue_line(file)) return field_fail(file, context);
+  std::string_view line = file.line;
   std::size_t at = file.position;
-  skip_blanks(at, file.line);
-  if (at >= file.line.size()) return field_fail(file, context);
+  skip_blanks(at, line);
+  if (at >= line.size()) return field_fail(file, context);
   std::size_t start = at;
-  while (at < file.line.size() && !char_is_blank(file.line[at])) ++at;
-  field_buffer.assign(file.line, start, at - start);
-  skip_blanks(at, file.line);
+  while (at < line.size() && !char_is_blank(line[at])) ++at;
+  field = line.substr(start, at - start);
+  skip_blanks(at, line);
   file.position = at;
+  if (!continuation_ahead(file)) return true;
+  // The line the field lies in is about to be replaced.
+  field_buffer.assign(field);
+  field = field_buffer;
   uint32_t line_before = file.line_number;
   if (!continue_line(file)) return field_fail(file, context);
   if (file.line_number != line_before) skip_blanks(file.position, file.line);
@@ -101,72 +116,11 @@ bool copy_quoted(std::size_t& position, std::string_view text, std::string& out)
   return false;
 }
 
-}  // namespace
-
-bool design_file_read_field(design_file& file, int16_t kind, std::string& out, std::string_view context) {
-  if (!design_file_take_field(file, context)) return false;
-  if (!kind_is_text(kind)) return false;
-  std::size_t limit = kind == field_short_text ? field_short_text_limit : field_long_text_limit;
-  if (field_buffer.size() > limit) return field_fail(file, context);
-  out.assign(field_buffer);
-  return true;
-}
-
-bool design_file_read_field(design_file& file, int16_t kind, int16_t& out, std::string_view context) {
-  if (!design_file_take_field(file, context)) return false;
-  if (kind != field_int16) return false;
-  int32_t value = 0;
-  if (!parse_int(field_buffer, value)) return field_unconvertible(file, context);
-  out = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(value) & 0xFFFFu));
-  return true;
-}
-
-bool design_file_read_field(design_file& file, int16_t kind, int32_t& out, std::string_view context) {
-  if (!design_file_take_field(file, context)) return false;
-  if (!kind_is_int32(kind)) return false;
-  if (!parse_int(field_buffer, out)) return field_unconvertible(file, context);
-  return true;
-}
-
-bool design_file_read_field(design_file& file, int16_t kind, float& out, std::string_view context) {
-  if (!design_file_take_field(file, context)) return false;
-  if (kind != field_float) return false;
-  double value = 0.0;
-  // A value beyond the range of single precision does not convert, as a non-finite one does not.
-  if (!parse_double(field_buffer, value) || std::fabs(value) > FLT_MAX) {
-    return field_unconvertible(file, context);
-  }
-  out = static_cast<float>(value);
-  return true;
-}
-
-bool design_file_read_field(design_file& file, int16_t kind, double& out, std::string_view context) {
-  if (!design_file_take_field(file, context)) return false;
-  if (kind != field_real) return false;
-  if (!parse_double(field_buffer, out)) return field_unconvertible(file, context);
-  return true;
-}
-
-int16_t design_file_read_value(design_file& file, std::string& out, std::size_t capacity) {
-  file.field_start = file.position;
-  skip_value_gaps(file.position, file.line);
-  if (!continue_line(file)) return 0;
-  skip_value_gaps(file.position, file.line);
-  std::size_t value_start = file.position;
-  int16_t result = scan_value(file.position, file.line, true, out);
-  if (result == 1 && out.size() > capacity) {
-    // The caret of the caller's report stands where the over-long value begins.
-    file.field_start = value_start;
-    return 0;
-  }
-  skip_value_gaps(file.position, file.line);
-  if (!continue_line(file)) return 0;
-  skip_value_gaps(file.position, file.line);
-  return result;
-}
-
-int16_t scan_value(std::size_t& position, std::string_view text, bool strip_quotes, std::string& out) {
-  out.clear();
+/// Scans one value of `text` from `position` as scan_value does, giving a view of it: into
+/// `text`, or into `buffer` for a quoted value, which is put together there.
+int16_t scan_value_view(std::size_t& position, std::string_view text, bool strip_quotes,
+                        std::string_view& out, std::string& buffer) {
+  out = {};
   skip_value_gaps(position, text);
   if (position >= text.size()) return 0;
   char first = text[position];
@@ -175,29 +129,143 @@ int16_t scan_value(std::size_t& position, std::string_view text, bool strip_quot
     return 1;
   }
   if (first == ';') {
-    out.assign(";");
+    out = ";";
     ++position;
     return 1;
   }
-  bool quoted = first == '\'' || first == '"';
-  bool fully_quoted = false;
-  if (quoted) {
-    fully_quoted = copy_quoted(position, text, out);
+  bool leave_comma = false;
+  if (first == '\'' || first == '"') {
+    buffer.clear();
+    bool fully_quoted = copy_quoted(position, text, buffer);
+    leave_comma = !fully_quoted && value_is_dash_word(buffer);
+    trim_space(buffer);
+    if (fully_quoted && strip_quotes) strip_enclosing(buffer, first);
+    out = buffer;
   } else {
+    // An unquoted value holds no white space, so there is nothing to trim.
     std::size_t start = position;
     while (position < text.size() && !char_is_space(text[position]) && text[position] != ',' &&
            text[position] != ';') {
       ++position;
     }
-    out.assign(text.substr(start, position - start));
+    out = text.substr(start, position - start);
+    leave_comma = value_is_dash_word(out);
   }
-  bool leave_comma = !fully_quoted && value_is_dash_word(out);
-  trim_space(out);
-  if (fully_quoted && strip_quotes) strip_enclosing(out, first);
   skip_value_gaps(position, text);
   if (position < text.size() && text[position] == ',' && !leave_comma) {
     ++position;
     skip_value_gaps(position, text);
   }
   return 1;
+}
+
+/// Reads one value as design_file_read_value does, giving a view of it (into the line, or into
+/// `buffer` when it was put together or a continuation line followed); `scanned` tells whether
+/// a value was scanned at all (the view then holds it, even when it is refused as too long).
+int16_t read_value(design_file& file, std::string_view& out, std::string& buffer,
+                   std::size_t capacity, bool& scanned) {
+  file.field_start = file.position;
+  skip_value_gaps(file.position, file.line);
+  if (!continue_line(file)) return 0;
+  skip_value_gaps(file.position, file.line);
+  std::size_t value_start = file.position;
+  int16_t result = scan_value_view(file.position, file.line, true, out, buffer);
+  scanned = true;
+  if (result == 1 && out.size() > capacity) {
+    // The caret of the caller's report stands where the over-long value begins.
+    file.field_start = value_start;
+    return 0;
+  }
+  skip_value_gaps(file.position, file.line);
+  if (continuation_ahead(file) && out.data() != buffer.data()) {
+    // The line the value lies in is about to be replaced.
+    buffer.assign(out);
+    out = buffer;
+  }
+  if (!continue_line(file)) return 0;
+  skip_value_gaps(file.position, file.line);
+  return result;
+}
+
+}  // namespace
+
+bool design_file_read_field(design_file& file, int16_t kind, std::string& out, std::string_view context) {
+  std::string_view field;
+  if (!design_file_read_field_view(file, kind, field, context)) return false;
+  out.assign(field);
+  return true;
+}
+
+bool design_file_read_field_view(design_file& file, int16_t kind, std::string_view& out,
+                                 std::string_view context) {
+  std::string_view field;
+  if (!design_file_take_field(file, context, field)) return false;
+  if (!kind_is_text(kind)) return false;
+  std::size_t limit = kind == field_short_text ? field_short_text_limit : field_long_text_limit;
+  if (field.size() > limit) return field_fail(file, context);
+  out = field;
+  return true;
+}
+
+bool design_file_read_field(design_file& file, int16_t kind, int16_t& out, std::string_view context) {
+  std::string_view field;
+  if (!design_file_take_field(file, context, field)) return false;
+  if (kind != field_int16) return false;
+  int32_t value = 0;
+  if (!parse_int(field, value)) return field_unconvertible(file, context);
+  out = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(value) & 0xFFFFu));
+  return true;
+}
+
+bool design_file_read_field(design_file& file, int16_t kind, int32_t& out, std::string_view context) {
+  std::string_view field;
+  if (!design_file_take_field(file, context, field)) return false;
+  if (!kind_is_int32(kind)) return false;
+  if (!parse_int(field, out)) return field_unconvertible(file, context);
+  return true;
+}
+
+bool design_file_read_field(design_file& file, int16_t kind, float& out, std::string_view context) {
+  std::string_view field;
+  if (!design_file_take_field(file, context, field)) return false;
+  if (kind != field_float) return false;
+  double value = 0.0;
+  // A value beyond the range of single precision does not convert, as a non-finite one does not.
+  if (!parse_double(field, value) || std::fabs(value) > FLT_MAX) {
+    return field_unconvertible(file, context);
+  }
+  out = static_cast<float>(value);
+  return true;
+}
+
+bool design_file_read_field(design_file& file, int16_t kind, double& out, std::string_view context) {
+  std::string_view field;
+  if (!design_file_take_field(file, context, field)) return false;
+  if (kind != field_real) return false;
+  if (!parse_double(field, out)) return field_unconvertible(file, context);
+  return true;
+}
+
+int16_t design_file_read_value(design_file& file, std::string& out, std::size_t capacity) {
+  std::string_view value;
+  bool scanned = false;
+  int16_t result = read_value(file, value, out, capacity, scanned);
+  // A value put together lies in `out` already; a view of the line is copied.
+  if (scanned && value.data() != out.data()) out.assign(value);
+  return result;
+}
+
+int16_t design_file_read_value_view(design_file& file, std::string_view& out, std::size_t capacity) {
+  bool scanned = false;
+  std::string_view value;
+  int16_t result = read_value(file, value, value_buffer, capacity, scanned);
+  if (result == 1) out = value;
+  return result;
+}
+
+int16_t scan_value(std::size_t& position, std::string_view text, bool strip_quotes, std::string& out) {
+  std::string_view value;
+  int16_t result = scan_value_view(position, text, strip_quotes, value, out);
+  if (value.data() != out.data()) out.assign(value);
+  return result;
 }

@@ -1,6 +1,7 @@
 #include "neutral/neutral_reader.h"
 
 #include <string>
+#include <utility>
 
 #include "control/message.h"
 #include "input/neutral_fields.h"
@@ -38,17 +39,16 @@ constexpr std::string_view command_contexts[] = {
 /// Longest name a record keeps, except the NET name and the last C_PIN field.
 constexpr std::size_t name_limit = 83;
 
-/// The state of one reading: the file, the design it fills, and the field buffers that every line
-/// reuses, so reading a line allocates nothing beyond the texts of the record it adds.
+/// The state of one reading: the file, the design it fills, and the fields of the line being
+/// read, each copied once from the line and moved into the record the line adds.
 struct neutral_reading {
   design_file& file;
   neutral_design& design;
   int16_t& units_code;
   std::string_view context;  ///< the context message of the command being read
-  std::string keyword{};
-  std::string names[4]{};
-  std::string words[4]{};
-  std::string layers[4]{};  ///< the layer names of a PAD line: side-1 from and to, side-2 from and to
+  name_field names[4]{};
+  name_field words[4]{};
+  name_field layers[4]{};  ///< the layer names of a PAD line: side-1 from and to, side-2 from and to
   double reals[4] = {};
   int32_t integers[3] = {};
 };
@@ -72,15 +72,21 @@ neutral_command neutral_command_of(std::string_view field) {
   return command_none;
 }
 
-bool read_name(neutral_reading& reading, std::string& out, std::size_t capacity = name_limit) {
-  out.clear();
-  if (design_file_read_value(reading.file, out, capacity) == 1) return true;
+bool read_name(neutral_reading& reading, name_field& out, std::size_t capacity = name_limit) {
+  std::string_view value;
+  if (design_file_read_value_view(reading.file, value, capacity) == 1) {
+    out.assign(value);
+    return true;
+  }
   design_file_report_error(reading.file, reading.context);
   return false;
 }
 
-bool read_word(neutral_reading& reading, std::string& out) {
-  return design_file_read_field(reading.file, field_short_text, out, reading.context);
+bool read_word(neutral_reading& reading, name_field& out) {
+  std::string_view word;
+  if (!design_file_read_field_view(reading.file, field_short_text, word, reading.context)) return false;
+  out.assign(word);
+  return true;
 }
 
 bool read_real(neutral_reading& reading, double& out) {
@@ -104,8 +110,8 @@ void read_b_units(neutral_reading& reading) {
     int16_t code;
   } units[] = {{"inches", units_inches}, {"cm", units_cm},     {"mm", units_mm},
                {"mils", units_mils},     {"tmil", units_tmils}, {"microns", units_microns}};
-  std::string& unit = reading.words[0];
-  if (!read_word(reading, unit)) return;
+  std::string_view unit;
+  if (!design_file_read_field_view(reading.file, field_short_text, unit, reading.context)) return;
   for (const auto& known : units) {
     if (text_istarts_with(unit, known.name)) {
       reading.units_code = known.code;
@@ -117,7 +123,7 @@ void read_b_units(neutral_reading& reading) {
 void read_net(neutral_reading& reading) {
   if (!read_name(reading, reading.names[0], value_unlimited)) return;
   net* entry = record_new<net>();
-  string_field_set(reading.names[0], entry->name);
+  entry->name = std::move(reading.names[0]);
   list_append(reading.design.nets, entry);
 }
 
@@ -132,8 +138,8 @@ void read_n_pin(neutral_reading& reading) {
   net* owner = reading.design.nets.tail;
   if (owner == nullptr) return report_missing_owner(reading, "NET", "N_PIN");
   net_pin* entry = record_new<net_pin>();
-  string_field_set(reading.names[0], entry->name);
-  string_field_set(reading.names[1], entry->second_name);
+  entry->name = std::move(reading.names[0]);
+  entry->second_name = std::move(reading.names[1]);
   entry->location = {reading.reals[0], reading.reals[1]};
   entry->first_value = reading.integers[0];
   entry->second_value = second_value;
@@ -149,7 +155,7 @@ void read_n_via(neutral_reading& reading) {
   net* owner = reading.design.nets.tail;
   if (owner == nullptr) return report_missing_owner(reading, "NET", "N_VIA");
   net_via* entry = record_new<net_via>();
-  string_field_set(reading.names[0], entry->pad_name);
+  entry->pad_name = std::move(reading.names[0]);
   entry->location = {reading.reals[0], reading.reals[1]};
   entry->from_layer = reading.integers[0];
   entry->to_layer = reading.integers[1];
@@ -159,7 +165,7 @@ void read_n_via(neutral_reading& reading) {
 void read_geom(neutral_reading& reading) {
   if (!read_name(reading, reading.names[0])) return;
   geom* entry = record_new<geom>();
-  string_field_set(reading.names[0], entry->name);
+  entry->name = std::move(reading.names[0]);
   list_append(reading.design.geoms, entry);
 }
 
@@ -181,8 +187,8 @@ void read_g_pin(neutral_reading& reading) {
   geom* owner = reading.design.geoms.tail;
   if (owner == nullptr) return report_missing_owner(reading, "GEOM", "G_PIN");
   geom_pin* entry = record_new<geom_pin>();
-  string_field_set(reading.names[0], entry->name);
-  string_field_set(reading.names[1], entry->second_name);
+  entry->name = std::move(reading.names[0]);
+  entry->second_name = std::move(reading.names[1]);
   entry->mount = mount_of(reading.words[0]);
   entry->location = {reading.reals[0], reading.reals[1]};
   entry->real_value = real_value;
@@ -190,7 +196,7 @@ void read_g_pin(neutral_reading& reading) {
 }
 
 void read_comp(neutral_reading& reading) {
-  for (std::string& name : reading.names) {
+  for (name_field& name : reading.names) {
     if (!read_name(reading, name)) return;
   }
   bool placed = !design_file_rest_is_blank(reading.file);
@@ -201,10 +207,10 @@ void read_comp(neutral_reading& reading) {
     return;
   }
   comp* entry = record_new<comp>();
-  string_field_set(reading.names[0], entry->name);
-  string_field_set(reading.names[1], entry->second_name);
-  string_field_set(reading.names[2], entry->third_name);
-  string_field_set(reading.names[3], entry->fourth_name);
+  entry->name = std::move(reading.names[0]);
+  entry->second_name = std::move(reading.names[1]);
+  entry->third_name = std::move(reading.names[2]);
+  entry->fourth_name = std::move(reading.names[3]);
   entry->placed = placed;
   entry->location = location;
   entry->first_value = values[0];
@@ -223,9 +229,9 @@ void read_c_pin(neutral_reading& reading) {
   comp* owner = reading.design.comps.tail;
   if (owner == nullptr) return report_missing_owner(reading, "COMP", "C_PIN");
   comp_pin* entry = record_new<comp_pin>();
-  string_field_set(reading.names[0], entry->name);
-  string_field_set(reading.names[1], entry->pad_name);
-  string_field_set(reading.names[2], entry->third_name);
+  entry->name = std::move(reading.names[0]);
+  entry->pad_name = std::move(reading.names[1]);
+  entry->third_name = std::move(reading.names[2]);
   entry->location = {reading.reals[0], reading.reals[1]};
   entry->first_value = values[0];
   entry->side = values[1];
@@ -247,22 +253,22 @@ int16_t pad_type_of(std::string_view category, std::string_view technology) {
 }
 
 void read_pad(neutral_reading& reading) {
-  std::string& category = reading.words[0];
-  std::string& technology = reading.words[1];
-  std::string& value = reading.words[2];
-  std::string* layers = reading.layers;
+  name_field& category = reading.words[0];
+  name_field& technology = reading.words[1];
+  name_field& value = reading.words[2];
+  name_field* layers = reading.layers;
   if (!read_word(reading, category) || !read_name(reading, reading.names[0]) ||
       !read_word(reading, technology) || !read_word(reading, value)) {
     return;
   }
-  for (int i = 0; i < 4; ++i) layers[i].clear();
+  for (int i = 0; i < 4; ++i) string_field_empty(layers[i]);
   bool pin = text_iequal(category, "PIN");
   if (pin && (!read_word(reading, layers[0]) || !read_word(reading, layers[1]))) return;
   if (pin && text_iequal(technology, "SURF") && (!read_word(reading, layers[2]) || !read_word(reading, layers[3]))) {
     return;
   }
   pad* entry = record_new<pad>();
-  string_field_set(reading.names[0], entry->name);
+  entry->name = std::move(reading.names[0]);
   entry->pad_type = pad_type_of(category, technology);
   double number = 0.0;
   if (!text_iequal(value, "none") && parse_double(value, number)) entry->pad_value = number;
@@ -270,16 +276,16 @@ void read_pad(neutral_reading& reading) {
     layers[2] = layers[0];
     layers[3] = layers[1];
   }
-  string_field_set(layers[0], entry->side1_from_name);
-  string_field_set(layers[1], entry->side1_to_name);
-  string_field_set(layers[2], entry->side2_from_name);
-  string_field_set(layers[3], entry->side2_to_name);
+  entry->side1_from_name = std::move(layers[0]);
+  entry->side1_to_name = std::move(layers[1]);
+  entry->side2_from_name = std::move(layers[2]);
+  entry->side2_to_name = std::move(layers[3]);
   neutral_design_append_pad(reading.design, entry);
 }
 
 void read_p_shape(neutral_reading& reading) {
-  std::string& layer = reading.words[0];
-  std::string& shape = reading.words[1];
+  name_field& layer = reading.words[0];
+  name_field& shape = reading.words[1];
   double& width = reading.reals[0];
   double height = 0.0;
   point offset;
@@ -296,7 +302,7 @@ void read_p_shape(neutral_reading& reading) {
   pad* owner = find_pad(reading.design, reading.names[0]);
   if (owner == nullptr) return report_missing_owner(reading, "PAD", "P_SHAPE");
   pad_shape* entry = record_new<pad_shape>();
-  string_field_set(reading.names[0], entry->pad_name);
+  entry->pad_name = std::move(reading.names[0]);
   if (text_iequal(shape, "CIRCLE")) {
     entry->shape_kind = shape_circle;
     height = width;
@@ -306,7 +312,7 @@ void read_p_shape(neutral_reading& reading) {
   entry->offset = offset;
   entry->width = width;
   entry->height = height;
-  string_field_set(layer, entry->layer_name);
+  entry->layer_name = std::move(layer);
   list_append(owner->shapes, entry);
 }
 
@@ -341,10 +347,11 @@ void read_neutral_file(neutral_input& input, std::string_view path, int16_t mode
   if (file.stream != nullptr) {
     message_notef("Reading: %s [From Read Neutral File]", file.path.c_str());
     neutral_reading reading{file, design, input.units_code, line_context};
+    std::string_view keyword;
     while (design_file_next_line(file)) {
       if (design_file_line_is_blank(file)) continue;
-      if (!design_file_read_field(file, field_long_text, reading.keyword, line_context)) continue;
-      neutral_command command = neutral_command_of(reading.keyword);
+      if (!design_file_read_field_view(file, field_long_text, keyword, line_context)) continue;
+      neutral_command command = neutral_command_of(keyword);
       if (command != command_none) read_command(reading, command);
     }
   }
