@@ -80,6 +80,41 @@ bool parse_double_slow(std::string_view text, double& out) {
   out = value;
   return true;
 }
+
+/// The powers of ten that a double holds exactly.
+constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+/// The value of a plain decimal: an optional "-", digits with at most one point among them and
+/// nothing else, at most 19 digits in all forming an integer below 2^53, at most 22 of them after
+/// the point. That integer and the power of ten are exact doubles, so the division's one rounding
+/// gives the correctly rounded value, which is what the standard conversion gives. False for
+/// every other text, which then takes the general conversion.
+bool parse_plain_decimal(const char* first, const char* last, double& out) {
+  bool negative = first < last && *first == '-';
+  const char* at = negative ? first + 1 : first;
+  uint64_t digits = 0;
+  int count = 0;
+  int decimals = -1;  // digits after the point; -1 while no point was met
+  for (; at < last; ++at) {
+    if (char_is_digit(*at)) {
+      if (++count > 19) return false;
+      digits = digits * 10 + static_cast<uint64_t>(*at - '0');
+      if (decimals >= 0) ++decimals;
+    } else if (*at == '.' && decimals < 0) {
+      decimals = 0;
+    } else {
+      return false;
+    }
+  }
+  if (count == 0 || digits > (uint64_t{1} << 53) || decimals > 22) return false;
+  double value = static_cast<double>(digits);
+  if (decimals > 0) value /= exact_powers_of_ten[decimals];
+  out = negative ? -value : value;
+  return true;
+}
+
 }  // namespace
 
 bool parse_double(std::string_view text, double& out) {
@@ -88,6 +123,7 @@ bool parse_double(std::string_view text, double& out) {
   const char* first = text.data() + i;
   const char* last = text.data() + text.size();
   if (first == last) return false;
+  if (parse_plain_decimal(first, last, out)) return true;
   std::size_t digits_at = (*first == '-') ? 1 : 0;
   if (first[0] == '+' || (first + digits_at < last && (first[digits_at] == '0') &&
                           first + digits_at + 1 < last &&
