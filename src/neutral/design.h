@@ -14,12 +14,15 @@
 #include "util/intrusive_list.h"
 #include "util/name_field.h"
 
+// The fields of the records most numerous in a design are ordered so that no padding lies
+// between them: names and 32-bit values first, then the doubles and the links.
+
 struct net_pin {
   name_field name;              ///< first field of the N_PIN line
   name_field second_name;       ///< fourth field
-  point location;               ///< second and third fields
   int32_t first_value = -1;     ///< fifth field
   int32_t second_value = -1;    ///< sixth field; -1 when the line has none
+  point location;               ///< second and third fields
   net_pin* prev = nullptr;
   net_pin* next = nullptr;
 };
@@ -75,10 +78,10 @@ struct comp_pin {
   name_field name;              ///< the pin's name; becomes the terminal's name
   name_field pad_name;          ///< the pad used for this pin
   name_field third_name;        ///< last field of the C_PIN line
-  point location;               ///< board position of the pin
   int32_t first_value = -1;     ///< fourth field; read by no output
   int32_t side = 0;             ///< 1 or 2: which layer range and extent of the pad; 2 mirrors
   int32_t rotation = 0;         ///< whole degrees, counter-clockwise
+  point location;               ///< board position of the pin
   comp_pin* prev = nullptr;
   comp_pin* next = nullptr;
 };
@@ -90,10 +93,10 @@ struct comp {
   name_field second_name;
   name_field third_name;
   name_field fourth_name;
-  bool placed = false;          ///< the COMP line carried the four placement fields
-  point location;
   int32_t first_value = 0;
   int32_t second_value = 0;
+  bool placed = false;          ///< the COMP line carried the four placement fields
+  point location;
   intrusive_list<comp_pin> pins;
   comp* prev = nullptr;
   comp* next = nullptr;
@@ -107,11 +110,11 @@ enum : int16_t { shape_other = 0, shape_circle = 1, shape_rectangle = 2 };
 struct pad_shape {
   name_field pad_name;          ///< the pad name as written on the P_SHAPE line
   int16_t shape_kind = shape_other;
+  name_field layer_name;        ///< the physical layer the shape lies on
+  int32_t layer = -1;           ///< physical layer number of layer_name, set by pad preparation
   point offset;                 ///< centre of the shape relative to the pad's origin
   double width = 0.0;           ///< full size along x (a circle's diameter)
   double height = 0.0;          ///< full size along y (equal to width for a circle)
-  name_field layer_name;        ///< the physical layer the shape lies on
-  int32_t layer = -1;           ///< physical layer number of layer_name, set by pad preparation
   pad_shape* prev = nullptr;
   pad_shape* next = nullptr;
 };
@@ -152,6 +155,9 @@ struct pad {
 };
 template <>
 inline constexpr bool record_in_arena<pad> = true;
+
+static_assert(sizeof(void*) != 8 || (sizeof(net_pin) == 64 && sizeof(comp_pin) == 80),
+              "the pin records stay packed");
 
 /// One place of the pad index: a pad and the hash of its name; no pad marks a free place.
 struct pad_index_slot {

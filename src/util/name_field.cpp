@@ -12,21 +12,19 @@ void name_field::assign_new(std::string_view text) {
     set_short_size(size);
     return;
   }
-  char* address = static_cast<char*>(std::malloc(size + 1));
+  char* address = static_cast<char*>(std::malloc(long_header + size + 1));
   if (address == nullptr) memory_exhausted();
-  std::memcpy(address, text.data(), size);
-  address[size] = '\0';
-  std::memcpy(bytes_, &address, sizeof address);
   uint64_t stored = size;
-  for (std::size_t at = size_at; at < tag_at; ++at, stored >>= 8) {
-    bytes_[at] = static_cast<unsigned char>(stored & 0xFF);
-  }
+  std::memcpy(address, &stored, sizeof stored);
+  std::memcpy(address + long_header, text.data(), size);
+  address[long_header + size] = '\0';
+  std::memcpy(bytes_, &address, sizeof address);
   bytes_[tag_at] = long_tag;
 }
 
 std::size_t name_field::long_size() const {
   uint64_t size = 0;
-  for (std::size_t at = tag_at; at > size_at; --at) size = (size << 8) | bytes_[at - 1];
+  std::memcpy(&size, block(), sizeof size);
   return static_cast<std::size_t>(size);
 }
 

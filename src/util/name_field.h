@@ -1,7 +1,7 @@
 // A name held by a record of the design model: its own copy of the text, as a string_field, in
-// half the room. A design of a million pins keeps several million names, nearly all short, so
-// names of up to 15 characters live inside the field's 16 bytes and only longer ones take a
-// block of their own.
+// 12 bytes instead of 32. A design of a million pins keeps several million names, nearly all of
+// a few characters, so names of up to 11 characters live inside the field and only longer ones
+// take a block of their own.
 #pragma once
 
 #include <cstddef>
@@ -44,8 +44,12 @@ class name_field {
 
   bool is_long() const { return bytes_[tag_at] == long_tag; }
   std::size_t size() const { return is_long() ? long_size() : short_capacity - bytes_[tag_at]; }
+  /// Bytes of a field: records place three of them with three 32-bit values in 48 bytes.
+  static constexpr std::size_t field_size = 12;
   bool empty() const { return size() == 0; }
-  const char* data() const { return is_long() ? block() : reinterpret_cast<const char*>(bytes_); }
+  const char* data() const {
+    return is_long() ? block() + long_header : reinterpret_cast<const char*>(bytes_);
+  }
   /// The text with a terminating NUL.
   const char* c_str() const { return data(); }
   std::string_view view() const { return {data(), size()}; }
@@ -78,13 +82,13 @@ class name_field {
   }
 
  private:
-  // A short text: bytes 0 to 14 hold it, NUL-terminated, and the last byte holds 15 minus its
-  // size, which is itself the terminating NUL of a text of 15 characters. A long text: bytes 0
-  // to 7 hold the address of its NUL-terminated block, bytes 8 to 14 its size (low byte first)
-  // and the last byte the long tag.
-  static constexpr std::size_t short_capacity = 15;
-  static constexpr std::size_t size_at = 8;
-  static constexpr std::size_t tag_at = 15;
+  // A short text: bytes 0 to 10 hold it, NUL-terminated, and the last byte holds 11 minus its
+  // size, which is itself the terminating NUL of a text of 11 characters. A long text: bytes 0
+  // to 7 hold the address of its block, which holds the size and then the NUL-terminated text,
+  // and the last byte holds the long tag.
+  static constexpr std::size_t short_capacity = 11;
+  static constexpr std::size_t tag_at = 11;
+  static constexpr std::size_t long_header = sizeof(uint64_t);
   static constexpr unsigned char long_tag = 0xFF;
 
   void set_short_size(std::size_t size) {
@@ -101,7 +105,7 @@ class name_field {
   void assign_new(std::string_view text);
   void release() noexcept;
 
-  alignas(8) unsigned char bytes_[16];
+  alignas(4) unsigned char bytes_[field_size];
 };
 
 /// The field becomes an own copy of the text.

@@ -8,7 +8,7 @@
 
 TEST(NameField, KeepsEveryLengthWhole) {
   // Around the largest text kept inside the field, and far beyond it.
-  for (std::size_t size : {0u, 1u, 14u, 15u, 16u, 17u, 100u, 70000u}) {
+  for (std::size_t size : {0u, 1u, 10u, 11u, 12u, 13u, 100u, 70000u}) {
     std::string text;
     for (std::size_t i = 0; i < size; ++i) text += static_cast<char>('a' + i % 26);
     name_field field(text);
@@ -16,7 +16,7 @@ TEST(NameField, KeepsEveryLengthWhole) {
     EXPECT_EQ(field.empty(), size == 0);
     EXPECT_EQ(field.view(), text);
     EXPECT_EQ(std::strlen(field.c_str()), size);  // terminated right after the text
-    EXPECT_EQ(field.is_long(), size > 15);
+    EXPECT_EQ(field.is_long(), size > 11);
   }
 }
 
