@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 namespace {
 
@@ -22,9 +23,11 @@ namespace {
     if (in_fd < 0 || ::dup2(in_fd, 0) < 0) ::_exit(126);
   }
   if (::dup2(out_fd, 1) < 0 || ::dup2(err_fd, 2) < 0) ::_exit(126);
-  if (options.user != 0 &&
-      (::setgroups(0, nullptr) != 0 || ::setgid(options.user) != 0 || ::setuid(options.user) != 0)) {
-    ::_exit(126);
+  if (options.user != 0) {
+    // A build with coverage counters writes them beside its objects, where the other user may
+    // not write: they go to the run's own folder instead (and are lost with it).
+    ::setenv("GCOV_PREFIX", (options.directory / ".coverage").c_str(), 1);
+    if (::setgroups(0, nullptr) != 0 || ::setgid(options.user) != 0 || ::setuid(options.user) != 0) ::_exit(126);
   }
   if (options.address_limit != 0) {
     rlimit limit{options.address_limit, options.address_limit};
