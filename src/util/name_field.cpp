@@ -30,8 +30,7 @@ std::size_t name_field::long_size() const {
 
 std::ostream& operator<<(std::ostream& stream, const name_field& field) { return stream << field.view(); }
 
-void name_field::release() noexcept {
-  if (!is_long()) return;
+void name_field::release_block() noexcept {
   std::free(block());
   set_short_size(0);
 }

@@ -37,6 +37,12 @@ class name_field {
 
   /// The field becomes an own copy of the text.
   void assign(std::string_view text) {
+    if (!is_long() && text.size() <= short_capacity) {
+      // The text may be a part of this field's own: memmove copes with the overlap.
+      if (!text.empty()) std::memmove(bytes_, text.data(), text.size());
+      set_short_size(text.size());
+      return;
+    }
     // The text may be this field's own, so the new copy is made before the old one goes.
     name_field copy(text);
     *this = std::move(copy);
@@ -103,7 +109,10 @@ class name_field {
   std::size_t long_size() const;
   /// Fills a field that holds nothing to release.
   void assign_new(std::string_view text);
-  void release() noexcept;
+  void release() noexcept {
+    if (is_long()) release_block();
+  }
+  void release_block() noexcept;
 
   alignas(4) unsigned char bytes_[field_size];
 };
