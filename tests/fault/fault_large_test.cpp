@@ -38,8 +38,9 @@ void expect_clean_end(const program_result& result) {
   EXPECT_EQ(fault_unprefixed_line(result.out), "");
 }
 
-// Writes the head, `count` copies of the filler and the tail, without holding them in memory.
-void write_big_file(const fs::path& path, const std::string& head, const std::string& filler,
+// Writes the head, `count` copies of the filler and the tail, without holding them in memory;
+// false if the disk had no room for them.
+bool write_big_file(const fs::path& path, const std::string& head, const std::string& filler,
                     std::size_t count, const std::string& tail) {
   std::ofstream stream(path, std::ios::binary | std::ios::trunc);
   stream << head;
@@ -52,7 +53,12 @@ void write_big_file(const fs::path& path, const std::string& head, const std::st
     }
   }
   stream << block << tail;
+  stream.close();
+  return !stream.fail();
 }
+
+#define WRITE_BIG_FILE_OR_SKIP(...) \
+  if (!write_big_file(__VA_ARGS__)) GTEST_SKIP() << "no room on the disk for the generated inputs"
 
 // A line report as the writer prints it: "(number) line", cut at 1277 characters of text.
 std::string line_report(const std::string& number, const std::string& line) {
@@ -68,11 +74,11 @@ std::string field_report(const std::string& number, const std::string& line, std
 TEST(FaultLarge, LinesOf100MegabytesAreReadWholeAndReported) {
   temporary_directory work;
   // A name far over its field: the line is reported, the next lines are still read.
-  write_big_file(work.path / "board.neutral", "N_PIN ", "A", hundred_megabytes,
+  WRITE_BIG_FILE_OR_SKIP(work.path / "board.neutral", "N_PIN ", "A", hundred_megabytes,
                  "\nNET GND\nN_VIA 1 2 V 1 1\nPAD VIA V THRU none\n");
-  write_big_file(work.path / "tech.rules", "$$define_physical_layer(1, TOP, ", "L", hundred_megabytes,
+  WRITE_BIG_FILE_OR_SKIP(work.path / "tech.rules", "$$define_physical_layer(1, TOP, ", "L", hundred_megabytes,
                  ");\n$$define_physical_layer(2, BOTTOM, SIGNAL_BOTTOM);\n");
-  write_big_file(work.path / "order.rules", "// ", "c", hundred_megabytes,
+  WRITE_BIG_FILE_OR_SKIP(work.path / "order.rules", "// ", "c", hundred_megabytes,
                  "\n$$create_stackup(S);\n$$attribute(\"ARTWORK_02_LAYER_DEFINITION\", \"SIGNAL_BOTTOM\", "
                  "@mark, @scale, S);\n");
   fault_run_options options;
@@ -173,11 +179,11 @@ TEST(FaultLarge, MemoryExhaustionAtSeveralPointsEndsWithItsMessage) {
     write_file_text(work.path / "tech.rules", "");
     write_file_text(work.path / "board.neutral", "");
     if (point == "name resolution") {
-      write_big_file(work.path / "order.rules", "#ATTRIBUTE\n", "7", big, "\n");
+      WRITE_BIG_FILE_OR_SKIP(work.path / "order.rules", "#ATTRIBUTE\n", "7", big, "\n");
     } else if (point == "tokenizer") {
-      write_big_file(work.path / "tech.rules", "$$define_physical_layer(1, ", "N", big, ");\n");
+      WRITE_BIG_FILE_OR_SKIP(work.path / "tech.rules", "$$define_physical_layer(1, ", "N", big, ");\n");
     } else {
-      write_big_file(work.path / "board.neutral", "COMP U1 G V T 0 0 0 0\n",
+      WRITE_BIG_FILE_OR_SKIP(work.path / "board.neutral", "COMP U1 G V T 0 0 0 0\n",
                      "C_PIN 1 0 0 -1 1 0 PAD_A NET_B\n", 600000, "");
     }
     fault_run_options options;
