@@ -1,5 +1,6 @@
 #include "neutral/neutral_reader.h"
 
+#include <array>
 #include <string>
 #include <utility>
 
@@ -39,13 +40,64 @@ constexpr std::string_view command_contexts[] = {
 /// Longest name a record keeps, except the NET name and the last C_PIN field.
 constexpr std::size_t name_limit = 83;
 
+/// Classes of the bytes of a line for plain_fields_take.
+enum : uint8_t {
+  plain_part = 0,  ///< part of a field
+  plain_gap = 1,   ///< blank or tab, between fields
+  plain_other = 2, ///< a byte the field parser treats apart: quotes, "," and ";" around values,
+                   ///< white space other than blank and tab
+};
+
+constexpr std::array<uint8_t, 256> plain_classes = [] {
+  std::array<uint8_t, 256> table{};
+  for (int c : {' ', '\t'}) table[static_cast<std::size_t>(c)] = plain_gap;
+  for (int c : {'\n', '\v', '\f', '\r', '\'', '"', ',', ';', '\0'}) {
+    table[static_cast<std::size_t>(c)] = plain_other;
+  }
+  return table;
+}();
+
+/// The fields of the rest of a plain line, split in one pass. On a plain line (no byte of class
+/// plain_other, no continuation) the field parser takes exactly these fields, as fields and as
+/// values alike, so the commands read them from here without its per-field work.
+struct plain_fields {
+  static constexpr int capacity = 12;
+  std::string_view fields[capacity];
+  int count = 0;  ///< fields found
+  int next = 0;   ///< the next field to hand out
+};
+
+/// Splits the text into fields; false if it is not a plain line, or has too many fields.
+bool plain_fields_take(std::string_view text, char continuation, plain_fields& out) {
+  out.count = 0;
+  out.next = 0;
+  std::size_t at = 0;
+  for (;;) {
+    while (at < text.size() && plain_classes[static_cast<unsigned char>(text[at])] == plain_gap) ++at;
+    if (at >= text.size()) break;
+    std::size_t start = at;
+    while (at < text.size() && plain_classes[static_cast<unsigned char>(text[at])] == plain_part) ++at;
+    if (at < text.size() && plain_classes[static_cast<unsigned char>(text[at])] == plain_other) return false;
+    if (out.count == plain_fields::capacity) return false;
+    out.fields[out.count++] = text.substr(start, at - start);
+  }
+  // A last field that is the continuation character joins the next line.
+  return out.count == 0 || out.fields[out.count - 1] != std::string_view(&continuation, 1);
+}
+
 /// The state of one reading: the file, the design it fills, and the fields of the line being
-/// read, each copied once from the line and moved into the record the line adds.
+/// read, each copied once from the line and moved into the record the line adds. A plain line is
+/// read from its split fields; when that fails (a field missing, too long or not converting) the
+/// command reads the line again through the field parser, which reports what failed.
 struct neutral_reading {
   design_file& file;
   neutral_design& design;
   int16_t& units_code;
   std::string_view context;  ///< the context message of the command being read
+  bool split_plain_lines;    ///< plain lines are read from their split fields
+  bool plain = false;        ///< the line is read from `fields`
+  bool again = false;        ///< reading from `fields` failed: the line is to be read again
+  plain_fields fields{};
   name_field names[4]{};
   name_field words[4]{};
   name_field layers[4]{};  ///< the layer names of a PAD line: side-1 from and to, side-2 from and to
@@ -72,7 +124,26 @@ neutral_command neutral_command_of(std::string_view field) {
   return command_none;
 }
 
+/// The next field of a plain line; none (and the line is to be read again) when there is none.
+const std::string_view* plain_next(neutral_reading& reading) {
+  if (reading.fields.next < reading.fields.count) return &reading.fields.fields[reading.fields.next++];
+  reading.again = true;
+  return nullptr;
+}
+
+/// Fails the reading of a plain line, which is then read again through the field parser.
+bool plain_fail(neutral_reading& reading) {
+  reading.again = true;
+  return false;
+}
+
 bool read_name(neutral_reading& reading, name_field& out, std::size_t capacity = name_limit) {
+  if (reading.plain) {
+    const std::string_view* field = plain_next(reading);
+    if (field == nullptr || field->size() > capacity) return plain_fail(reading);
+    out.assign(*field);
+    return true;
+  }
   std::string_view value;
   if (design_file_read_value_view(reading.file, value, capacity) == 1) {
     out.assign(value);
@@ -83,6 +154,12 @@ bool read_name(neutral_reading& reading, name_field& out, std::size_t capacity =
 }
 
 bool read_word(neutral_reading& reading, name_field& out) {
+  if (reading.plain) {
+    const std::string_view* field = plain_next(reading);
+    if (field == nullptr || field->size() > field_short_text_limit) return plain_fail(reading);
+    out.assign(*field);
+    return true;
+  }
   std::string_view word;
   if (!design_file_read_field_view(reading.file, field_short_text, word, reading.context)) return false;
   out.assign(word);
@@ -90,11 +167,25 @@ bool read_word(neutral_reading& reading, name_field& out) {
 }
 
 bool read_real(neutral_reading& reading, double& out) {
+  if (reading.plain) {
+    const std::string_view* field = plain_next(reading);
+    return (field != nullptr && parse_double(*field, out)) || plain_fail(reading);
+  }
   return design_file_read_field(reading.file, field_real, out, reading.context);
 }
 
 bool read_integer(neutral_reading& reading, int32_t& out) {
+  if (reading.plain) {
+    const std::string_view* field = plain_next(reading);
+    return (field != nullptr && parse_int(*field, out)) || plain_fail(reading);
+  }
   return design_file_read_field(reading.file, field_integer, out, reading.context);
+}
+
+/// True if nothing but white space is left of the line.
+bool rest_is_blank(const neutral_reading& reading) {
+  if (reading.plain) return reading.fields.next >= reading.fields.count;
+  return design_file_rest_is_blank(reading.file);
 }
 
 /// Reports a line whose owner record is missing and passes it over.
@@ -134,7 +225,7 @@ void read_n_pin(neutral_reading& reading) {
       !read_integer(reading, reading.integers[0])) {
     return;
   }
-  if (!design_file_rest_is_blank(reading.file) && !read_integer(reading, second_value)) return;
+  if (!rest_is_blank(reading) && !read_integer(reading, second_value)) return;
   net* owner = reading.design.nets.tail;
   if (owner == nullptr) return report_missing_owner(reading, "NET", "N_PIN");
   net_pin* entry = record_new<net_pin>();
@@ -183,7 +274,7 @@ void read_g_pin(neutral_reading& reading) {
       !read_word(reading, reading.words[0])) {
     return;
   }
-  if (!design_file_rest_is_blank(reading.file) && !read_real(reading, real_value)) return;
+  if (!rest_is_blank(reading) && !read_real(reading, real_value)) return;
   geom* owner = reading.design.geoms.tail;
   if (owner == nullptr) return report_missing_owner(reading, "GEOM", "G_PIN");
   geom_pin* entry = record_new<geom_pin>();
@@ -199,7 +290,7 @@ void read_comp(neutral_reading& reading) {
   for (name_field& name : reading.names) {
     if (!read_name(reading, name)) return;
   }
-  bool placed = !design_file_rest_is_blank(reading.file);
+  bool placed = !rest_is_blank(reading);
   point location;
   int32_t values[2] = {0, 0};
   if (placed && (!read_real(reading, location.x) || !read_real(reading, location.y) ||
@@ -295,7 +386,7 @@ void read_p_shape(neutral_reading& reading) {
   }
   bool rectangle = text_iequal(shape, "RECTANGLE");
   if (rectangle && !read_real(reading, height)) return;
-  if (!design_file_rest_is_blank(reading.file) &&
+  if (!rest_is_blank(reading) &&
       (!read_word(reading, reading.words[2]) || !read_real(reading, offset.x) || !read_real(reading, offset.y))) {
     return;
   }
@@ -316,9 +407,7 @@ void read_p_shape(neutral_reading& reading) {
   list_append(owner->shapes, entry);
 }
 
-/// Reads the fields of one line of the command into the design.
-void read_command(neutral_reading& reading, neutral_command command) {
-  reading.context = command_contexts[command];
+void read_command_fields(neutral_reading& reading, neutral_command command) {
   switch (command) {
     case command_b_units: return read_b_units(reading);
     case command_net: return read_net(reading);
@@ -334,6 +423,22 @@ void read_command(neutral_reading& reading, neutral_command command) {
   }
 }
 
+/// Reads the fields of one line of the command into the design: from its split fields when the
+/// line is plain, and through the field parser when it is not or when that fails.
+void read_command(neutral_reading& reading, neutral_command command) {
+  reading.context = command_contexts[command];
+  design_file& file = reading.file;
+  reading.again = false;
+  reading.plain = reading.split_plain_lines && command != command_b_units &&
+                  plain_fields_take(std::string_view(file.line).substr(file.position), file.continuation_char,
+                                    reading.fields);
+  read_command_fields(reading, command);
+  if (!reading.again) return;
+  // Reading the split fields leaves the file's position where the fields begin.
+  reading.plain = false;
+  read_command_fields(reading, command);
+}
+
 }  // namespace
 
 void read_neutral_file(neutral_input& input, std::string_view path, int16_t mode, neutral_design& design) {
@@ -346,7 +451,7 @@ void read_neutral_file(neutral_input& input, std::string_view path, int16_t mode
   design_file_open(file);
   if (file.stream != nullptr) {
     message_notef("Reading: %s [From Read Neutral File]", file.path.c_str());
-    neutral_reading reading{file, design, input.units_code, line_context};
+    neutral_reading reading{file, design, input.units_code, line_context, input.split_plain_lines};
     std::string_view keyword;
     while (design_file_next_line(file)) {
       if (design_file_line_is_blank(file)) continue;

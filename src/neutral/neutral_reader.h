@@ -22,6 +22,9 @@ enum : int16_t {
 struct neutral_input {
   design_file file;
   int16_t units_code = units_none;  ///< units of the last B_UNITS line that named a known unit
+  /// Plain lines (no quotes, commas, semicolons or continuation) are read from fields split in
+  /// one pass; false reads every line through the field parser. Both read alike.
+  bool split_plain_lines = true;
 };
 
 /// Reads the neutral file at `path` into `design`; reports bad lines and goes on.
