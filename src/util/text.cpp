@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -73,10 +74,10 @@ namespace {
 // through the standard conversion on a terminated copy, which reads exactly as "%lf" does.
 bool parse_double_slow(std::string_view text, double& out) {
   std::string copy(text);
-  errno = 0;
-  char* end = nullptr;
-  double value = std::strtod(copy.c_str(), &end);
-  if (end == copy.c_str() || !std::isfinite(value)) return false;
+  // Formatted input itself, not strtod: the two part ways on a "0x" that no hexadecimal digit
+  // follows, which "%lf" refuses and strtod reads as 0.
+  double value = 0.0;
+  if (std::sscanf(copy.c_str(), "%lf", &value) != 1 || !std::isfinite(value)) return false;
   out = value;
   return true;
 }
