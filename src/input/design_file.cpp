@@ -47,7 +47,7 @@ bool text_is_blank_from(const std::string& text, std::size_t from) {
 /// The line as it was read, without NUL bytes and without the CRs and LFs that end it.
 void design_file_take_raw_line(design_file& file) {
   std::string& raw = file.raw;
-  if (std::memchr(raw.data(), '\0', raw.size()) != nullptr) {
+  if (file.reader.line_may_hold_nul && std::memchr(raw.data(), '\0', raw.size()) != nullptr) {
     std::size_t kept = 0;
     for (char c : raw) {
       if (c != '\0') raw[kept++] = c;

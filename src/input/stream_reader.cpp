@@ -9,6 +9,8 @@ bool stream_fill(stream_reader& reader) {
   std::size_t got = std::fread(reader.block.get(), 1, stream_block_size, reader.file);
   reader.begin = 0;
   reader.end = got;
+  // One look at the whole block spares the lines read from it a look each.
+  reader.block_has_nul = std::memchr(reader.block.get(), '\0', got) != nullptr;
   if (got == 0) {
     reader.at_end = true;
     return false;
@@ -22,16 +24,20 @@ void stream_reader_attach(stream_reader& reader, std::FILE* file) {
   reader.begin = 0;
   reader.end = 0;
   reader.at_end = false;
+  reader.block_has_nul = false;
+  reader.line_may_hold_nul = false;
 }
 
 bool stream_read_raw_line(stream_reader& reader, std::string& out) {
   bool read_any = false;
+  reader.line_may_hold_nul = false;
   for (;;) {
     if (reader.begin == reader.end && !stream_fill(reader)) return read_any;
     const char* start = reader.block.get() + reader.begin;
     std::size_t available = reader.end - reader.begin;
     const void* feed = std::memchr(start, '\n', available);
     read_any = true;
+    reader.line_may_hold_nul = reader.line_may_hold_nul || reader.block_has_nul;
     if (feed != nullptr) {
       std::size_t length = static_cast<std::size_t>(static_cast<const char*>(feed) - start) + 1;
       out.append(start, length);

@@ -14,6 +14,8 @@ struct stream_reader {
   std::size_t begin = 0;               ///< index of the next unread byte in `block`
   std::size_t end = 0;                 ///< index after the last valid byte in `block`
   bool at_end = false;                 ///< the stream has reported end of file or an error
+  bool block_has_nul = false;          ///< `block` holds a NUL byte somewhere
+  bool line_may_hold_nul = false;      ///< the last line read came from a block holding a NUL byte
 };
 
 /// Size of one read-ahead block.
@@ -23,7 +25,8 @@ constexpr std::size_t stream_block_size = std::size_t{1} << 20;
 void stream_reader_attach(stream_reader& reader, std::FILE* file);
 
 /// Appends to `out` every byte up to and including the next line feed, or up to the end of the
-/// file; NUL bytes are kept. False if the end of the file came before the first byte.
+/// file; NUL bytes are kept, and line_may_hold_nul tells whether there can be any. False if the
+/// end of the file came before the first byte.
 bool stream_read_raw_line(stream_reader& reader, std::string& out);
 
 /// The next byte, or EOF (-1) at the end of the file.
