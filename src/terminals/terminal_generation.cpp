@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "control/message.h"
@@ -96,10 +97,27 @@ const char* terminal_kind(int16_t pad_type) {
   return nullptr;
 }
 
-/// Writes the terminal statement of an extent already placed at the location.
-void write_placed_terminal(design_file& output, std::string_view indent, int16_t pad_type,
-                           std::string_view name, const point& location, const point& min,
-                           const point& max, int32_t first_layer, int32_t last_layer) {
+/// Terminal statements put together in one block and handed to the stream a block at a time,
+/// instead of one stream write per statement.
+struct terminal_block {
+  explicit terminal_block(std::size_t size) : bytes(std::make_unique<char[]>(size)), capacity(size) {}
+  std::unique_ptr<char[]> bytes;
+  std::size_t capacity;
+  std::size_t used = 0;
+};
+
+/// Room for the statements of many terminals: a whole number of them is written at once.
+constexpr std::size_t terminal_block_size = std::size_t{256} << 10;
+
+void terminal_block_flush(design_file& output, terminal_block& block) {
+  if (block.used > 0 && output.stream != nullptr) put_text(output.stream, std::string_view(block.bytes.get(), block.used));
+  block.used = 0;
+}
+
+/// Adds the terminal statement of an extent already placed at the location to the block.
+void write_placed_terminal(design_file& output, terminal_block& block, std::string_view indent,
+                           int16_t pad_type, std::string_view name, const point& location,
+                           const point& min, const point& max, int32_t first_layer, int32_t last_layer) {
   const char* kind = terminal_kind(pad_type);
   if (kind == nullptr || output.stream == nullptr) return;
   // Through pads occupy every layer, which the statement says with -1, -1.
@@ -108,12 +126,13 @@ void write_placed_terminal(design_file& output, std::string_view indent, int16_t
     last_layer = -1;
   }
   // The statement is byte for byte
-  // "%sterminal(%s,\"%s\",%6.5lf,%6.5lf,%6.5lf,%6.5lf,%6.5lf,%6.5lf,%d,%d)\n",
-  // put together in one buffer and handed to the stream in one write.
-  char text[terminal_text_size];
-  char* at = text;
+  // "%sterminal(%s,\"%s\",%6.5lf,%6.5lf,%6.5lf,%6.5lf,%6.5lf,%6.5lf,%d,%d)\n".
+  if (block.capacity - block.used < terminal_text_size) terminal_block_flush(output, block);
+  char* at = block.bytes.get() + block.used;
   if (!terminal_head_fits(indent, name)) {
     // A very long name or indentation goes to the stream directly, ahead of the numbers.
+    terminal_block_flush(output, block);
+    at = block.bytes.get();
     put_text(output.stream, indent);
     put_text(output.stream, "terminal(");
     put_text(output.stream, kind);
@@ -138,7 +157,7 @@ void write_placed_terminal(design_file& output, std::string_view indent, int16_t
   at = number_format_int(at, last_layer);
   *at++ = ')';
   *at++ = '\n';
-  put_text(output.stream, std::string_view(text, static_cast<std::size_t>(at - text)));
+  block.used = static_cast<std::size_t>(at - block.bytes.get());
 }
 
 /// Remembers the extents of a pad's shapes over recent layer ranges of vias: a board's vias use
@@ -227,6 +246,7 @@ void collect_shape_extents(const pad_shape* first, int32_t first_layer, int32_t 
 
 void write_pin_terminals(design_file& output, neutral_design& design, std::string_view indent) {
   placement_memo memo;
+  terminal_block block(terminal_block_size);
   // Pins in a row often share their pad: the same name finds the same pad again.
   const name_field* last_name = nullptr;
   pad* last_pad = nullptr;
@@ -255,15 +275,17 @@ void write_pin_terminals(design_file& output, neutral_design& design, std::strin
       }
       if (output.stream == nullptr) continue;
       place_extent_memo(memo, pin->location, pin->rotation, pin->side, min, max, min, max);
-      write_placed_terminal(output, indent, entry->pad_type, pin->name, pin->location, min, max,
-                            first_layer, last_layer);
+      write_placed_terminal(output, block, indent, entry->pad_type, pin->name, pin->location, min,
+                            max, first_layer, last_layer);
     }
   }
+  terminal_block_flush(output, block);
 }
 
 void write_via_terminals(design_file& output, neutral_design& design, std::string_view indent) {
   placement_memo memo;
   via_extent_memo extents;
+  terminal_block block(terminal_block_size);
   for (const net* wire = design.nets.head; wire != nullptr; wire = wire->next) {
     for (const net_via* via = wire->vias.head; via != nullptr; via = via->next) {
       pad* entry = find_pad(design, via->pad_name);
@@ -272,10 +294,11 @@ void write_via_terminals(design_file& output, neutral_design& design, std::strin
       point min, max;
       via_extent(extents, *entry, via->from_layer, via->to_layer, min, max);
       place_extent_memo(memo, via->location, 0, 1, min, max, min, max);
-      write_placed_terminal(output, indent, entry->pad_type, "", via->location, min, max,
+      write_placed_terminal(output, block, indent, entry->pad_type, "", via->location, min, max,
                             via->from_layer, via->to_layer);
     }
   }
+  terminal_block_flush(output, block);
 }
 
 void write_terminal(design_file& output, std::string_view indent, int16_t pad_type,
@@ -285,5 +308,8 @@ void write_terminal(design_file& output, std::string_view indent, int16_t pad_ty
   if (terminal_kind(pad_type) == nullptr || output.stream == nullptr) return;
   point min, max;
   place_extent(location, rotation, side, extent_min, extent_max, min, max);
-  write_placed_terminal(output, indent, pad_type, name, location, min, max, first_layer, last_layer);
+  terminal_block block(terminal_text_size);
+  write_placed_terminal(output, block, indent, pad_type, name, location, min, max, first_layer,
+                        last_layer);
+  terminal_block_flush(output, block);
 }
