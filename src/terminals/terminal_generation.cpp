@@ -110,7 +110,9 @@ struct terminal_block {
 constexpr std::size_t terminal_block_size = std::size_t{256} << 10;
 
 void terminal_block_flush(design_file& output, terminal_block& block) {
-  if (block.used > 0 && output.stream != nullptr) put_text(output.stream, std::string_view(block.bytes.get(), block.used));
+  if (block.used > 0 && output.stream != nullptr) {
+    put_text(output.stream, std::string_view(block.bytes.get(), block.used));
+  }
   block.used = 0;
 }
 

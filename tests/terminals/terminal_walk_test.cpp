@@ -114,5 +114,9 @@ TEST(TerminalWalk, WritersAgreeWithAPlainWalk) {
     EXPECT_EQ(console.find("Error: Pad PAD0 has an unknown category or technology"), console.rfind("Error: Pad PAD0 "))
         << console;
     neutral_design_free(design);
+    for (physical_layer* layer = layers.head; layer != nullptr; layer = layer->next) {
+      string_list_free(layer->logical_names);
+    }
+    list_free(static_cast<intrusive_list<physical_layer>&>(layers));
   }
 }
