@@ -1,6 +1,7 @@
 #include "program_run.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,9 +16,20 @@ namespace {
 [[noreturn]] void program_start(const std::string& binary, const std::vector<std::string>& words,
                                 const program_run_options& options, int out_fd, int err_fd) {
   if (::chdir(options.directory.c_str()) != 0) ::_exit(126);
-  const char* input = options.input.empty() ? "/dev/null" : options.input.c_str();
-  int in_fd = ::open(input, O_RDONLY);
-  if (in_fd < 0 || ::dup2(in_fd, 0) < 0 || ::dup2(out_fd, 1) < 0 || ::dup2(err_fd, 2) < 0) ::_exit(126);
+  if (options.close_input) {
+    ::close(0);
+  } else {
+    const char* input = options.input.empty() ? "/dev/null" : options.input.c_str();
+    int in_fd = ::open(input, O_RDONLY);
+    if (in_fd < 0 || ::dup2(in_fd, 0) < 0) ::_exit(126);
+  }
+  if (::dup2(out_fd, 1) < 0 || ::dup2(err_fd, 2) < 0) ::_exit(126);
+  if (options.user != 0) {
+    // A build with coverage counters writes them beside its objects, where the other user may
+    // not write: they go to the run's own folder instead (and are lost with it).
+    ::setenv("GCOV_PREFIX", (options.directory / ".coverage").c_str(), 1);
+    if (::setgroups(0, nullptr) != 0 || ::setgid(options.user) != 0 || ::setuid(options.user) != 0) ::_exit(126);
+  }
   if (options.address_limit != 0) {
     rlimit limit{options.address_limit, options.address_limit};
     if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);

@@ -2,6 +2,8 @@
 // directory, with given words and standard input, optionally under an address-space limit.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,6 +21,8 @@ struct program_result {
 struct program_run_options {
   std::filesystem::path directory = ".";   ///< the working directory of the run
   std::filesystem::path input;             ///< file fed to standard input; empty: /dev/null
+  bool close_input = false;                ///< standard input is closed, not even /dev/null
+  uid_t user = 0;                          ///< run as this user (needs root); 0: as we are
   unsigned long address_limit = 0;         ///< RLIMIT_AS in bytes; 0: none
   unsigned timeout_seconds = 120;          ///< the run is killed after this long
 };

@@ -11,14 +11,9 @@
 
 #include "../control/program_run.h"
 
-/// Options of one run under a fault.
-struct fault_run_options {
-  std::filesystem::path directory = ".";   ///< working directory of the run
-  std::filesystem::path input;             ///< standard input; empty: /dev/null
-  bool close_input = false;                ///< standard input is closed, not even /dev/null
-  uid_t user = 0;                          ///< run as this user (needs root); 0: as we are
-  unsigned long address_limit = 0;         ///< RLIMIT_AS in bytes; 0: none
-  unsigned timeout_seconds = 300;          ///< the run is killed after this long
+/// Options of one run under a fault: those of any run, with more time for the huge inputs.
+struct fault_run_options : program_run_options {
+  fault_run_options() { timeout_seconds = 300; }
 };
 
 /// Runs the program with the words (the program name is added) and waits for it.
