@@ -2,33 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "rule_symbols_fixture.h"
+
 #include <cstdio>
 #include <string>
 #include <string_view>
 
 namespace {
-constexpr uint8_t yes = 255;
-constexpr uint8_t no = 0;
 constexpr uint32_t semicolon = 202;
-
-/// The symbol set the rule files register, behind two keywords of their own.
-void register_rule_symbols(token_symbol_lists& lists) {
-  token_symbol_lists_init(lists);
-  keyword_add(lists.keywords, 100, "$$attribute");
-  keyword_add(lists.keywords, 101, "$$define_physical_layer");
-  for (auto [id, text] : {std::pair{200u, "["}, {201u, "]"}, {202u, ";"}, {203u, ","}, {204u, "*"},
-                          {205u, "("}, {206u, ")"}, {207u, ":"}}) {
-    punctuation_add(lists.punctuation, id, text);
-  }
-  word_def_add(lists.words, 300, no, 0, no, yes, "$_", yes, yes, "$_.");
-  word_def_add(lists.words, 301, no, 0, no, no, "@", yes, yes, "$_");
-  word_def_add(lists.words, 302, yes, 0, no, no, "'", no, no, "'");
-  word_def_add(lists.words, 303, yes, '\\', no, no, "\"", no, no, "\"");
-  number_def_add(lists.numbers, 400, yes, "-+.", yes, "-+.Ee");
-  comment_def_add(lists.comments, 502, "//@", "@//");
-  comment_def_add(lists.comments, 500, "//", "\n");
-  comment_def_add(lists.comments, 501, "/*", "*/");
-}
 
 /// A tokenizer reading the given bytes from a temporary file.
 struct text_source {
