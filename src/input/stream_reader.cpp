@@ -48,8 +48,3 @@ bool stream_read_raw_line(stream_reader& reader, std::string& out) {
     reader.begin = reader.end;
   }
 }
-
-int stream_read_char(stream_reader& reader) {
-  if (reader.begin == reader.end && !stream_fill(reader)) return EOF;
-  return static_cast<unsigned char>(reader.block[reader.begin++]);
-}

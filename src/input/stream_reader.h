@@ -29,5 +29,3 @@ void stream_reader_attach(stream_reader& reader, std::FILE* file);
 /// end of the file came before the first byte.
 bool stream_read_raw_line(stream_reader& reader, std::string& out);
 
-/// The next byte, or EOF (-1) at the end of the file.
-int stream_read_char(stream_reader& reader);
