@@ -14,10 +14,11 @@
 #include "input/design_file.h"
 
 /// Writes the bytes to a new file in the test's temporary folder and returns its path.
-inline std::string write_test_file(std::string_view content) {
+inline std::string write_test_file(std::string_view content, std::string_view prefix = "quorbel_design_file_",
+                                   std::string_view suffix = ".txt") {
   static std::atomic<int> serial{0};
-  std::string path = testing::TempDir() + "quorbel_design_file_" + std::to_string(::getpid()) + "_" +
-                     std::to_string(serial++) + ".txt";
+  std::string path = testing::TempDir() + std::string(prefix) + std::to_string(::getpid()) + "_" +
+                     std::to_string(serial++) + std::string(suffix);
   std::FILE* file = std::fopen(path.c_str(), "wb");
   EXPECT_NE(file, nullptr) << path;
   if (file != nullptr) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "../input/design_file_fixture.h"
 #include "rules/artwork_layer.h"
 #include "rules/physical_layer.h"
 #include "rules/rule_parser.h"
@@ -87,16 +88,7 @@ inline std::string captured_console(const std::function<void()>& action) {
 
 /// Writes the bytes to a new file in the test's temporary folder and returns its path.
 inline std::string write_rule_file(std::string_view content) {
-  static std::atomic<int> serial{0};
-  std::string path = testing::TempDir() + "quorbel_rules_" + std::to_string(::getpid()) + "_" +
-                     std::to_string(serial++) + ".rules";
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  EXPECT_NE(file, nullptr) << path;
-  if (file != nullptr) {
-    std::fwrite(content.data(), 1, content.size(), file);
-    std::fclose(file);
-  }
-  return path;
+  return write_test_file(content, "quorbel_rules_", ".rules");
 }
 
 /// Replaces every "<path>" in the text by the path.
