@@ -6,6 +6,7 @@
 
 #include "control/memory.h"
 #include "control/message.h"
+#include "control/process_setup.h"
 #include "input/design_file.h"
 #include "input/name_resolution.h"
 #include "neutral/design.h"
@@ -33,6 +34,8 @@ struct driver_run {
   std::string tech_name;
   std::string neutral_name;
   std::string output_name;
+  std::string artwork_order_operand;  ///< the artwork order name as given, before resolution
+  std::string tech_operand;           ///< the tech name as given, before resolution
   artwork_layer_list artwork_layers;
   physical_layer_list physical_layers;
   neutral_design* design = nullptr;
@@ -92,6 +95,28 @@ void driver_print_banner() {
   message_notef("Created: Date: %s  Time: %s", __DATE__, __TIME__);
 }
 
+/// True if an input could not be read to its end: the output would hold only part of the board.
+bool driver_input_failed(const driver_run& run) {
+  for (const design_file* file : {&run.artwork_reader.file, &run.physical_reader.file, &run.neutral.file}) {
+    if ((file->status & design_file_read_failed) != 0) return true;
+  }
+  return false;
+}
+
+/// True, with the error reported, if the output names a file that is read as an input: writing
+/// it would destroy that input.
+bool driver_output_is_an_input(const driver_run& run) {
+  for (const std::string* input : {&run.artwork_order_operand, &run.artwork_order_name, &run.tech_operand,
+                                   &run.tech_name, &run.neutral_name}) {
+    if (design_file_same_file(run.output_name, *input)) {
+      message_errorf("Error: Output file is also an input file: %s [From Write Artwork Terminal File]!",
+                     run.output_name.c_str());
+      return true;
+    }
+  }
+  return false;
+}
+
 // Reads the three inputs, ties the layers, prepares the pads and writes the output.
 void driver_run_steps(driver_run& run) {
   read_artwork_order_file(run.artwork_reader, run.artwork_order_name, open_read_text, run.artwork_layers);
@@ -101,12 +126,16 @@ void driver_run_steps(driver_run& run) {
   assign_physical_layers(run.artwork_layers.head, run.physical_layers.head);
   resolve_pad_layers(*run.design, run.physical_layers);
   compute_pad_extents(*run.design, run.physical_layers);
+  // An input read only in part, or an output that would overwrite an input, leaves every file
+  // as it was.
+  if (driver_input_failed(run) || driver_output_is_an_input(run)) return;
   write_artwork_terminal_file(run.output, run.output_name, open_write_replace, run.units_code,
                               run.artwork_layers, *run.design);
 }
 }  // namespace
 
 int run_driver(int argc, char** argv) {
+  process_setup();
   memory_control_init();
   the_run = record_new<driver_run>();
   driver_run& run = *the_run;
@@ -114,7 +143,7 @@ int run_driver(int argc, char** argv) {
   driver_declare_operands(run.table);
   shell_build_command_line(run.command_line, argc, argv);
   if (!shell_read_command_line(run.table, command_name, run.command_line)) {
-    console_print("#   Note: Exiting quorbel utility [From Program Control]\n");
+    message_note("Note: Exiting quorbel utility [From Program Control]");
     console_flush();
     return 0;
   }
@@ -125,6 +154,8 @@ int run_driver(int argc, char** argv) {
   physical_layer_list_init(run.physical_layers);
   run.design = create_neutral_design();
 
+  run.artwork_order_operand = run.artwork_order_name;
+  run.tech_operand = run.tech_name;
   resolve_version_name(run.artwork_order_name);
   resolve_version_name(run.tech_name);
   console_print(command_name);
@@ -134,7 +165,7 @@ int run_driver(int argc, char** argv) {
   console_print(run.tech_name);
   console_print(" ");
   console_print(run.neutral_name);
-  console_print("\n");
+  console_end_line();
 
   driver_run_steps(run);
   console_flush();

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "control/pending_file.h"
+
 namespace {
 constexpr char out_of_memory_text[] =
     "# ! Error: Memory allocation error: out of memory [From Memory Control]!\n";
@@ -23,6 +25,8 @@ void memory_exhausted() {
     text += written;
     left -= static_cast<size_t>(written);
   }
+  // An output half written to its temporary file is never to be found afterwards.
+  pending_file_remove();
   ::_exit(0);
 }
 

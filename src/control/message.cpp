@@ -4,13 +4,15 @@
 #include <cstdio>
 #include <ctime>
 
+#include "util/text.h"
+
 char message_buffer[message_buffer_size];
 
 void message_write(std::string_view text, std::string_view prefix) {
   if (text.size() > message_text_limit) text = text.substr(0, message_text_limit);
-  std::fwrite(prefix.data(), 1, prefix.size(), stdout);
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fputc('\n', stdout);
+  console_print(prefix);
+  console_print(text);
+  console_end_line();
 }
 
 void message_note(std::string_view text) { message_write(text, "#   "); }
@@ -54,14 +56,21 @@ void message_errorf(const char* format, ...) {
   message_error(text);
 }
 
-void console_print(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
-
-void console_printf(const char* format, ...) {
-  va_list arguments;
-  va_start(arguments, format);
-  std::vprintf(format, arguments);
-  va_end(arguments);
+void console_print(std::string_view text) {
+  // Runs of plain characters go out whole; each control character becomes one "?", so a line
+  // read from a file can neither steer the terminal nor start a line of its own, and a caret
+  // under it still stands under the same character.
+  std::size_t start = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (!char_is_control(text[at])) continue;
+    std::fwrite(text.data() + start, 1, at - start, stdout);
+    std::fputc('?', stdout);
+    start = at + 1;
+  }
+  std::fwrite(text.data() + start, 1, text.size() - start, stdout);
 }
+
+void console_end_line() { std::fputc('\n', stdout); }
 
 void console_flush() { std::fflush(stdout); }
 

@@ -28,9 +28,11 @@ void message_notef(const char* format, ...) __attribute__((format(printf, 1, 2))
 void message_errorf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 /// Prints a text whole on standard output, not cut (the prefix, if any, is part of the text).
+/// Every control character of it (bytes 1 to 31 but tab, and 127; line feeds too) is printed as
+/// "?": lines end only through console_end_line and the message writers.
 void console_print(std::string_view text);
-/// Formats and prints whole on standard output, not cut (as printf would).
-void console_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+/// Ends the console line.
+void console_end_line();
 /// Pushes everything printed so far out to the console (before reading a reply, before exit).
 void console_flush();
 

@@ -24,11 +24,16 @@ enum : int16_t {
 
 /// Bit of `status` set when the last open failed.
 constexpr uint32_t design_file_open_failed = 1;
+/// Bit of `status` set when a read failed (reported when the file was closed).
+constexpr uint32_t design_file_read_failed = 2;
+/// Bit of `status` set when writing failed: the output was not written whole (and an existing one
+/// was left as it was, unless it had to be written in place).
+constexpr uint32_t design_file_write_failed = 4;
 
 struct design_file {
   std::FILE* stream = nullptr;   ///< the open stream; none before opening, after a failed open, after closing
   std::string path;              ///< the file's path
-  uint32_t status = 0;           ///< bit 0: the last open failed
+  uint32_t status = 0;           ///< design_file_open_failed, _read_failed, _write_failed
   int16_t mode = 0;              ///< open mode, 1 to 6; 0 after initialisation
   std::string line;              ///< the current line without its line end (any length is read whole)
   uint32_t line_number = 0;      ///< lines read so far: the 1-based number of the current line
@@ -38,6 +43,11 @@ struct design_file {
   stream_reader reader;          ///< buffered reading of `stream` (inputs)
   std::string raw;               ///< the raw line as read, reused from line to line
   std::unique_ptr<char[]> write_buffer;  ///< the large output buffer of a writing stream
+  std::string temporary_path;    ///< a replacing output is written here, then renamed; empty: in place
+  std::string replaced_path;     ///< the file the temporary file is renamed over (links followed)
+  std::string report_line;       ///< the line a report cites instead of `line` (see report_line_number)
+  uint32_t report_line_number = 0;  ///< nonzero: a value refused after its continuation lines were
+                                    ///< read began on this line, which its report cites
 };
 
 /// Size of the output buffer given to a stream opened for writing.
@@ -48,10 +58,16 @@ void design_file_init(design_file& file);
 void design_file_set_path(design_file& file, std::string_view path);
 void design_file_set_mode(design_file& file, int16_t mode);
 void design_file_set_continuation(design_file& file, char continuation);
-/// Opens `path` in `mode`; on failure reports it and leaves `stream` none.
+/// Opens `path` in `mode`; on failure reports it and leaves `stream` none. An output of mode 4
+/// that is or would be a regular file is written to a temporary file beside it, which replaces
+/// it only when closing finds every write done.
 void design_file_open(design_file& file);
-/// Closes the stream if open; true unless closing reported an error (a write that failed).
+/// Closes the stream if open. A read that failed is reported here. True unless a write failed
+/// (or the temporary file could not take the output's name); the temporary file is then removed
+/// and an existing output is left as it was.
 bool design_file_close(design_file& file);
+/// True if both paths name one existing file (links followed): the same device and inode.
+bool design_file_same_file(const std::string& a, const std::string& b);
 /// Reads the next line into `line` (NUL bytes dropped, trailing CR and LF removed); false at end.
 bool design_file_next_line(design_file& file);
 /// True if `line` holds only white space.
@@ -60,7 +76,8 @@ bool design_file_line_is_blank(const design_file& file);
 bool design_file_rest_is_blank(const design_file& file);
 /// The continuation check at `position`; false only when a needed continuation line is missing.
 bool design_file_continue_line(design_file& file);
-/// Prints "(%06d) %s" with the line number and the line through message_error.
+/// Prints "(%06d) %s" with the line number and the line through message_error (the line a
+/// refused value began on, when its report is to cite that one).
 void design_file_report_line(const design_file& file);
 /// Prints the line report, a caret under `field_start`, and "Error: %s!" with the text.
 void design_file_report_error(const design_file& file, std::string_view text);

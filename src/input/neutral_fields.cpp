@@ -169,20 +169,33 @@ int16_t read_value(design_file& file, std::string_view& out, std::string& buffer
   if (!continue_line(file)) return 0;
   skip_value_gaps(file.position, file.line);
   std::size_t value_start = file.position;
+  uint32_t value_line_number = file.line_number;
   int16_t result = scan_value_view(file.position, file.line, true, out, buffer);
   scanned = true;
-  if (result == 1 && out.size() > capacity) {
-    // The caret of the caller's report stands where the over-long value begins.
+  // An over-long value is refused only once it has been read whole, continuation lines and all,
+  // so that none of its lines is taken for a line of its own.
+  bool too_long = result == 1 && out.size() > capacity;
+  skip_value_gaps(file.position, file.line);
+  std::string first_line;
+  if (continuation_ahead(file)) {
+    // The line the value lies in is about to be replaced.
+    if (out.data() != buffer.data()) {
+      buffer.assign(out);
+      out = buffer;
+    }
+    if (too_long) first_line = file.line;
+  }
+  bool continued = continue_line(file);
+  if (too_long) {
+    // The report cites the line the value began on, the caret under its first character.
+    if (file.line_number != value_line_number) {
+      file.report_line = std::move(first_line);
+      file.report_line_number = value_line_number;
+    }
     file.field_start = value_start;
     return 0;
   }
-  skip_value_gaps(file.position, file.line);
-  if (continuation_ahead(file) && out.data() != buffer.data()) {
-    // The line the value lies in is about to be replaced.
-    buffer.assign(out);
-    out = buffer;
-  }
-  if (!continue_line(file)) return 0;
+  if (!continued) return 0;
   skip_value_gaps(file.position, file.line);
   return result;
 }

@@ -3,17 +3,32 @@
 #include <cstring>
 
 namespace {
+constexpr char byte_order_mark[] = "\xEF\xBB\xBF";
+constexpr std::size_t byte_order_mark_size = sizeof byte_order_mark - 1;
+
 bool stream_fill(stream_reader& reader) {
   if (reader.at_end || reader.file == nullptr) return false;
   if (!reader.block) reader.block = std::make_unique<char[]>(stream_block_size);
   std::size_t got = std::fread(reader.block.get(), 1, stream_block_size, reader.file);
   reader.begin = 0;
   reader.end = got;
+  if (got < stream_block_size && std::ferror(reader.file) != 0) {
+    // What was read before the failure is kept; nothing after it is read.
+    reader.failed = true;
+    reader.at_end = true;
+  }
+  if (reader.at_start) {
+    reader.at_start = false;
+    if (got >= byte_order_mark_size && std::memcmp(reader.block.get(), byte_order_mark, byte_order_mark_size) == 0) {
+      reader.begin = byte_order_mark_size;
+    }
+  }
   // One look at the whole block spares the lines read from it a look each.
   reader.block_has_nul = std::memchr(reader.block.get(), '\0', got) != nullptr;
-  if (got == 0) {
-    reader.at_end = true;
-    return false;
+  if (reader.begin == reader.end) {
+    // A file of only a byte-order mark holds nothing; one more read finds its end.
+    if (got == 0) reader.at_end = true;
+    return got != 0 && stream_fill(reader);
   }
   return true;
 }
@@ -24,6 +39,8 @@ void stream_reader_attach(stream_reader& reader, std::FILE* file) {
   reader.begin = 0;
   reader.end = 0;
   reader.at_end = false;
+  reader.failed = false;
+  reader.at_start = true;
   reader.block_has_nul = false;
   reader.line_may_hold_nul = false;
 }

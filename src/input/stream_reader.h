@@ -14,6 +14,8 @@ struct stream_reader {
   std::size_t begin = 0;               ///< index of the next unread byte in `block`
   std::size_t end = 0;                 ///< index after the last valid byte in `block`
   bool at_end = false;                 ///< the stream has reported end of file or an error
+  bool failed = false;                 ///< a read failed (not end of file): reading stopped there
+  bool at_start = true;                ///< nothing has been read yet: a byte-order mark is skipped
   bool block_has_nul = false;          ///< `block` holds a NUL byte somewhere
   bool line_may_hold_nul = false;      ///< the last line read came from a block holding a NUL byte
 };
@@ -21,7 +23,9 @@ struct stream_reader {
 /// Size of one read-ahead block.
 constexpr std::size_t stream_block_size = std::size_t{1} << 20;
 
-/// Makes the reader read from `file` (none: nothing to read).
+/// Makes the reader read from `file` (none: nothing to read). A UTF-8 byte-order mark at the
+/// very start of the file is passed over; a read that fails ends the reading as the end of the
+/// file does, and sets `failed`.
 void stream_reader_attach(stream_reader& reader, std::FILE* file);
 
 /// Appends to `out` every byte up to and including the next line feed, or up to the end of the

@@ -35,8 +35,9 @@ int text_length(std::string_view text) {
 
 // Formats a conversion message about `text` given to the entry `name` and prints it whole.
 void shell_report_conversion(const char* format, std::string_view text, std::string_view name) {
-  message_format(format, text_length(text), text.data(), text_length(name), name.data());
-  console_printf("# ! %s\n", message_buffer);
+  console_print("# ! ");
+  console_print(message_format(format, text_length(text), text.data(), text_length(name), name.data()));
+  console_end_line();
 }
 
 // Converts the text by the type into `value`; false, with the error printed, if it does not.
@@ -45,8 +46,9 @@ bool shell_convert_value(shell_value_type type, std::string_view text, std::stri
   std::size_t limit = shell_text_type_limit(type);
   if (limit > 0) {
     if (text.size() > limit) {
-      message_format(messages.too_long, text_length(name), name.data(), static_cast<int>(limit));
-      console_printf("# ! %s\n", message_buffer);
+      console_print("# ! ");
+      console_print(message_format(messages.too_long, text_length(name), name.data(), static_cast<int>(limit)));
+      console_end_line();
       return false;
     }
     value = std::string(text);
@@ -85,16 +87,24 @@ bool shell_convert_value(shell_value_type type, std::string_view text, std::stri
   }
 }
 
-// Reads one line from the stream into `reply`, without its line feed; NUL bytes are dropped as
-// the line reader of the design files drops them. False if the stream ends before the first byte.
+/// Longest run of input a reply may take without a line feed (NUL bytes counted); beyond it the
+/// console input is taken to have ended, so endless input without line feeds ends the prompting.
+constexpr std::size_t shell_reply_input_limit = std::size_t{1} << 20;
+
+// Reads one line from the stream into `reply`, without its line feed and the carriage returns
+// before it; NUL bytes are dropped as the line reader of the design files drops them. False if
+// the stream ends before the first byte, or runs past the limit without a line feed.
 bool shell_read_reply(std::FILE* input, std::string& reply) {
   reply.clear();
   int c = std::getc(input);
   if (c == EOF) return false;
+  std::size_t taken = 0;
   while (c != EOF && c != '\n') {
+    if (++taken > shell_reply_input_limit) return false;
     if (c != '\0') reply.push_back(static_cast<char>(c));
     c = std::getc(input);
   }
+  while (!reply.empty() && reply.back() == '\r') reply.pop_back();
   return true;
 }
 }  // namespace
@@ -125,7 +135,8 @@ bool shell_read_command_line(shell_argument_table& table, std::string_view comma
     word = word->next;
   }
   if (result && word != nullptr) {
-    console_print("# ! Error: Extra shell argument(s) at the end of the command [From Read Shell Argument]!\n");
+    console_print("# ! Error: Extra shell argument(s) at the end of the command [From Read Shell Argument]!");
+    console_end_line();
     shell_print_usage(table, command_name);
     result = false;
   }
@@ -193,7 +204,7 @@ bool shell_prompt_operand(shell_operand& operand, std::FILE* input) {
     console_print(">: ");
     console_flush();
     if (!shell_read_reply(input, reply)) {
-      console_print("\n");
+      console_end_line();
       return false;
     }
     if (reply.empty()) {
@@ -244,7 +255,11 @@ void shell_print_usage(const shell_argument_table& table, std::string_view comma
   }
   console_print("#   Note: Arguments to ");
   console_print(command_name);
-  console_print(" are the following:\n#   \n#   ");
+  console_print(" are the following:");
+  console_end_line();
+  message_note("");
+  console_print("#   ");
   console_print(text);
-  console_print("\n#   \n");
+  console_end_line();
+  message_note("");
 }

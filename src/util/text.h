@@ -16,6 +16,7 @@ enum : uint8_t {
   char_class_upper = 4,   ///< A-Z
   char_class_lower = 8,   ///< a-z
   char_class_blank = 16,  ///< blank and tab: the separators of neutral fields
+  char_class_control = 32,  ///< bytes 1 to 31 but tab, and 127: shown on the console as "?"
 };
 
 /// One entry per byte value; bytes above 127 belong to no class.
@@ -27,12 +28,17 @@ inline constexpr std::array<uint8_t, 256> char_classes = [] {
   for (int c = '0'; c <= '9'; ++c) table[static_cast<std::size_t>(c)] |= char_class_digit;
   for (int c = 'A'; c <= 'Z'; ++c) table[static_cast<std::size_t>(c)] |= char_class_upper;
   for (int c = 'a'; c <= 'z'; ++c) table[static_cast<std::size_t>(c)] |= char_class_lower;
+  for (int c = 1; c < 32; ++c) {
+    if (c != '\t') table[static_cast<std::size_t>(c)] |= char_class_control;
+  }
+  table[127] |= char_class_control;
   return table;
 }();
 
 inline bool char_is_space(char c) { return char_classes[static_cast<unsigned char>(c)] & char_class_space; }
 inline bool char_is_blank(char c) { return char_classes[static_cast<unsigned char>(c)] & char_class_blank; }
 inline bool char_is_digit(char c) { return char_classes[static_cast<unsigned char>(c)] & char_class_digit; }
+inline bool char_is_control(char c) { return char_classes[static_cast<unsigned char>(c)] & char_class_control; }
 inline bool char_is_alpha(char c) {
   return char_classes[static_cast<unsigned char>(c)] & (char_class_upper | char_class_lower);
 }

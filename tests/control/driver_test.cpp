@@ -48,25 +48,45 @@ TEST(DriverProgram, BannerLinesHaveTheirWidthAndTheBuildDate) {
   EXPECT_EQ(lines[11], "quorbel: a b c");
 }
 
-// A reply is read whole, however long: under a small address-space limit a reply of 64 MB
-// exhausts memory inside the growing string, which must end the program with its one message.
+// A line is read whole, however long: under a small address-space limit a neutral line of 64 MB
+// exhausts memory inside the growing line, which must end the program with its one message and
+// leave no output behind.
 TEST(DriverProgram, OutOfMemoryEndsWithStatusZero) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
 #endif
   temporary_directory work;
+  write_file_text(work.path / "board.neutral", std::string(std::size_t{64} << 20, 'a'));
   program_run_options options;
   options.directory = work.path;
-  options.input = work.path / "reply";
-  write_file_text(options.input, std::string(std::size_t{64} << 20, 'a'));
   options.address_limit = std::size_t{32} << 20;
-  program_result result = program_run(QUORBEL_BINARY, {}, options);
+  program_result result = program_run(QUORBEL_BINARY, {"o", "t", "board.neutral", "out"}, options);
   EXPECT_TRUE(result.exited) << "signal " << result.signal;
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out,
-            "#   Enter artwork_order_file operand <artwork_order_file>: "
-            "# ! Error: Memory allocation error: out of memory [From Memory Control]!\n");
+  const std::string last = "#   Reading: board.neutral [From Read Neutral File]\n"
+                           "# ! Error: Memory allocation error: out of memory [From Memory Control]!\n";
+  ASSERT_GE(result.out.size(), last.size());
+  EXPECT_EQ(result.out.substr(result.out.size() - last.size()), last);
   EXPECT_EQ(result.err, "");
+  EXPECT_FALSE(std::filesystem::exists(work.path / "out"));
+}
+
+// A reply that runs on without a line feed ends the prompting as the end of the input does,
+// instead of growing without bound: one from /dev/zero, one of a megabyte and more of text.
+TEST(DriverProgram, EndlessReplyEndsThePrompting) {
+  temporary_directory work;
+  write_file_text(work.path / "reply", std::string((std::size_t{1} << 20) + 1, 'a'));
+  for (std::filesystem::path input : {std::filesystem::path("/dev/zero"), work.path / "reply"}) {
+    program_run_options options;
+    options.directory = work.path;
+    options.input = input;
+    program_result result = program_run(QUORBEL_BINARY, {}, options);
+    EXPECT_TRUE(result.exited) << input;
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out,
+              "#   Enter artwork_order_file operand <artwork_order_file>: \n"
+              "#   Note: Exiting quorbel utility [From Program Control]\n") << input;
+  }
 }
 
 }  // namespace

@@ -26,8 +26,21 @@ TEST(Message, CutsTextAt1277Characters) {
   std::string exact(1277, 'a');
   EXPECT_EQ(printed_note(exact), "#   " + exact + "\n");
   EXPECT_EQ(printed_note(exact + "bcd"), "#   " + exact + "\n");
-  // A text with line feeds inside is printed unchanged, with one line feed added.
-  EXPECT_EQ(printed_note("a\nb"), "#   a\nb\n");
+}
+
+TEST(Message, ControlCharactersArePrintedAsQuestionMarksOneForOne) {
+  // A line read from a file can neither steer the terminal nor start a console line of its own.
+  EXPECT_EQ(printed_note("a\nb"), "#   a?b\n");
+  EXPECT_EQ(printed_note("\x1b]0;title\x07\x1b[2J"), "#   ?]0;title??[2J\n");
+  EXPECT_EQ(printed_note("line\rError"), "#   line?Error\n");
+  EXPECT_EQ(printed_note(std::string("\x01\x1f\x7f", 3)), "#   ???\n");
+  // Tab and every byte above 127 stay as they are.
+  EXPECT_EQ(printed_note("a\tb \xc3\xa9\x80\xff"), "#   a\tb \xc3\xa9\x80\xff\n");
+  testing::internal::CaptureStdout();
+  console_print("x\ny");
+  console_end_line();
+  std::fflush(stdout);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "x?y\n");
 }
 
 TEST(Message, FormattingIsBoundedByTheBuffer) {

@@ -113,7 +113,8 @@ TEST(PhysicalRuleFile, MissingFileReportsOnlyTheOpen) {
 }
 
 TEST(PhysicalRuleFile, BinaryNoiseAndHugeLinesAreReportedNotFatal) {
-  // Bytes no symbol accepts are reported one by one; a huge name is refused, not cut.
+  // Bytes no symbol accepts are reported one by one (a control character shown as "?"); a huge
+  // name is refused, not cut.
   std::string huge(200000, 'h');
   std::string content = std::string("\x01\xff\n", 3) + "$$define_physical_layer(1, " + huge + ");\n" +
                         "$$define_physical_layer(2, B);\n";
@@ -123,9 +124,9 @@ TEST(PhysicalRuleFile, BinaryNoiseAndHugeLinesAreReportedNotFatal) {
   physical_layer_list_init(list);
   std::string console = captured_console([&] { read_physical_rule_file(reader, path, open_read_text, list); });
   std::string expected = with_path(note, path) +
-                         "# ! (000001) \x01\xff\n# ! " + caret(0) +
-                         "# ! Error: Unrecognized character \x01 [From Tokenizer]!\n"
-                         "# ! (000001) \x01\xff\n# ! " + caret(1) +
+                         "# ! (000001) ?\xff\n# ! " + caret(0) +
+                         "# ! Error: Unrecognized character ? [From Tokenizer]!\n"
+                         "# ! (000001) ?\xff\n# ! " + caret(1) +
                          "# ! Error: Unrecognized character \xff [From Tokenizer]!\n";
   std::string cited = "(000002) $$define_physical_layer(1, " + huge;
   expected += "# ! " + cited.substr(0, 1277) + "\n";

@@ -121,8 +121,10 @@ TEST(ShellCommandLine, ProgramTable) {
        "# ! Error: Extra shell argument(s) at the end of the command [From Read Shell Argument]!\n" +
            std::string(usage),
        {}, ""},
-      {"NUL bytes of a reply are dropped, a carriage return kept", {"a", "b", "c"},
-       std::string("o\0u\0t\r\n", 7), true, prompt4, {"a", "b", "c", "out\r"}, ""},
+      {"NUL bytes of a reply are dropped, the carriage returns that end it too", {"a", "b", "c"},
+       std::string("o\0u\0t\r\r\n", 8), true, prompt4, {"a", "b", "c", "out"}, ""},
+      {"a carriage return inside a reply is kept", {"a", "b", "c"}, "o\rut\r\n", true, prompt4,
+       {"a", "b", "c", "o\rut"}, ""},
   };
   for (const program_case& c : cases) {
     SCOPED_TRACE(c.title);

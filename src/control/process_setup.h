@@ -1,0 +1,8 @@
+// What the process makes sure of before it opens any file: standard input, output and error are
+// open, and a console or file write that fails shows as a failed write, not as a signal.
+#pragma once
+
+/// Reopens a closed standard input, output or error on /dev/null, so that no file the program
+/// opens takes its number; ignores SIGPIPE (a console reader gone away: console writes are
+/// dropped and the run goes on) and SIGXFSZ (a file-size limit: the write fails and is reported).
+void process_setup();
