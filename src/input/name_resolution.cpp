@@ -44,11 +44,16 @@ bool attribute_reader_line(attribute_reader& reader, std::string& out, std::size
   return read_any;
 }
 
+/// The UTF-8 byte-order mark, passed over at the very start of the file.
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
 /// Reads the first line and tells whether it begins with the marker, ignoring case.
 bool attribute_reader_marked(attribute_reader& reader) {
   std::string first;
-  if (!attribute_reader_line(reader, first, attribute_marker.size())) return false;
-  return text_istarts_with(first, attribute_marker);
+  if (!attribute_reader_line(reader, first, byte_order_mark.size() + attribute_marker.size())) return false;
+  std::string_view text = first;
+  if (text.starts_with(byte_order_mark)) text.remove_prefix(byte_order_mark.size());
+  return text_istarts_with(text, attribute_marker);
 }
 
 }  // namespace

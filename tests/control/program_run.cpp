@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -24,6 +25,20 @@ namespace {
     if (in_fd < 0 || ::dup2(in_fd, 0) < 0) ::_exit(126);
   }
   if (::dup2(out_fd, 1) < 0 || ::dup2(err_fd, 2) < 0) ::_exit(126);
+  // The program meets the signals as a shell would start it.
+  std::signal(SIGPIPE, SIG_DFL);
+  std::signal(SIGXFSZ, SIG_DFL);
+  if (options.close_output) ::close(1);
+  if (options.output_reader_gone) {
+    int ends[2];
+    if (::pipe(ends) != 0 || ::dup2(ends[1], 1) < 0) ::_exit(126);
+    ::close(ends[0]);
+    ::close(ends[1]);
+  }
+  if (options.file_size_limit != 0) {
+    rlimit limit{options.file_size_limit, options.file_size_limit};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+  }
   if (options.user != 0) {
     // A build with coverage counters writes them beside its objects, where the other user may
     // not write: they go to the run's own folder instead (and are lost with it).

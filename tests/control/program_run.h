@@ -24,6 +24,9 @@ struct program_run_options {
   bool close_input = false;                ///< standard input is closed, not even /dev/null
   uid_t user = 0;                          ///< run as this user (needs root); 0: as we are
   unsigned long address_limit = 0;         ///< RLIMIT_AS in bytes; 0: none
+  unsigned long file_size_limit = 0;       ///< RLIMIT_FSIZE in bytes; 0: none
+  bool close_output = false;               ///< standard output is closed (nothing is captured)
+  bool output_reader_gone = false;         ///< standard output is a pipe nobody reads any more
   unsigned timeout_seconds = 120;          ///< the run is killed after this long
 };
 

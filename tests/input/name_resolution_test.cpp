@@ -60,6 +60,10 @@ TEST_F(NameResolutionTest, ResolvesByTheSecondLineOfAnAttributeFile) {
       {"empty file", "", ""},
       {"very long first line", "#ATTRIBUTE" + std::string(5000, 'x') + "\n9\n", ".9"},
       {"very long second line", "#ATTRIBUTE\n" + std::string(3000, '0') + "8 rest\n", ".8"},
+      {"byte-order mark before the marker", "\xEF\xBB\xBF#ATTRIBUTE\n6\n", ".6"},
+      {"byte-order mark on the second line", "#ATTRIBUTE\n\xEF\xBB\xBF" "6\n", ".0"},
+      {"half a byte-order mark", "\xEF\xBB#ATTRIBUTE\n6\n", ""},
+      {"NUL bytes in both lines", std::string("#ATT\0RIBUTE\n\0" "4\0" "2\n", 17), ".42"},
   };
   int index = 0;
   for (const Case& c : cases) {
@@ -84,6 +88,15 @@ TEST_F(NameResolutionTest, MissingFileAndDirectoryStayUnchangedSilently) {
   EXPECT_EQ(name, folder);
   EXPECT_FALSE(is_attribute_file(folder));
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+TEST_F(NameResolutionTest, ALinkToAnAttributeFileCountsAsTheFile) {
+  std::string target = write("order", "#ATTRIBUTE\n3\n");
+  std::string link = (dir_ / "link").string();
+  ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+  std::string name = link;
+  resolve_version_name(name);
+  EXPECT_EQ(name, link + ".3");
 }
 
 TEST_F(NameResolutionTest, PipeIsNotReadAhead) {
