@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "harness_support.h"
-#include "util/name_field.h"
+#include "ground/name_field.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "harness_support.h"
-#include "util/number_format.h"
-#include "util/text.h"
+#include "ground/number_format.h"
+#include "ground/text.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "harness_support.h"
-#include "rules/artwork_layer.h"
+#include "rules/artwork_order_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   static const std::string path = fuzz::scratch_path("order.rules");

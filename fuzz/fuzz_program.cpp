@@ -10,8 +10,9 @@
 #include "harness_support.h"
 #include "input/name_resolution.h"
 #include "neutral/neutral_reader.h"
-#include "rules/artwork_layer.h"
-#include "rules/physical_layer.h"
+#include "rules/layer_cross_reference.h"
+#include "rules/artwork_order_file.h"
+#include "rules/physical_rule_file.h"
 #include "terminals/artwork_terminal_file.h"
 #include "terminals/terminal_generation.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "harness_support.h"
-#include "rules/physical_layer.h"
+#include "rules/physical_rule_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   static const std::string path = fuzz::scratch_path("tech.rules");

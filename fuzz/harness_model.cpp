@@ -2,7 +2,7 @@
 #include <string>
 
 #include "harness_support.h"
-#include "util/text.h"
+#include "ground/text.h"
 
 namespace fuzz {
 

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "util/text.h"
+#include "ground/text.h"
 
 namespace fuzz {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "control/program_run.h"
+#include "program/program_run.h"
 
 namespace fs = std::filesystem;
 

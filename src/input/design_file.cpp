@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "control/message.h"
-#include "control/pending_file.h"
-#include "util/text.h"
+#include "ground/message.h"
+#include "ground/pending_file.h"
+#include "ground/text.h"
 
 namespace {
 

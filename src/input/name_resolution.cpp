@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "util/text.h"
+#include "ground/text.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "util/text.h"
+#include "ground/text.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "input/token_symbols.h"
 
-#include "util/text.h"
+#include "ground/text.h"
 
 namespace {
 /// Texts of definitions are short; a length that does not fit the record's field is clamped, and

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "control/memory.h"
-#include "util/intrusive_list.h"
+#include "ground/memory.h"
+#include "ground/intrusive_list.h"
 
 struct keyword_def {
   uint32_t id = 0;

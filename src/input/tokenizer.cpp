@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdio>
 
-#include "control/message.h"
-#include "util/text.h"
+#include "ground/message.h"
+#include "ground/text.h"
 
 namespace {
 /// Takes the line out of the list without freeing it.

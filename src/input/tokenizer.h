@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "control/memory.h"
+#include "ground/memory.h"
 #include "input/stream_reader.h"
 #include "input/token_symbols.h"
-#include "util/intrusive_list.h"
+#include "ground/intrusive_list.h"
 
 /// One line of a rule file as read.
 struct source_line {

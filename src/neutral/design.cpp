@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "util/text.h"
+#include "ground/text.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "control/memory.h"
-#include "util/geometry.h"
-#include "util/intrusive_list.h"
-#include "util/name_field.h"
+#include "ground/memory.h"
+#include "ground/geometry.h"
+#include "ground/intrusive_list.h"
+#include "ground/name_field.h"
 
 // The fields of the records most numerous in a design are ordered so that no padding lies
 // between them: names and 32-bit values first, then the doubles and the links.

@@ -4,9 +4,9 @@
 #include <string>
 #include <utility>
 
-#include "control/message.h"
+#include "ground/message.h"
 #include "input/neutral_fields.h"
-#include "util/text.h"
+#include "ground/text.h"
 
 namespace {
 

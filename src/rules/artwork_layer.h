@@ -5,11 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "input/design_file.h"
-#include "input/token_symbols.h"
-#include "input/tokenizer.h"
-#include "util/intrusive_list.h"
-#include "util/string_list.h"
+#include "ground/intrusive_list.h"
+#include "ground/string_list.h"
 
 struct physical_layer;
 
@@ -23,22 +20,6 @@ struct artwork_layer {
 
 using artwork_layer_list = intrusive_list<artwork_layer>;
 
-/// The per-file record of the artwork order file reader.
-struct artwork_order_reader {
-  design_file file;
-  tokenizer tokens;
-  token_symbol_lists symbols;
-  bool skip_attributes = false;     ///< while set, $$attribute statements are ignored
-};
-
 void artwork_layer_list_init(artwork_layer_list& list);
 artwork_layer* artwork_layer_create();
 void artwork_layer_append(artwork_layer_list& list, artwork_layer* layer);
-/// Reads the artwork order file at `path` into `list`; reports and goes on.
-void read_artwork_order_file(artwork_order_reader& reader, std::string_view path, int16_t mode,
-                             artwork_layer_list& list);
-/// Checks one $$attribute statement (its tokens from `first` on) while attributes count and
-/// appends an artwork layer for a stackup layer definition; false when it added nothing for a fault.
-bool parse_attribute(artwork_order_reader& reader, token_symbol* first, artwork_layer_list& list);
-/// Ties every artwork layer to the first unassigned physical layer its names lead to.
-void assign_physical_layers(artwork_layer* first_artwork, physical_layer* first_physical);

@@ -2,9 +2,10 @@
 // layer. Create statements open and close the stretches in which attributes count.
 #include <array>
 
-#include "rules/artwork_layer.h"
+#include "rules/artwork_order_file.h"
+#include "rules/rule_file.h"
 #include "rules/rule_parser.h"
-#include "util/text.h"
+#include "ground/text.h"
 
 namespace {
 constexpr uint32_t attribute_id = rule_first_keyword;

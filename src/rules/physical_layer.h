@@ -7,12 +7,9 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "control/memory.h"
-#include "input/design_file.h"
-#include "input/token_symbols.h"
-#include "input/tokenizer.h"
-#include "util/intrusive_list.h"
-#include "util/string_list.h"
+#include "ground/memory.h"
+#include "ground/intrusive_list.h"
+#include "ground/string_list.h"
 
 /// Bit of `flags`: an artwork layer has been tied to this physical layer.
 constexpr uint32_t physical_layer_assigned = 1;
@@ -31,23 +28,10 @@ struct physical_layer_list : intrusive_list<physical_layer> {
   std::unordered_map<std::string, physical_layer*> name_index;
 };
 
-/// The per-file record of the tech file reader.
-struct physical_rule_reader {
-  design_file file;
-  tokenizer tokens;
-  token_symbol_lists symbols;
-};
-
 void physical_layer_list_init(physical_layer_list& list);
 physical_layer* physical_layer_create();
 /// Links the layer at the tail and indexes its name (set the name first).
 void physical_layer_append(physical_layer_list& list, physical_layer* layer);
-/// Reads the tech file at `path` into `list`; reports and goes on, never ends the program.
-void read_physical_rule_file(physical_rule_reader& reader, std::string_view path, int16_t mode,
-                             physical_layer_list& list);
-/// Checks one $$define_physical_layer statement (its tokens from `first` on) and appends its
-/// layer if it is sound; a faulty statement is reported once and adds nothing.
-bool parse_define_physical_layer(physical_rule_reader& reader, token_symbol* first, physical_layer_list& list);
 /// The first layer of the list whose name equals `name` ignoring case; none if none.
 physical_layer* find_physical_layer(const physical_layer_list& list, std::string_view name);
 /// The index of find_physical_layer's layer, or -1.

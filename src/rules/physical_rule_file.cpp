@@ -1,7 +1,8 @@
 // The tech file reader: one physical layer per $$define_physical_layer statement.
 #include <array>
 
-#include "rules/physical_layer.h"
+#include "rules/physical_rule_file.h"
+#include "rules/rule_file.h"
 #include "rules/rule_parser.h"
 
 namespace {

@@ -1,5 +1,6 @@
-// The reading loop shared by the two rule files: open, note, register the symbols, then one
-// statement at a time through the tokenizer until the end of the file.
+#include "rules/rule_file.h"
+
+#include "ground/message.h"
 #include "rules/rule_parser.h"
 
 bool rule_file_begin(rule_file_parts parts, std::string_view path, int16_t mode, const char* note_format,

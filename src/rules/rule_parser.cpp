@@ -1,6 +1,6 @@
 #include "rules/rule_parser.h"
 
-#include "util/text.h"
+#include "ground/text.h"
 
 namespace {
 constexpr uint8_t yes = 255;

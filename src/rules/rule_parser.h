@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "control/message.h"
+#include "ground/message.h"
 #include "input/design_file.h"
 #include "input/token_symbols.h"
 #include "input/tokenizer.h"
@@ -105,44 +105,13 @@ bool read_value_argument(token_symbol*& cursor, const token_symbol* first, const
 bool read_switch_option(token_symbol*& cursor, const token_symbol* first, const char* statement,
                         const char* word, bool& flag);
 
-/// Whether the text matches the pattern, each wildcard standing for any run of characters;
-/// letter case is ignored and each segment is tried at its first occurrence only.
-bool wildcard_match(std::string_view text, std::string_view pattern, std::string_view wildcard);
-
 /// One row of a rule file's keyword table.
 struct rule_keyword {
   uint32_t id;
   std::string_view text;
 };
 
-/// The parts of a rule file reader that the reading loop works on.
-struct rule_file_parts {
-  design_file& file;
-  tokenizer& tokens;
-  token_symbol_lists& symbols;
-};
+/// Whether the text matches the pattern, each wildcard standing for any run of characters;
+/// letter case is ignored and each segment is tried at its first occurrence only.
+bool wildcard_match(std::string_view text, std::string_view pattern, std::string_view wildcard);
 
-/// Opens the file and, if it opened, prints the reading note and registers the keywords and the
-/// symbol set; false when there is nothing to read.
-bool rule_file_begin(rule_file_parts parts, std::string_view path, int16_t mode,
-                     const char* note_format, std::span<const rule_keyword> keywords);
-/// Collects the next statement into `parts.tokens`: true if a statement (finished by ";" or cut
-/// short by the end of the file) is there to hand on; `more` tells whether reading goes on.
-bool rule_file_next_statement(rule_file_parts parts, bool& more);
-/// Frees the symbol set and the tokens and closes the file.
-void rule_file_end(rule_file_parts parts);
-
-/// Reads a rule file statement by statement, handing each one's first token to `handle`, and
-/// clearing the statement afterwards whatever the handler returned.
-template <class Handler>
-void rule_file_read(rule_file_parts parts, std::string_view path, int16_t mode, const char* note_format,
-                    std::span<const rule_keyword> keywords, Handler&& handle) {
-  if (rule_file_begin(parts, path, mode, note_format, keywords)) {
-    bool more = true;
-    while (more) {
-      if (rule_file_next_statement(parts, more)) handle(parts.tokens.tokens.head);
-      tokenizer_clear(parts.tokens);
-    }
-  }
-  rule_file_end(parts);
-}

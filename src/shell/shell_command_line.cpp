@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "control/message.h"
-#include "util/text.h"
+#include "ground/message.h"
+#include "ground/text.h"
 
 namespace {
 // The texts of one kind of entry's conversion messages.

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "shell/shell_table.h"
-#include "util/string_list.h"
+#include "ground/string_list.h"
 
 /// The command words after the program's own name, in order.
 using shell_command_line = string_list;

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <variant>
 
-#include "control/memory.h"
-#include "util/intrusive_list.h"
+#include "ground/memory.h"
+#include "ground/intrusive_list.h"
 
 /// How an entry's value is converted and stored; a code outside 0 to 6 stores nothing.
 using shell_value_type = int16_t;

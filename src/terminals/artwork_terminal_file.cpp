@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string>
 
-#include "control/message.h"
+#include "ground/message.h"
 #include "terminals/terminal_generation.h"
-#include "util/string_list.h"
+#include "ground/string_list.h"
 
 namespace {
 

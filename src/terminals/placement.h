@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "util/geometry.h"
+#include "ground/geometry.h"
 
 /// Values closer than this count as equal in compare_within.
 constexpr double placement_tolerance = 5e-7;

@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "control/message.h"
+#include "ground/message.h"
 #include "terminals/placement.h"
-#include "util/number_format.h"
+#include "ground/number_format.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../control/program_run.h"
+#include "../program/program_run.h"
 
 /// Options of one run under a fault: those of any run, with more time for the huge inputs.
 struct fault_run_options : program_run_options {

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "control/memory.h"
-#include "control/pending_file.h"
+#include "ground/memory.h"
+#include "ground/pending_file.h"
 #include "fault_run.h"
 
 namespace {

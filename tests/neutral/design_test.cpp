@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "util/text.h"
+#include "ground/text.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "rule_test_support.h"
-#include "rules/artwork_layer.h"
+#include "rules/artwork_order_file.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "rule_test_support.h"
+#include "rules/layer_cross_reference.h"
 #include "rules/artwork_layer.h"
 #include "rules/physical_layer.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "rule_test_support.h"
-#include "rules/physical_layer.h"
+#include "rules/physical_rule_file.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "rules/artwork_layer.h"
 #include "rules/physical_layer.h"
 #include "rules/rule_parser.h"
-#include "util/text.h"
+#include "ground/text.h"
 
 /// A statement built by hand: tokens separated by single blanks, all on one source line.
 /// "[];,*():" are punctuation, "$$..." the keyword 100, "@..." a switch, quotes strings, a digit

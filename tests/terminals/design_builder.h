@@ -11,7 +11,7 @@
 #include "neutral/design.h"
 #include "rules/artwork_layer.h"
 #include "rules/physical_layer.h"
-#include "util/string_list.h"
+#include "ground/string_list.h"
 
 namespace design_builder {
 

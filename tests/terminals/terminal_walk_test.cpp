@@ -9,7 +9,7 @@
 
 #include "design_builder.h"
 #include "terminals/terminal_generation.h"
-#include "util/text.h"
+#include "ground/text.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "util/number_format.h"
+#include "ground/number_format.h"
 
 #include <gtest/gtest.h>
 

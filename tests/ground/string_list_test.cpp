@@ -1,4 +1,4 @@
-#include "util/string_list.h"
+#include "ground/string_list.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "util/name_field.h"
+#include "ground/name_field.h"
 
 #include <gtest/gtest.h>
 

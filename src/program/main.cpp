@@ -1,3 +1,3 @@
-#include "control/driver.h"
+#include "program/driver.h"
 
 int main(int argc, char** argv) { return run_driver(argc, argv); }

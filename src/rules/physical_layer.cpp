@@ -1,5 +1,5 @@
 #include "rules/physical_layer.h"
-#include "util/text.h"
+#include "ground/text.h"
 
 void physical_layer_list_init(physical_layer_list& list) { list = physical_layer_list{}; }
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "control/memory.h"
-#include "util/intrusive_list.h"
+#include "ground/memory.h"
+#include "ground/intrusive_list.h"
 
 /// One entry of a string list.
 struct string_list_node {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "util/text.h"
+#include "ground/text.h"
 
 namespace {
 

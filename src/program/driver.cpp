@@ -1,18 +1,19 @@
-#include "control/driver.h"
+#include "program/driver.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "control/memory.h"
-#include "control/message.h"
-#include "control/process_setup.h"
+#include "ground/memory.h"
+#include "ground/message.h"
+#include "ground/process_setup.h"
 #include "input/design_file.h"
 #include "input/name_resolution.h"
 #include "neutral/design.h"
 #include "neutral/neutral_reader.h"
-#include "rules/artwork_layer.h"
-#include "rules/physical_layer.h"
+#include "rules/layer_cross_reference.h"
+#include "rules/artwork_order_file.h"
+#include "rules/physical_rule_file.h"
 #include "shell/shell_command_line.h"
 #include "shell/shell_table.h"
 #include "terminals/artwork_terminal_file.h"

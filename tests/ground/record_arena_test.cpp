@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "control/memory.h"
+#include "ground/memory.h"
 #include "neutral/design.h"
 
 namespace {

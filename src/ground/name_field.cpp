@@ -1,9 +1,9 @@
-#include "util/name_field.h"
+#include "ground/name_field.h"
 
 #include <cstdlib>
 #include <ostream>
 
-#include "control/memory.h"
+#include "ground/memory.h"
 
 void name_field::assign_new(std::string_view text) {
   std::size_t size = text.size();

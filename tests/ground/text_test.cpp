@@ -1,4 +1,4 @@
-#include "util/text.h"
+#include "ground/text.h"
 
 #include <gtest/gtest.h>
 

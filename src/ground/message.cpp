@@ -1,10 +1,10 @@
-#include "control/message.h"
+#include "ground/message.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
 
-#include "util/text.h"
+#include "ground/text.h"
 
 char message_buffer[message_buffer_size];
 

@@ -1,6 +1,6 @@
 // The record arena behind record_new for the records of the design model: large blocks handed
 // out front to back, given back only when the last record in them is deleted.
-#include "control/memory.h"
+#include "ground/memory.h"
 
 #include <sys/mman.h>
 

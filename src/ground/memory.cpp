@@ -1,4 +1,4 @@
-#include "control/memory.h"
+#include "ground/memory.h"
 
 #include <unistd.h>
 
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "control/pending_file.h"
+#include "ground/pending_file.h"
 
 namespace {
 constexpr char out_of_memory_text[] =

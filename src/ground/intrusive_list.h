@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "control/memory.h"
+#include "ground/memory.h"
 
 /// An ordered list of entries of type T; T carries its own `prev` and `next` pointers.
 template <class T>

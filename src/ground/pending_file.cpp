@@ -1,4 +1,4 @@
-#include "control/pending_file.h"
+#include "ground/pending_file.h"
 
 #include <unistd.h>
 

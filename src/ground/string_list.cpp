@@ -1,6 +1,6 @@
-#include "util/string_list.h"
+#include "ground/string_list.h"
 
-#include "util/text.h"
+#include "ground/text.h"
 
 void string_list_init(string_list& list) { list = string_list{}; }
 

@@ -1,4 +1,4 @@
-#include "control/message.h"
+#include "ground/message.h"
 
 #include <gtest/gtest.h>
 

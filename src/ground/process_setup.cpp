@@ -1,4 +1,4 @@
-#include "control/process_setup.h"
+#include "ground/process_setup.h"
 
 #include <fcntl.h>
 #include <unistd.h>
