@@ -21,50 +21,25 @@ void* memory_alloc(uint32_t size);
 /// Releases a block from memory_alloc; releasing null does nothing.
 void memory_free(void* block);
 
-/// True for a record type whose records come from the record arena: a design holds millions of
-/// them, and the arena gives each a few bytes of a large block instead of a heap block of its own.
-/// Records of the arena are never given back one by one; the arena's blocks go back when its last
-/// record has been deleted. Specialised to true after the record's definition.
+/// True for a record type whose records live in a record arena (ground/record_arena.h): they
+/// are made by record_arena_new and their lives end with their arena's owner, never through
+/// record_new and record_delete. Specialised to true after the record's definition.
 template <class T>
 inline constexpr bool record_in_arena = false;
-
-/// False in builds with the address sanitizer: there every record keeps a heap block of its own,
-/// so that the sanitizer checks each one's bounds and lifetime.
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool record_arena_enabled = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-inline constexpr bool record_arena_enabled = false;
-#else
-inline constexpr bool record_arena_enabled = true;
-#endif
-#else
-inline constexpr bool record_arena_enabled = true;
-#endif
-
-/// An uninitialised block of `size` bytes aligned to `alignment` from the record arena; never
-/// null. Counts one more record of the arena.
-void* record_arena_alloc(std::size_t size, std::size_t alignment);
-/// Counts one record of the arena less; when none is left, the arena's blocks are given back.
-void record_arena_release();
 
 /// Creates a value-initialised record; exhaustion ends the program through memory_exhausted.
 template <class T>
 T* record_new() {
-  if constexpr (record_in_arena<T> && record_arena_enabled) {
-    return ::new (record_arena_alloc(sizeof(T), alignof(T))) T();
-  } else {
-    return new T();
-  }
+  static_assert(!record_in_arena<T>, "records of an arena are made by record_arena_new");
+  return new T();
 }
 
-/// Releases a record made by record_new.
+/// Releases a record made by record_new; a record of an arena only ends its life, and its
+/// bytes go back with the arena.
 template <class T>
 void record_delete(T* record) {
-  if constexpr (record_in_arena<T> && record_arena_enabled) {
-    if (record == nullptr) return;
-    record->~T();
-    record_arena_release();
+  if constexpr (record_in_arena<T>) {
+    if (record != nullptr) record->~T();
   } else {
     delete record;
   }

@@ -71,6 +71,7 @@ void neutral_design_free(neutral_design* design) {
   list_free(design->geoms);
   list_free(design->comps);
   list_free(design->pads);
+  record_arena_free(design->arena);
   record_delete(design);
 }
 

@@ -9,18 +9,21 @@
 #include <string_view>
 #include <vector>
 
-#include "ground/memory.h"
 #include "ground/geometry.h"
+#include "ground/memory.h"
+#include "ground/record_arena.h"
 #include "ground/intrusive_list.h"
 #include "ground/name_field.h"
 
 // The fields of the records most numerous in a design are ordered so that no padding lies
-// between them: names and 32-bit values first, then the doubles and the links.
+// between them: names and 32-bit values first, then the doubles and the links. Every name field
+// begins at a multiple of 8 bytes, so the address of a long name's block, in its first 8 bytes,
+// lies where a scan of memory for pointers (the leak checker's) finds it.
 
 struct net_pin {
   name_field name;              ///< first field of the N_PIN line
-  name_field second_name;       ///< fourth field
   int32_t first_value = -1;     ///< fifth field
+  name_field second_name;       ///< fourth field
   int32_t second_value = -1;    ///< sixth field; -1 when the line has none
   point location;               ///< second and third fields
   net_pin* prev = nullptr;
@@ -55,8 +58,8 @@ enum : int16_t { mount_other = 0, mount_thru = 1, mount_surf = 2, mount_blind = 
 
 struct geom_pin {
   name_field name;              ///< first field of the G_PIN line
-  name_field second_name;       ///< fourth field
   int16_t mount = mount_other;  ///< "Thru" 1, "Surf" 2, "Blind" 3, any other word 0
+  name_field second_name;       ///< fourth field
   point location;               ///< second and third fields
   double real_value = 0.0;      ///< optional sixth field
   geom_pin* prev = nullptr;
@@ -76,10 +79,10 @@ inline constexpr bool record_in_arena<geom> = true;
 
 struct comp_pin {
   name_field name;              ///< the pin's name; becomes the terminal's name
-  name_field pad_name;          ///< the pad used for this pin
-  name_field third_name;        ///< last field of the C_PIN line
   int32_t first_value = -1;     ///< fourth field; read by no output
+  name_field pad_name;          ///< the pad used for this pin
   int32_t side = 0;             ///< 1 or 2: which layer range and extent of the pad; 2 mirrors
+  name_field third_name;        ///< last field of the C_PIN line
   int32_t rotation = 0;         ///< whole degrees, counter-clockwise
   point location;               ///< board position of the pin
   comp_pin* prev = nullptr;
@@ -90,12 +93,12 @@ inline constexpr bool record_in_arena<comp_pin> = true;
 
 struct comp {
   name_field name;
-  name_field second_name;
-  name_field third_name;
-  name_field fourth_name;
   int32_t first_value = 0;
+  name_field second_name;
   int32_t second_value = 0;
+  name_field third_name;
   bool placed = false;          ///< the COMP line carried the four placement fields
+  alignas(8) name_field fourth_name;
   point location;
   intrusive_list<comp_pin> pins;
   comp* prev = nullptr;
@@ -110,7 +113,7 @@ enum : int16_t { shape_other = 0, shape_circle = 1, shape_rectangle = 2 };
 struct pad_shape {
   name_field pad_name;          ///< the pad name as written on the P_SHAPE line
   int16_t shape_kind = shape_other;
-  name_field layer_name;        ///< the physical layer the shape lies on
+  alignas(8) name_field layer_name;  ///< the physical layer the shape lies on
   int32_t layer = -1;           ///< physical layer number of layer_name, set by pad preparation
   point offset;                 ///< centre of the shape relative to the pad's origin
   double width = 0.0;           ///< full size along x (a circle's diameter)
@@ -137,12 +140,12 @@ struct pad {
   int16_t pad_type = pad_unknown;
   double pad_value = 0.0;       ///< fourth field of the PAD line; read by no output
   name_field side1_from_name;
-  name_field side1_to_name;
-  name_field side2_from_name;
-  name_field side2_to_name;
   int32_t side1_from = -1;      ///< physical layer numbers of the four names, set by pad preparation
+  name_field side1_to_name;
   int32_t side1_to = -1;
+  name_field side2_from_name;
   int32_t side2_from = -1;
+  name_field side2_to_name;
   int32_t side2_to = -1;
   point side1_min;              ///< side extents in pad coordinates, set by pad preparation
   point side1_max;
@@ -158,6 +161,13 @@ inline constexpr bool record_in_arena<pad> = true;
 
 static_assert(sizeof(void*) != 8 || (sizeof(net_pin) == 64 && sizeof(comp_pin) == 80),
               "the pin records stay packed");
+static_assert(offsetof(net_pin, second_name) % 8 == 0 && offsetof(geom_pin, second_name) % 8 == 0 &&
+                  offsetof(comp_pin, pad_name) % 8 == 0 && offsetof(comp_pin, third_name) % 8 == 0 &&
+                  offsetof(comp, second_name) % 8 == 0 && offsetof(comp, third_name) % 8 == 0 &&
+                  offsetof(comp, fourth_name) % 8 == 0 && offsetof(pad_shape, layer_name) % 8 == 0 &&
+                  offsetof(pad, side1_to_name) % 8 == 0 && offsetof(pad, side2_from_name) % 8 == 0 &&
+                  offsetof(pad, side2_to_name) % 8 == 0,
+              "every name field begins at a multiple of 8 bytes");
 
 /// One place of the pad index: a pad and the hash of its name; no pad marks a free place.
 struct pad_index_slot {
@@ -175,8 +185,9 @@ struct pad_index {
 /// Hash of a name that ignores the case of ASCII letters: names equal but for case hash alike.
 uint64_t pad_name_hash(std::string_view name);
 
-/// The root of the model.
+/// The root of the model. It owns every record in it, and the arena they live in.
 struct neutral_design {
+  record_arena arena;  ///< the records of every list below
   intrusive_list<net> nets;
   intrusive_list<geom> geoms;
   intrusive_list<comp> comps;
@@ -187,8 +198,16 @@ struct neutral_design {
 /// A new, empty design.
 neutral_design* create_neutral_design();
 
-/// Releases the design with every record in it (the program itself keeps its design to the end).
+/// Releases the design with every record in it.
 void neutral_design_free(neutral_design* design);
+
+/// A new, value-initialised record of the design, in the design's arena; it is released with
+/// the design.
+template <class T>
+T* neutral_design_new(neutral_design& design) {
+  static_assert(record_in_arena<T>);
+  return record_arena_new<T>(design.arena);
+}
 
 /// Appends the pad to the design's pads and indexes it under its name (the first of a name wins).
 /// The pad's name must be set before.

@@ -213,7 +213,7 @@ void read_b_units(neutral_reading& reading) {
 
 void read_net(neutral_reading& reading) {
   if (!read_name(reading, reading.names[0], value_unlimited)) return;
-  net* entry = record_new<net>();
+  net* entry = neutral_design_new<net>(reading.design);
   entry->name = std::move(reading.names[0]);
   list_append(reading.design.nets, entry);
 }
@@ -228,7 +228,7 @@ void read_n_pin(neutral_reading& reading) {
   if (!rest_is_blank(reading) && !read_integer(reading, second_value)) return;
   net* owner = reading.design.nets.tail;
   if (owner == nullptr) return report_missing_owner(reading, "NET", "N_PIN");
-  net_pin* entry = record_new<net_pin>();
+  net_pin* entry = neutral_design_new<net_pin>(reading.design);
   entry->name = std::move(reading.names[0]);
   entry->second_name = std::move(reading.names[1]);
   entry->location = {reading.reals[0], reading.reals[1]};
@@ -245,7 +245,7 @@ void read_n_via(neutral_reading& reading) {
   }
   net* owner = reading.design.nets.tail;
   if (owner == nullptr) return report_missing_owner(reading, "NET", "N_VIA");
-  net_via* entry = record_new<net_via>();
+  net_via* entry = neutral_design_new<net_via>(reading.design);
   entry->pad_name = std::move(reading.names[0]);
   entry->location = {reading.reals[0], reading.reals[1]};
   entry->from_layer = reading.integers[0];
@@ -255,7 +255,7 @@ void read_n_via(neutral_reading& reading) {
 
 void read_geom(neutral_reading& reading) {
   if (!read_name(reading, reading.names[0])) return;
-  geom* entry = record_new<geom>();
+  geom* entry = neutral_design_new<geom>(reading.design);
   entry->name = std::move(reading.names[0]);
   list_append(reading.design.geoms, entry);
 }
@@ -277,7 +277,7 @@ void read_g_pin(neutral_reading& reading) {
   if (!rest_is_blank(reading) && !read_real(reading, real_value)) return;
   geom* owner = reading.design.geoms.tail;
   if (owner == nullptr) return report_missing_owner(reading, "GEOM", "G_PIN");
-  geom_pin* entry = record_new<geom_pin>();
+  geom_pin* entry = neutral_design_new<geom_pin>(reading.design);
   entry->name = std::move(reading.names[0]);
   entry->second_name = std::move(reading.names[1]);
   entry->mount = mount_of(reading.words[0]);
@@ -297,7 +297,7 @@ void read_comp(neutral_reading& reading) {
                  !read_integer(reading, values[0]) || !read_integer(reading, values[1]))) {
     return;
   }
-  comp* entry = record_new<comp>();
+  comp* entry = neutral_design_new<comp>(reading.design);
   entry->name = std::move(reading.names[0]);
   entry->second_name = std::move(reading.names[1]);
   entry->third_name = std::move(reading.names[2]);
@@ -319,7 +319,7 @@ void read_c_pin(neutral_reading& reading) {
   }
   comp* owner = reading.design.comps.tail;
   if (owner == nullptr) return report_missing_owner(reading, "COMP", "C_PIN");
-  comp_pin* entry = record_new<comp_pin>();
+  comp_pin* entry = neutral_design_new<comp_pin>(reading.design);
   entry->name = std::move(reading.names[0]);
   entry->pad_name = std::move(reading.names[1]);
   entry->third_name = std::move(reading.names[2]);
@@ -358,7 +358,7 @@ void read_pad(neutral_reading& reading) {
   if (pin && text_iequal(technology, "SURF") && (!read_word(reading, layers[2]) || !read_word(reading, layers[3]))) {
     return;
   }
-  pad* entry = record_new<pad>();
+  pad* entry = neutral_design_new<pad>(reading.design);
   entry->name = std::move(reading.names[0]);
   entry->pad_type = pad_type_of(category, technology);
   double number = 0.0;
@@ -392,7 +392,7 @@ void read_p_shape(neutral_reading& reading) {
   }
   pad* owner = find_pad(reading.design, reading.names[0]);
   if (owner == nullptr) return report_missing_owner(reading, "PAD", "P_SHAPE");
-  pad_shape* entry = record_new<pad_shape>();
+  pad_shape* entry = neutral_design_new<pad_shape>(reading.design);
   entry->pad_name = std::move(reading.names[0]);
   if (text_iequal(shape, "CIRCLE")) {
     entry->shape_kind = shape_circle;

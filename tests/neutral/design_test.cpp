@@ -19,7 +19,7 @@ const pad* first_pad_by_walk(const neutral_design& design, std::string_view name
 }
 
 pad* add_pad(neutral_design& design, std::string_view name) {
-  pad* entry = record_new<pad>();
+  pad* entry = neutral_design_new<pad>(design);
   entry->name.assign(name);
   neutral_design_append_pad(design, entry);
   return entry;

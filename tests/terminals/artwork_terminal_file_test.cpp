@@ -137,13 +137,13 @@ TEST_F(ArtworkTerminalFileTest, TerminalsStandInTheirBlockPinsFirst) {
   add_physical_layer(physical, "TOP", 1);
   add_physical_layer(physical, "BOTTOM", 2);
   pad* pin_pad = add_pad(*design_, "P60", pad_pin_thru, "TOP", "BOTTOM", "TOP", "BOTTOM");
-  add_shape(*pin_pad, shape_circle, 0, 0, 60, 60, "TOP");
+  add_shape(*design_, *pin_pad, shape_circle, 0, 0, 60, 60, "TOP");
   pad* via_pad = add_pad(*design_, "V30", pad_via_thru);
-  add_shape(*via_pad, shape_circle, 0, 0, 30, 30, "TOP");
+  add_shape(*design_, *via_pad, shape_circle, 0, 0, 30, 30, "TOP");
   net* wire = add_net(*design_, "GND");
-  add_via(*wire, "V30", 1000, 2000, 1, 2);
+  add_via(*design_, *wire, "V30", 1000, 2000, 1, 2);
   comp* u1 = add_comp(*design_, "U1", true);
-  add_pin(*u1, "1", "P60", 1000, 1500, 1, 0);
+  add_pin(*design_, *u1, "1", "P60", 1000, 1500, 1, 0);
   resolve_pad_layers(*design_, physical);
   compute_pad_extents(*design_, physical);
   add_artwork_layer(layers_, 1, {"SIGNAL_TOP"}, 1);

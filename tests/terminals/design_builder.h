@@ -25,7 +25,7 @@ inline void add_physical_layer(physical_layer_list& list, std::string_view name,
 inline pad* add_pad(neutral_design& design, std::string_view name, int16_t pad_type,
                     std::string_view side1_from = "", std::string_view side1_to = "",
                     std::string_view side2_from = "", std::string_view side2_to = "") {
-  pad* entry = record_new<pad>();
+  pad* entry = neutral_design_new<pad>(design);
   string_field_set(name, entry->name);
   entry->pad_type = pad_type;
   string_field_set(side1_from, entry->side1_from_name);
@@ -36,9 +36,9 @@ inline pad* add_pad(neutral_design& design, std::string_view name, int16_t pad_t
   return entry;
 }
 
-inline pad_shape* add_shape(pad& owner, int16_t kind, double x, double y, double width,
+inline pad_shape* add_shape(neutral_design& design, pad& owner, int16_t kind, double x, double y, double width,
                             double height, std::string_view layer_name) {
-  pad_shape* shape = record_new<pad_shape>();
+  pad_shape* shape = neutral_design_new<pad_shape>(design);
   string_field_set(owner.name, shape->pad_name);
   shape->shape_kind = kind;
   shape->offset = {x, y};
@@ -50,16 +50,16 @@ inline pad_shape* add_shape(pad& owner, int16_t kind, double x, double y, double
 }
 
 inline comp* add_comp(neutral_design& design, std::string_view name, bool placed) {
-  comp* part = record_new<comp>();
+  comp* part = neutral_design_new<comp>(design);
   string_field_set(name, part->name);
   part->placed = placed;
   list_append(design.comps, part);
   return part;
 }
 
-inline comp_pin* add_pin(comp& part, std::string_view name, std::string_view pad_name, double x,
+inline comp_pin* add_pin(neutral_design& design, comp& part, std::string_view name, std::string_view pad_name, double x,
                          double y, int32_t side, int32_t rotation) {
-  comp_pin* pin = record_new<comp_pin>();
+  comp_pin* pin = neutral_design_new<comp_pin>(design);
   string_field_set(name, pin->name);
   string_field_set(pad_name, pin->pad_name);
   pin->location = {x, y};
@@ -70,15 +70,15 @@ inline comp_pin* add_pin(comp& part, std::string_view name, std::string_view pad
 }
 
 inline net* add_net(neutral_design& design, std::string_view name) {
-  net* wire = record_new<net>();
+  net* wire = neutral_design_new<net>(design);
   string_field_set(name, wire->name);
   list_append(design.nets, wire);
   return wire;
 }
 
-inline net_via* add_via(net& wire, std::string_view pad_name, double x, double y, int32_t from,
+inline net_via* add_via(neutral_design& design, net& wire, std::string_view pad_name, double x, double y, int32_t from,
                         int32_t to) {
-  net_via* via = record_new<net_via>();
+  net_via* via = neutral_design_new<net_via>(design);
   string_field_set(pad_name, via->pad_name);
   via->location = {x, y};
   via->from_layer = from;

@@ -42,8 +42,8 @@ class TerminalGenerationTest : public testing::Test {
 
 TEST_F(TerminalGenerationTest, ResolvesPadAndShapeLayersIgnoringCase) {
   pad* entry = add_pad(*design_, "P", pad_pin_surf, "top", "Inner1", "NOWHERE", "");
-  pad_shape* on_bottom = add_shape(*entry, shape_circle, 0, 0, 10, 10, "bottom");
-  pad_shape* on_nothing = add_shape(*entry, shape_rectangle, 0, 0, 10, 10, "PLANE");
+  pad_shape* on_bottom = add_shape(*design_, *entry, shape_circle, 0, 0, 10, 10, "bottom");
+  pad_shape* on_nothing = add_shape(*design_, *entry, shape_rectangle, 0, 0, 10, 10, "PLANE");
   resolve_pad_layers(*design_, layers_);
   EXPECT_EQ(entry->side1_from, 1);
   EXPECT_EQ(entry->side1_to, 2);
@@ -81,15 +81,15 @@ TEST_F(TerminalGenerationTest, ShapeExtentIsWidthAndHeightAboutTheOffset) {
 
 TEST_F(TerminalGenerationTest, ComputesSideExtentsFromTheShapesInRange) {
   pad* surf = add_pad(*design_, "SURF", pad_pin_surf, "TOP", "TOP", "BOTTOM", "BOTTOM");
-  add_shape(*surf, shape_circle, 0, 0, 60, 60, "TOP");
-  add_shape(*surf, shape_rectangle, 10, 5, 20, 10, "BOTTOM");
-  add_shape(*surf, shape_rectangle, 0, 40, 10, 10, "TOP");
+  add_shape(*design_, *surf, shape_circle, 0, 0, 60, 60, "TOP");
+  add_shape(*design_, *surf, shape_rectangle, 10, 5, 20, 10, "BOTTOM");
+  add_shape(*design_, *surf, shape_rectangle, 0, 40, 10, 10, "TOP");
   pad* reversed = add_pad(*design_, "REVERSED", pad_pin_blind, "BOTTOM", "TOP", "INNER2", "INNER2");
-  add_shape(*reversed, shape_circle, 0, 0, 10, 10, "INNER1");
+  add_shape(*design_, *reversed, shape_circle, 0, 0, 10, 10, "INNER1");
   pad* unnamed = add_pad(*design_, "UNNAMED", pad_pin_thru, "X", "Y", "TOP", "BOTTOM");
-  add_shape(*unnamed, shape_circle, 1, 1, 2, 2, "NOWHERE");
+  add_shape(*design_, *unnamed, shape_circle, 1, 1, 2, 2, "NOWHERE");
   pad* via = add_pad(*design_, "VIA", pad_via_thru, "TOP", "BOTTOM", "TOP", "BOTTOM");
-  add_shape(*via, shape_circle, 0, 0, 30, 30, "TOP");
+  add_shape(*design_, *via, shape_circle, 0, 0, 30, 30, "TOP");
   prepare();
 
   struct Case {
@@ -131,40 +131,40 @@ TEST_F(TerminalGenerationTest, ZeroTiesKeepTheEarlierShape) {
 
 TEST_F(TerminalGenerationTest, WritesPinTerminalsThenViaTerminals) {
   pad* thru = add_pad(*design_, "THRU60", pad_pin_thru, "TOP", "BOTTOM", "TOP", "BOTTOM");
-  add_shape(*thru, shape_circle, 0, 0, 60, 60, "TOP");
-  add_shape(*thru, shape_circle, 0, 0, 60, 60, "BOTTOM");
+  add_shape(*design_, *thru, shape_circle, 0, 0, 60, 60, "TOP");
+  add_shape(*design_, *thru, shape_circle, 0, 0, 60, 60, "BOTTOM");
   pad* surf = add_pad(*design_, "SMD", pad_pin_surf, "TOP", "TOP", "BOTTOM", "BOTTOM");
-  add_shape(*surf, shape_rectangle, 10, 5, 20, 10, "TOP");
-  add_shape(*surf, shape_rectangle, 10, 5, 20, 10, "BOTTOM");
+  add_shape(*design_, *surf, shape_rectangle, 10, 5, 20, 10, "TOP");
+  add_shape(*design_, *surf, shape_rectangle, 10, 5, 20, 10, "BOTTOM");
   pad* empty = add_pad(*design_, "EMPTY", pad_pin_blind, "INNER1", "INNER2", "INNER1", "INNER2");
-  add_shape(*empty, shape_circle, 0, 0, 8, 8, "TOP");
+  add_shape(*design_, *empty, shape_circle, 0, 0, 8, 8, "TOP");
   pad* via = add_pad(*design_, "VIA", pad_via_seg);
-  add_shape(*via, shape_circle, 0, 0, 40, 40, "TOP");
-  add_shape(*via, shape_rectangle, 0, 0, 20, 10, "INNER1");
-  add_shape(*via, shape_circle, 0, 0, 40, 40, "BOTTOM");
+  add_shape(*design_, *via, shape_circle, 0, 0, 40, 40, "TOP");
+  add_shape(*design_, *via, shape_rectangle, 0, 0, 20, 10, "INNER1");
+  add_shape(*design_, *via, shape_circle, 0, 0, 40, 40, "BOTTOM");
   pad* thru_via = add_pad(*design_, "TVIA", pad_via_thru);
-  add_shape(*thru_via, shape_circle, 0, 0, 30, 30, "TOP");
+  add_shape(*design_, *thru_via, shape_circle, 0, 0, 30, 30, "TOP");
 
   // A net comes before the components: via terminals still follow all pin terminals.
   net* wire = add_net(*design_, "GND");
-  add_via(*wire, "via", 100, 200, 2, 3);
-  add_via(*wire, "VIA", 300, 400, 3, 3);
-  add_via(*wire, "SMD", 500, 600, 1, 1);
-  add_via(*wire, "MISSING", 1, 1, 1, 4);
-  add_via(*wire, "TVIA", 50, 60, 1, 4);
+  add_via(*design_, *wire, "via", 100, 200, 2, 3);
+  add_via(*design_, *wire, "VIA", 300, 400, 3, 3);
+  add_via(*design_, *wire, "SMD", 500, 600, 1, 1);
+  add_via(*design_, *wire, "MISSING", 1, 1, 1, 4);
+  add_via(*design_, *wire, "TVIA", 50, 60, 1, 4);
   comp* u1 = add_comp(*design_, "U1", true);
-  add_pin(*u1, "1", "THRU60", 1000, 2000, 1, 0);
-  add_pin(*u1, "2", "smd", 0, 0, 1, 90);
-  add_pin(*u1, "3", "SMD", 0, 0, 2, 90);
-  add_pin(*u1, "4", "SMD", 0, 0, 2, 0);
-  add_pin(*u1, "5", "SMD", 7, 8, 0, 0);
-  add_pin(*u1, "6", "SMD", 7.5, -8.25, 3, 45);
-  add_pin(*u1, "7", "NO_SUCH_PAD", 1, 2, 1, 0);
-  add_pin(*u1, "8", "EMPTY", 11, 12, 1, 180);
+  add_pin(*design_, *u1, "1", "THRU60", 1000, 2000, 1, 0);
+  add_pin(*design_, *u1, "2", "smd", 0, 0, 1, 90);
+  add_pin(*design_, *u1, "3", "SMD", 0, 0, 2, 90);
+  add_pin(*design_, *u1, "4", "SMD", 0, 0, 2, 0);
+  add_pin(*design_, *u1, "5", "SMD", 7, 8, 0, 0);
+  add_pin(*design_, *u1, "6", "SMD", 7.5, -8.25, 3, 45);
+  add_pin(*design_, *u1, "7", "NO_SUCH_PAD", 1, 2, 1, 0);
+  add_pin(*design_, *u1, "8", "EMPTY", 11, 12, 1, 180);
   comp* loose = add_comp(*design_, "LOOSE", false);
-  add_pin(*loose, "1", "THRU60", 5, 5, 1, 0);
+  add_pin(*design_, *loose, "1", "THRU60", 5, 5, 1, 0);
   comp* r2 = add_comp(*design_, "R2", true);
-  add_pin(*r2, "A", "SMD", 100, 100, 1, 0);
+  add_pin(*design_, *r2, "A", "SMD", 100, 100, 1, 0);
   prepare();
 
   testing::internal::CaptureStdout();
@@ -187,17 +187,17 @@ TEST_F(TerminalGenerationTest, WritesPinTerminalsThenViaTerminals) {
 
 TEST_F(TerminalGenerationTest, PadsOfUnknownKindAreReportedOnceEach) {
   pad* odd = add_pad(*design_, "ODD", pad_unknown, "TOP", "TOP", "TOP", "TOP");
-  add_shape(*odd, shape_circle, 0, 0, 10, 10, "TOP");
+  add_shape(*design_, *odd, shape_circle, 0, 0, 10, 10, "TOP");
   add_pad(*design_, "Strange", pad_unknown);
   add_pad(*design_, "GOOD", pad_pin_surf, "TOP", "TOP", "TOP", "TOP");
   comp* u1 = add_comp(*design_, "U1", true);
-  add_pin(*u1, "1", "ODD", 0, 0, 1, 0);
-  add_pin(*u1, "2", "odd", 0, 0, 2, 0);
-  add_pin(*u1, "3", "GOOD", 1, 1, 1, 0);
+  add_pin(*design_, *u1, "1", "ODD", 0, 0, 1, 0);
+  add_pin(*design_, *u1, "2", "odd", 0, 0, 2, 0);
+  add_pin(*design_, *u1, "3", "GOOD", 1, 1, 1, 0);
   net* wire = add_net(*design_, "N");
-  add_via(*wire, "ODD", 0, 0, 1, 1);
-  add_via(*wire, "STRANGE", 0, 0, 1, 1);
-  add_via(*wire, "strange", 0, 0, 1, 1);
+  add_via(*design_, *wire, "ODD", 0, 0, 1, 1);
+  add_via(*design_, *wire, "STRANGE", 0, 0, 1, 1);
+  add_via(*design_, *wire, "strange", 0, 0, 1, 1);
   prepare();
 
   testing::internal::CaptureStdout();
@@ -213,7 +213,7 @@ TEST_F(TerminalGenerationTest, PadsOfUnknownKindAreReportedOnceEach) {
 TEST_F(TerminalGenerationTest, QuotesAndBackslashesInNamesAreEscaped) {
   add_pad(*design_, "P", pad_pin_surf, "TOP", "TOP", "TOP", "TOP");
   comp* u1 = add_comp(*design_, "U1", true);
-  for (const char* name : {"A\"1", "B\\2", "\\\"", "plain 'name'", ""}) add_pin(*u1, name, "P", 0, 0, 1, 0);
+  for (const char* name : {"A\"1", "B\\2", "\\\"", "plain 'name'", ""}) add_pin(*design_, *u1, name, "P", 0, 0, 1, 0);
   prepare();
   EXPECT_EQ(terminals(),
             "    terminal(@Pin,\"A\\\"1\",0.00000,0.00000,0.00000,0.00000,0.00000,0.00000,1,1)\n"

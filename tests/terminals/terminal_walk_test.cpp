@@ -67,7 +67,7 @@ TEST(TerminalWalk, WritersAgreeWithAPlainWalk) {
       pad* entry = add_pad(*design, name, type, layer_names[random() % 4], layer_names[random() % 4],
                            layer_names[random() % 4], layer_names[random() % 4]);
       for (auto k = random() % 4; k > 0; --k) {
-        add_shape(*entry, static_cast<int16_t>(1 + random() % 2), static_cast<double>(random() % 9) - 4,
+        add_shape(*design, *entry, static_cast<int16_t>(1 + random() % 2), static_cast<double>(random() % 9) - 4,
                   static_cast<double>(random() % 9) - 4, 1 + static_cast<double>(random() % 30),
                   1 + static_cast<double>(random() % 30), layer_names[random() % 4]);
       }
@@ -87,7 +87,7 @@ TEST(TerminalWalk, WritersAgreeWithAPlainWalk) {
       int32_t rotation = rotations[random() % 6];
       int32_t side = static_cast<int32_t>(random() % 3);
       for (auto p = random() % 12; p > 0; --p) {
-        add_pin(*part, std::to_string(p), random() % 3 == 0 ? any_pad_name() : shared,
+        add_pin(*design, *part, std::to_string(p), random() % 3 == 0 ? any_pad_name() : shared,
                 static_cast<double>(random() % 20000) / 8, static_cast<double>(random() % 20000) / 8,
                 side, rotation);
       }
@@ -96,7 +96,7 @@ TEST(TerminalWalk, WritersAgreeWithAPlainWalk) {
       net* wire = add_net(*design, "N" + std::to_string(n));
       for (auto v = random() % 5; v > 0; --v) {
         int32_t from = static_cast<int32_t>(1 + random() % 4);
-        add_via(*wire, any_pad_name(), static_cast<double>(random() % 4000), -static_cast<double>(random() % 4000),
+        add_via(*design, *wire, any_pad_name(), static_cast<double>(random() % 4000), -static_cast<double>(random() % 4000),
                 from, from + static_cast<int32_t>(random() % 3));
       }
     }
