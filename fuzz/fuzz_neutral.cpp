@@ -28,6 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     case units_mils: case units_tmils: case units_microns: break;
     default: fuzz::fail("units code out of its set", console);
   }
-  fuzz::free_design(design);
+  neutral_design_free(design);
   return 0;
 }

@@ -28,6 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (layer->number < -9 || layer->number > 99) fuzz::fail("artwork layer number out of reach", console);
     if (layer->physical_index != -1) fuzz::fail("artwork layer tied before the cross-reference", console);
   }
-  fuzz::free_artwork_layers(layers);
+  artwork_layer_list_free(layers);
   return 0;
 }

@@ -1,20 +1,13 @@
 // Fuzzes the whole job on three files made from the input: the artwork order file, the tech file
-// and the neutral file, separated by record separators (0x1e). The steps run in the driver's
-// order on records this harness owns, so that everything can be released after each run (the
-// driver keeps its records to the end of the process, which millions of runs cannot afford).
+// and the neutral file, separated by record separators (0x1e). Each input runs one conversion,
+// the driver's own, which releases everything it took when it is released.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "harness_support.h"
-#include "input/name_resolution.h"
-#include "neutral/neutral_reader.h"
-#include "rules/layer_cross_reference.h"
-#include "rules/artwork_order_file.h"
-#include "rules/physical_rule_file.h"
-#include "terminals/artwork_terminal_file.h"
-#include "terminals/terminal_generation.h"
+#include "program/conversion.h"
 
 namespace {
 
@@ -57,31 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fuzz::write_file(tech_path, parts[1]);
   fuzz::write_file(neutral_path, parts[2]);
 
-  artwork_layer_list artwork_layers;
-  physical_layer_list physical_layers;
-  artwork_layer_list_init(artwork_layers);
-  physical_layer_list_init(physical_layers);
-  neutral_design* design = create_neutral_design();
-  std::string order_name = order_path;
-  std::string tech_name = tech_path;
-  // Records kept from run to run: their read-ahead and write blocks are costly to take anew
-  // under ASan, and every reading or writing starts by initialising its record.
-  static artwork_order_reader artwork_reader;
-  static physical_rule_reader physical_reader;
-  static neutral_input neutral;
-  static design_file output;
-
   fuzz::console_capture_begin();
-  resolve_version_name(order_name);
-  resolve_version_name(tech_name);
-  read_artwork_order_file(artwork_reader, order_name, open_read_text, artwork_layers);
-  read_physical_rule_file(physical_reader, tech_name, open_read_text, physical_layers);
-  read_neutral_file(neutral, neutral_path, open_read_text, *design);
-  assign_physical_layers(artwork_layers.head, physical_layers.head);
-  resolve_pad_layers(*design, physical_layers);
-  compute_pad_extents(*design, physical_layers);
-  write_artwork_terminal_file(output, output_path, open_write_replace, neutral.units_code, artwork_layers,
-                              *design);
+  conversion* run = conversion_create(order_path, tech_path, neutral_path, output_path);
+  conversion_resolve_names(*run);
+  conversion_read(*run);
+  conversion_write(*run);
   std::string console = fuzz::console_capture_end();
 
   fuzz::check_console(console, {});
@@ -89,13 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fuzz::check_artwork_terminal_file(written);
   std::string writing_note = "#   Writing: " + output_path + " [From Write Artwork Terminal File]\n";
   if (console.find(writing_note) == std::string::npos) fuzz::fail("no writing note", console);
-  if (count_lines_starting(written, "        terminal(") != expected_terminals(*design)) {
+  if (count_lines_starting(written, "        terminal(") != expected_terminals(*run->design)) {
     fuzz::fail("terminals lost or added", written);
   }
-  fuzz::check_artwork_layers(artwork_layers);
-  fuzz::check_physical_layers(physical_layers);
-  fuzz::free_design(design);
-  fuzz::free_artwork_layers(artwork_layers);
-  fuzz::free_physical_layers(physical_layers);
+  fuzz::check_artwork_layers(run->artwork_layers);
+  fuzz::check_physical_layers(run->physical_layers);
+  conversion_release(run);
   return 0;
 }

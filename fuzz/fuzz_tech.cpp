@@ -23,6 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fuzz::check_report_lines(console, {reinterpret_cast<const char*>(data), size}, false);
   fuzz::check_first_line(console, "#   Reading: " + path + " [From Read Physical Rule File]");
   fuzz::check_physical_layers(layers);
-  fuzz::free_physical_layers(layers);
+  physical_layer_list_free(layers);
   return 0;
 }

@@ -23,11 +23,6 @@ void check_links(const intrusive_list<T>& list, const char* what) {
   if (previous != list.tail || count != list.count) fail("list tail or count wrong", what);
 }
 
-template <class T>
-void free_entries(intrusive_list<T>& list) {
-  list_free(list);
-}
-
 }  // namespace
 
 void check_design(const neutral_design& design) {
@@ -79,34 +74,6 @@ void check_artwork_layers(const artwork_layer_list& list) {
   for (const artwork_layer* layer = list.head; layer != nullptr; layer = layer->next) {
     check_links(layer->names, "artwork layer names");
   }
-}
-
-void free_design(neutral_design* design) {
-  for (net* entry = design->nets.head; entry != nullptr; entry = entry->next) {
-    free_entries(entry->pins);
-    free_entries(entry->vias);
-  }
-  free_entries(design->nets);
-  for (geom* entry = design->geoms.head; entry != nullptr; entry = entry->next) free_entries(entry->pins);
-  free_entries(design->geoms);
-  for (comp* entry = design->comps.head; entry != nullptr; entry = entry->next) free_entries(entry->pins);
-  free_entries(design->comps);
-  for (pad* entry = design->pads.head; entry != nullptr; entry = entry->next) free_entries(entry->shapes);
-  free_entries(design->pads);
-  record_delete(design);
-}
-
-void free_physical_layers(physical_layer_list& list) {
-  for (physical_layer* layer = list.head; layer != nullptr; layer = layer->next) {
-    string_list_free(layer->logical_names);
-  }
-  free_entries(list);
-  list.name_index.clear();
-}
-
-void free_artwork_layers(artwork_layer_list& list) {
-  for (artwork_layer* layer = list.head; layer != nullptr; layer = layer->next) string_list_free(layer->names);
-  free_entries(list);
 }
 
 }  // namespace fuzz

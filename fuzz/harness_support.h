@@ -67,10 +67,4 @@ void check_design(const neutral_design& design);
 void check_physical_layers(const physical_layer_list& list);
 void check_artwork_layers(const artwork_layer_list& list);
 
-/// Releases the design and every record it holds.
-void free_design(neutral_design* design);
-/// Releases every layer and its names and leaves the list empty.
-void free_physical_layers(physical_layer_list& list);
-void free_artwork_layers(artwork_layer_list& list);
-
 }  // namespace fuzz

@@ -21,5 +21,7 @@ struct artwork_layer {
 using artwork_layer_list = intrusive_list<artwork_layer>;
 
 void artwork_layer_list_init(artwork_layer_list& list);
+/// Releases every layer with its names; the list is then empty.
+void artwork_layer_list_free(artwork_layer_list& list);
 artwork_layer* artwork_layer_create();
 void artwork_layer_append(artwork_layer_list& list, artwork_layer* layer);

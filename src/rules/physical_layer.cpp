@@ -3,6 +3,14 @@
 
 void physical_layer_list_init(physical_layer_list& list) { list = physical_layer_list{}; }
 
+void physical_layer_list_free(physical_layer_list& list) {
+  for (physical_layer* layer = list.head; layer != nullptr; layer = layer->next) {
+    string_list_free(layer->logical_names);
+  }
+  list_free(list);
+  list.name_index.clear();
+}
+
 physical_layer* physical_layer_create() { return record_new<physical_layer>(); }
 
 void physical_layer_append(physical_layer_list& list, physical_layer* layer) {

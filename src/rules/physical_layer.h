@@ -29,6 +29,8 @@ struct physical_layer_list : intrusive_list<physical_layer> {
 };
 
 void physical_layer_list_init(physical_layer_list& list);
+/// Releases every layer with its names; the list is then empty.
+void physical_layer_list_free(physical_layer_list& list);
 physical_layer* physical_layer_create();
 /// Links the layer at the tail and indexes its name (set the name first).
 void physical_layer_append(physical_layer_list& list, physical_layer* layer);

@@ -47,6 +47,11 @@ void shell_table_init(shell_argument_table& table) {
   table.switches = intrusive_list<shell_switch>{};
 }
 
+void shell_table_free(shell_argument_table& table) {
+  list_free(table.operands);
+  list_free(table.switches);
+}
+
 shell_operand* shell_declare_operand(shell_argument_table& table, std::string_view name,
                                      shell_value_type type) {
   shell_operand* operand = record_new<shell_operand>();

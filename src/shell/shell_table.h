@@ -71,6 +71,8 @@ shell_value shell_value_new(shell_value_type type);
 
 /// Makes both lists of the table empty.
 void shell_table_init(shell_argument_table& table);
+/// Releases every operand and switch; the table is then empty.
+void shell_table_free(shell_argument_table& table);
 /// Appends a new operand with the name and type, its value buffers fresh, and returns it.
 shell_operand* shell_declare_operand(shell_argument_table& table, std::string_view name,
                                      shell_value_type type);

@@ -1,0 +1,76 @@
+#include "program/conversion.h"
+
+#include "ground/message.h"
+#include "input/name_resolution.h"
+#include "rules/layer_cross_reference.h"
+#include "terminals/artwork_terminal_file.h"
+#include "terminals/terminal_generation.h"
+
+namespace {
+
+/// True, with the error reported, if the output names a file that is read as an input: writing
+/// it would destroy that input.
+bool conversion_output_is_an_input(const conversion& run) {
+  for (const std::string* input : {&run.artwork_order_operand, &run.artwork_order_name, &run.tech_operand,
+                                   &run.tech_name, &run.neutral_name}) {
+    if (design_file_same_file(run.output_name, *input)) {
+      message_errorf("Error: Output file is also an input file: %s [From Write Artwork Terminal File]!",
+                     run.output_name.c_str());
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+conversion* conversion_create(const std::string& artwork_order_name, const std::string& tech_name,
+                              const std::string& neutral_name, const std::string& output_name) {
+  conversion* run = record_new<conversion>();
+  run->artwork_order_name = artwork_order_name;
+  run->tech_name = tech_name;
+  run->neutral_name = neutral_name;
+  run->output_name = output_name;
+  run->artwork_order_operand = artwork_order_name;
+  run->tech_operand = tech_name;
+  artwork_layer_list_init(run->artwork_layers);
+  physical_layer_list_init(run->physical_layers);
+  run->design = create_neutral_design();
+  return run;
+}
+
+void conversion_resolve_names(conversion& run) {
+  resolve_version_name(run.artwork_order_name);
+  resolve_version_name(run.tech_name);
+}
+
+void conversion_read(conversion& run) {
+  read_artwork_order_file(run.artwork_reader, run.artwork_order_name, open_read_text, run.artwork_layers);
+  read_physical_rule_file(run.physical_reader, run.tech_name, open_read_text, run.physical_layers);
+  read_neutral_file(run.neutral, run.neutral_name, open_read_text, *run.design);
+  run.units_code = run.neutral.units_code;
+  assign_physical_layers(run.artwork_layers.head, run.physical_layers.head);
+  resolve_pad_layers(*run.design, run.physical_layers);
+  compute_pad_extents(*run.design, run.physical_layers);
+}
+
+bool conversion_input_failed(const conversion& run) {
+  for (const design_file* file : {&run.artwork_reader.file, &run.physical_reader.file, &run.neutral.file}) {
+    if ((file->status & design_file_read_failed) != 0) return true;
+  }
+  return false;
+}
+
+void conversion_write(conversion& run) {
+  if (conversion_input_failed(run) || conversion_output_is_an_input(run)) return;
+  write_artwork_terminal_file(run.output, run.output_name, open_write_replace, run.units_code,
+                              run.artwork_layers, *run.design);
+}
+
+void conversion_release(conversion* run) {
+  if (run == nullptr) return;
+  artwork_layer_list_free(run->artwork_layers);
+  physical_layer_list_free(run->physical_layers);
+  neutral_design_free(run->design);
+  record_delete(run);
+}

@@ -1,0 +1,49 @@
+// One conversion: everything that turning one board's three input files into its artwork
+// terminal file needs, owned in one place. The driver creates it, runs the steps on it and
+// releases it, which frees everything; a second conversion in the same process starts from
+// nothing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "input/design_file.h"
+#include "neutral/design.h"
+#include "neutral/neutral_reader.h"
+#include "rules/artwork_layer.h"
+#include "rules/artwork_order_file.h"
+#include "rules/physical_layer.h"
+#include "rules/physical_rule_file.h"
+
+struct conversion {
+  std::string artwork_order_name;     ///< the artwork order file, resolved against attribute files
+  std::string tech_name;              ///< the tech file, resolved against attribute files
+  std::string neutral_name;           ///< the neutral file
+  std::string output_name;            ///< the artwork terminal file
+  std::string artwork_order_operand;  ///< the artwork order name as given, before resolution
+  std::string tech_operand;           ///< the tech name as given, before resolution
+  artwork_order_reader artwork_reader;
+  physical_rule_reader physical_reader;
+  neutral_input neutral;
+  artwork_layer_list artwork_layers;
+  physical_layer_list physical_layers;
+  neutral_design* design = nullptr;
+  int16_t units_code = 0;             ///< the neutral file's database units code
+  design_file output;                 ///< the artwork terminal file, with its write buffer
+};
+
+/// A new conversion of the four named files: empty layer lists, an empty design.
+conversion* conversion_create(const std::string& artwork_order_name, const std::string& tech_name,
+                              const std::string& neutral_name, const std::string& output_name);
+/// Resolves the two rule-file names against attribute files.
+void conversion_resolve_names(conversion& run);
+/// Reads the three inputs (reporting every fault and going on), ties the artwork layers to
+/// physical layers and prepares the pads, ready for terminal generation.
+void conversion_read(conversion& run);
+/// True if an input could not be read to its end: an output would hold only part of the board.
+bool conversion_input_failed(const conversion& run);
+/// Writes the artwork terminal file, unless an input failed to read or the output names one of
+/// the inputs (reported): then every file stays as it was.
+void conversion_write(conversion& run);
+/// Releases the conversion and everything it holds.
+void conversion_release(conversion* run);
