@@ -37,8 +37,8 @@ void artwork_layer_append(artwork_layer_list& list, artwork_layer* layer);
 /// Reads the artwork order file at `path` into `list`; reports and goes on.
 void read_artwork_order_file(artwork_order_reader& reader, std::string_view path, int16_t mode,
                              artwork_layer_list& list);
-/// Checks one $$attribute statement (its tokens from `first` on) while attributes count and
-/// appends an artwork layer for a stackup layer definition; false when it added nothing for a fault.
-bool parse_attribute(artwork_order_reader& reader, token_symbol* first, artwork_layer_list& list);
+/// Checks one $$attribute statement while attributes count and appends an artwork layer for a
+/// stackup layer definition; false when it added nothing for a fault.
+bool parse_attribute(artwork_order_reader& reader, const token_list& tokens, artwork_layer_list& list);
 /// Ties every artwork layer to the first unassigned physical layer its names lead to.
 void assign_physical_layers(artwork_layer* first_artwork, physical_layer* first_physical);

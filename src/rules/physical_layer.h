@@ -45,9 +45,9 @@ void physical_layer_append(physical_layer_list& list, physical_layer* layer);
 /// Reads the tech file at `path` into `list`; reports and goes on, never ends the program.
 void read_physical_rule_file(physical_rule_reader& reader, std::string_view path, int16_t mode,
                              physical_layer_list& list);
-/// Checks one $$define_physical_layer statement (its tokens from `first` on) and appends its
-/// layer if it is sound; a faulty statement is reported once and adds nothing.
-bool parse_define_physical_layer(physical_rule_reader& reader, token_symbol* first, physical_layer_list& list);
+/// Checks one $$define_physical_layer statement and appends its layer if it is sound; a faulty
+/// statement is reported once and adds nothing.
+bool parse_define_physical_layer(physical_rule_reader& reader, const token_list& tokens, physical_layer_list& list);
 /// The first layer of the list whose name equals `name` ignoring case; none if none.
 physical_layer* find_physical_layer(const physical_layer_list& list, std::string_view name);
 /// The index of find_physical_layer's layer, or -1.
