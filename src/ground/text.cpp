@@ -164,3 +164,5 @@ bool parse_int(std::string_view text, int32_t& out) {
   out = static_cast<int32_t>(value);
   return true;
 }
+
+bool real_fits_float(double value) { return std::fabs(value) < 0x1.ffffffp127; }

@@ -83,3 +83,6 @@ void strip_enclosing(std::string& text, char c);
 bool parse_double(std::string_view text, double& out);
 /// Reads a decimal integer as "%d" does; true only if it lies in the signed 32-bit range.
 bool parse_int(std::string_view text, int32_t& out);
+/// Whether the finite real rounds to a finite single-precision float: its magnitude lies below
+/// 0x1.ffffffp127, halfway between the largest float and 2^128, where rounding reaches infinity.
+bool real_fits_float(double value);

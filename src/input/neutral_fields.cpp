@@ -1,8 +1,5 @@
 #include "input/neutral_fields.h"
 
-#include <cfloat>
-#include <cmath>
-
 #include "ground/text.h"
 
 namespace {
@@ -243,8 +240,8 @@ bool design_file_read_field(design_file& file, int16_t kind, float& out, std::st
   if (!design_file_take_field(file, context, field)) return false;
   if (kind != field_float) return false;
   double value = 0.0;
-  // A value beyond the range of single precision does not convert, as a non-finite one does not.
-  if (!parse_double(field, value) || std::fabs(value) > FLT_MAX) {
+  // A value that rounds to an infinite float does not convert, as a non-finite one does not.
+  if (!parse_double(field, value) || !real_fits_float(value)) {
     return field_unconvertible(file, context);
   }
   out = static_cast<float>(value);

@@ -44,7 +44,7 @@ void word_list_init(intrusive_list<word_def>& list) { list = {}; }
 void number_list_init(intrusive_list<number_def>& list) { list = {}; }
 void comment_list_init(intrusive_list<comment_def>& list) { list = {}; }
 
-keyword_def* keyword_add(intrusive_list<keyword_def>& list, uint32_t id, std::string_view text) {
+keyword_def* keyword_add(intrusive_list<keyword_def>& list, token_id id, std::string_view text) {
   keyword_def* def = record_new<keyword_def>();
   def->id = id;
   string_field_set(text, def->text);
@@ -53,7 +53,7 @@ keyword_def* keyword_add(intrusive_list<keyword_def>& list, uint32_t id, std::st
   return def;
 }
 
-punctuation_def* punctuation_add(intrusive_list<punctuation_def>& list, uint32_t id, std::string_view text) {
+punctuation_def* punctuation_add(intrusive_list<punctuation_def>& list, token_id id, std::string_view text) {
   punctuation_def* def = record_new<punctuation_def>();
   def->id = id;
   string_field_set(text, def->text);
@@ -62,7 +62,7 @@ punctuation_def* punctuation_add(intrusive_list<punctuation_def>& list, uint32_t
   return def;
 }
 
-word_def* word_def_add(intrusive_list<word_def>& list, uint32_t id, uint8_t delimited, char escape,
+word_def* word_def_add(intrusive_list<word_def>& list, token_id id, uint8_t delimited, char escape,
                        uint8_t first_digits, uint8_t first_alpha, std::string_view first_chars,
                        uint8_t rest_digits, uint8_t rest_alpha, std::string_view rest_chars) {
   word_def* def = record_new<word_def>();
@@ -79,7 +79,7 @@ word_def* word_def_add(intrusive_list<word_def>& list, uint32_t id, uint8_t deli
   return def;
 }
 
-number_def* number_def_add(intrusive_list<number_def>& list, uint32_t id, uint8_t first_digits,
+number_def* number_def_add(intrusive_list<number_def>& list, token_id id, uint8_t first_digits,
                            std::string_view first_chars, uint8_t rest_digits, std::string_view rest_chars) {
   number_def* def = record_new<number_def>();
   def->id = id;
@@ -91,7 +91,7 @@ number_def* number_def_add(intrusive_list<number_def>& list, uint32_t id, uint8_
   return def;
 }
 
-comment_def* comment_def_add(intrusive_list<comment_def>& list, uint32_t id, std::string_view start,
+comment_def* comment_def_add(intrusive_list<comment_def>& list, token_id id, std::string_view start,
                              std::string_view end) {
   comment_def* def = record_new<comment_def>();
   def->id = id;

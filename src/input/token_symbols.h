@@ -10,8 +10,13 @@
 #include "ground/memory.h"
 #include "ground/intrusive_list.h"
 
+/// The id of a definition and of the tokens it gives: a small number that the reader registering
+/// the definition chooses (the rule files use 100 to 502); 0 stands for no token. Sixteen bits
+/// keep the record of a token small.
+using token_id = uint16_t;
+
 struct keyword_def {
-  uint32_t id = 0;
+  token_id id = 0;
   string_field text;
   int16_t length = 0;           ///< length of `text`
   keyword_def* prev = nullptr;
@@ -19,7 +24,7 @@ struct keyword_def {
 };
 
 struct punctuation_def {
-  uint32_t id = 0;
+  token_id id = 0;
   string_field text;
   int16_t length = 0;
   punctuation_def* prev = nullptr;
@@ -27,7 +32,7 @@ struct punctuation_def {
 };
 
 struct word_def {
-  uint32_t id = 0;
+  token_id id = 0;
   uint8_t delimited = 0;        ///< set: a string between delimiters; clear: a simple word
   char escape = 0;              ///< escape character inside a delimited string; 0 for none
   uint8_t first_digits = 0;     ///< a decimal digit may start the token
@@ -41,7 +46,7 @@ struct word_def {
 };
 
 struct number_def {
-  uint32_t id = 0;
+  token_id id = 0;
   uint8_t first_digits = 0;
   string_field first_chars;
   uint8_t rest_digits = 0;
@@ -51,7 +56,7 @@ struct number_def {
 };
 
 struct comment_def {
-  uint32_t id = 0;
+  token_id id = 0;
   string_field start;
   int16_t start_length = 0;
   string_field end;             ///< a single line feed: the comment runs to the end of its line
@@ -80,14 +85,14 @@ void number_list_init(intrusive_list<number_def>& list);
 void comment_list_init(intrusive_list<comment_def>& list);
 
 /// The add operations append a new definition with its own copies of the texts and hand it back.
-keyword_def* keyword_add(intrusive_list<keyword_def>& list, uint32_t id, std::string_view text);
-punctuation_def* punctuation_add(intrusive_list<punctuation_def>& list, uint32_t id, std::string_view text);
-word_def* word_def_add(intrusive_list<word_def>& list, uint32_t id, uint8_t delimited, char escape,
+keyword_def* keyword_add(intrusive_list<keyword_def>& list, token_id id, std::string_view text);
+punctuation_def* punctuation_add(intrusive_list<punctuation_def>& list, token_id id, std::string_view text);
+word_def* word_def_add(intrusive_list<word_def>& list, token_id id, uint8_t delimited, char escape,
                        uint8_t first_digits, uint8_t first_alpha, std::string_view first_chars,
                        uint8_t rest_digits, uint8_t rest_alpha, std::string_view rest_chars);
-number_def* number_def_add(intrusive_list<number_def>& list, uint32_t id, uint8_t first_digits,
+number_def* number_def_add(intrusive_list<number_def>& list, token_id id, uint8_t first_digits,
                            std::string_view first_chars, uint8_t rest_digits, std::string_view rest_chars);
-comment_def* comment_def_add(intrusive_list<comment_def>& list, uint32_t id, std::string_view start,
+comment_def* comment_def_add(intrusive_list<comment_def>& list, token_id id, std::string_view start,
                              std::string_view end);
 
 /// The first punctuation definition whose text stands at `position` of `text` (exact case).

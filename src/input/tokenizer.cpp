@@ -3,11 +3,19 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <iterator>
 
 #include "ground/message.h"
 #include "ground/text.h"
 
 namespace {
+/// Token text a statement's buffer keeps for the next statement.
+constexpr std::size_t token_list_kept_text = std::size_t{64} << 10;
+
+const token_symbol& token_record(const token_list& list, std::size_t at) {
+  return list.blocks[at / token_block_size][at % token_block_size];
+}
+
 /// Takes the line out of the list without freeing it.
 void lines_unlink(intrusive_list<source_line>& lines, source_line* line) {
   if (line->prev != nullptr) {
@@ -25,15 +33,11 @@ void lines_unlink(intrusive_list<source_line>& lines, source_line* line) {
   --lines.count;
 }
 
-/// Whether a token stands on the line. Tokens and lines grow in file order and the line asked
-/// about is always the newest, so only the last token can stand on it.
-bool line_has_token(const tokenizer& state, const source_line* line) {
-  return state.tokens.tail != nullptr && state.tokens.tail->line == line;
-}
-
-/// Scans a string between delimiters from its opening delimiter at the current position; the
-/// string may go on over following lines and ends with what it has at the end of the file.
-void scan_delimited(tokenizer& state, const word_def& def, std::string& text) {
+/// Scans a string between delimiters from its opening delimiter at the current position into
+/// the text of the statement; the string may go on over following lines and ends with what it
+/// has at the end of the file.
+void scan_delimited(tokenizer& state, const word_def& def) {
+  std::string& text = state.tokens.text;
   // The characters that end a run of ordinary ones: the escape and the closing delimiters.
   std::array<bool, 256> special{};
   for (int c = 1; c < 256; ++c) {
@@ -41,7 +45,7 @@ void scan_delimited(tokenizer& state, const word_def& def, std::string& text) {
     special[static_cast<std::size_t>(c)] = ch == def.escape || word_def_rest(def, ch);
   }
   source_line* line = state.current_line;
-  text.assign(1, line->text[line->position++]);
+  text.push_back(line->text[line->position++]);
   for (;;) {
     if (line->position >= line->length) {
       if (tokenizer_next_line(state) == tokenizer_line_end) return;
@@ -81,8 +85,9 @@ void scan_delimited(tokenizer& state, const word_def& def, std::string& text) {
 }
 
 /// The word and number forms, tried in list order at the current position: the first one that
-/// takes a non-empty text gives the token.
-bool scan_word_or_number(tokenizer& state, const token_symbol_lists& lists, uint32_t& id, std::string& text) {
+/// takes a non-empty text gives the token, its text appended to the statement's.
+bool scan_word_or_number(tokenizer& state, const token_symbol_lists& lists, token_id& id) {
+  std::string& text = state.tokens.text;
   source_line& line = *state.current_line;
   std::string_view view = line.text;
   std::size_t at = line.position;
@@ -90,12 +95,12 @@ bool scan_word_or_number(tokenizer& state, const token_symbol_lists& lists, uint
     if (def->delimited != 0) {
       if (!word_def_first(*def, view[at])) continue;
       id = def->id;
-      scan_delimited(state, *def, text);
+      scan_delimited(state, *def);
       return true;
     }
     if (std::size_t length = word_def_scan(*def, view, at); length != 0) {
       id = def->id;
-      text.assign(view.substr(at, length));
+      text.append(view.substr(at, length));
       line.position = at + length;
       return true;
     }
@@ -103,7 +108,7 @@ bool scan_word_or_number(tokenizer& state, const token_symbol_lists& lists, uint
   for (const number_def* def = lists.numbers.head; def != nullptr; def = def->next) {
     if (std::size_t length = number_def_scan(*def, view, at); length != 0) {
       id = def->id;
-      text.assign(view.substr(at, length));
+      text.append(view.substr(at, length));
       line.position = at + length;
       return true;
     }
@@ -111,10 +116,10 @@ bool scan_word_or_number(tokenizer& state, const token_symbol_lists& lists, uint
   return false;
 }
 
-/// Scans one token outside a comment. False when none came out: the line ended in white space, a
-/// comment began (`comment` is set), or the character was not recognised and has been reported.
-bool scan_token(tokenizer& state, const token_symbol_lists& lists, const comment_def*& comment, uint32_t& id,
-                std::string& text) {
+/// Scans one token outside a comment, its text appended to the statement's. False when none came
+/// out: the line ended in white space, a comment began (`comment` is set), or the character was
+/// not recognised and has been reported.
+bool scan_token(tokenizer& state, const token_symbol_lists& lists, const comment_def*& comment, token_id& id) {
   source_line& line = *state.current_line;
   std::string_view view = line.text;
   while (line.position < line.length && char_is_space(view[line.position])) ++line.position;
@@ -127,17 +132,17 @@ bool scan_token(tokenizer& state, const token_symbol_lists& lists, const comment
   }
   if (const punctuation_def* symbol = punctuation_match(lists, view, at); symbol != nullptr) {
     id = symbol->id;
-    text.assign(symbol->text);
+    state.tokens.text.append(symbol->text);
     line.position = at + symbol->text.size();
     return true;
   }
   if (const keyword_def* keyword = keyword_match(lists, view, at); keyword != nullptr) {
     id = keyword->id;
-    text.assign(keyword->text);  // the registered form, whatever the case in the file
+    state.tokens.text.append(keyword->text);  // the registered form, whatever the case in the file
     line.position = at + keyword->text.size();
     return true;
   }
-  if (scan_word_or_number(state, lists, id, text)) return true;
+  if (scan_word_or_number(state, lists, id)) return true;
   char unknown[64];
   std::snprintf(unknown, sizeof unknown, "Unrecognized character %c [From Tokenizer]", view[at]);
   tokenizer_report_error(state, unknown);
@@ -146,12 +151,71 @@ bool scan_token(tokenizer& state, const token_symbol_lists& lists, const comment
 }
 }  // namespace
 
+std::size_t token_list_size(const token_list& list) { return list.count; }
+
+token_id token_list_id(const token_list& list, std::size_t at) { return token_record(list, at).id; }
+
+std::string_view token_list_text(const token_list& list, std::size_t at) {
+  std::size_t begin = at == 0 ? 0 : token_record(list, at - 1).end;
+  return std::string_view(list.text).substr(begin, token_record(list, at).end - begin);
+}
+
+uint32_t token_list_line_number(const token_list& list, std::size_t at) {
+  // The last line whose first token comes at or before this one.
+  auto after = std::upper_bound(list.lines.begin(), list.lines.end(), at,
+                                [](std::size_t index, const token_line& line) { return index < line.first; });
+  return after == list.lines.begin() ? 0 : std::prev(after)->line_number;
+}
+
+void token_list_close(token_list& list, token_id id, const source_line& line) {
+  if (list.text.size() > UINT32_MAX || list.count >= UINT32_MAX) memory_exhausted();
+  if (list.count == 0) list.first_line = &line;
+  if (list.lines.empty() || list.lines.back().line_number != line.line_number) {
+    list.lines.push_back({static_cast<uint32_t>(list.count), line.line_number});
+  }
+  if (list.count == list.blocks.size() * token_block_size) {
+    list.blocks.push_back(std::make_unique<token_symbol[]>(token_block_size));
+  }
+  list.blocks[list.count / token_block_size][list.count % token_block_size] = {
+      static_cast<uint32_t>(list.text.size()), id};
+  ++list.count;
+}
+
+void token_list_append(token_list& list, token_id id, std::string_view text, const source_line& line) {
+  list.text.append(text);
+  token_list_close(list, id, line);
+}
+
+void token_list_clear(token_list& list) {
+  if (list.text.capacity() > token_list_kept_text) {
+    std::string().swap(list.text);
+    std::vector<token_line>().swap(list.lines);
+  }
+  list.text.clear();
+  list.lines.clear();
+  if (list.blocks.size() > 1) list.blocks.resize(1);
+  list.count = 0;
+  list.first_line = nullptr;
+}
+
+bool token_cursor_at_end(const token_cursor& cursor) {
+  return cursor.list == nullptr || cursor.at >= token_list_size(*cursor.list);
+}
+
+token_id token_cursor_id(const token_cursor& cursor) {
+  return token_cursor_at_end(cursor) ? 0 : token_list_id(*cursor.list, cursor.at);
+}
+
+std::string_view token_cursor_text(const token_cursor& cursor) { return token_list_text(*cursor.list, cursor.at); }
+
+void token_cursor_next(token_cursor& cursor) { ++cursor.at; }
+
 void tokenizer_init(tokenizer& state) {
   state.stream = nullptr;
   state.lines = {};
   state.current_line = nullptr;
   state.line_count = 0;
-  state.tokens = {};
+  token_list_clear(state.tokens);
 }
 
 bool tokenizer_read_line(tokenizer& state, std::string& out) {
@@ -174,9 +238,10 @@ tokenizer_line_status tokenizer_next_line(tokenizer& state) {
   line->length = line->text.size();
   line->position = 0;
   line->line_number = state.line_count;
-  // A passed line that no token stands on is never cited again: free it, so that blank lines and
-  // long comments do not pile up before the next statement.
-  if (current != nullptr && !line_has_token(state, current)) {
+  // Reports cite only the line of a statement's first token and the current line: free any other
+  // passed line, so that neither blank lines and long comments before the next statement nor the
+  // lines of a statement spread over millions of lines pile up.
+  if (current != nullptr && current != state.tokens.first_line) {
     lines_unlink(state.lines, current);
     record_delete(current);
   }
@@ -188,8 +253,7 @@ tokenizer_line_status tokenizer_next_line(tokenizer& state) {
 bool tokenizer_next_token(tokenizer& state, const token_symbol_lists& lists) {
   if (state.current_line == nullptr && tokenizer_next_line(state) == tokenizer_line_end) return false;
   const comment_def* comment = nullptr;  // the comment being skipped; it never outlives the call
-  uint32_t id = 0;
-  std::string text;
+  token_id id = 0;
   for (;;) {
     source_line& line = *state.current_line;
     if (line.position >= line.length) {
@@ -205,25 +269,21 @@ bool tokenizer_next_token(tokenizer& state, const token_symbol_lists& lists) {
       }
       continue;
     }
-    if (scan_token(state, lists, comment, id, text)) break;
+    if (scan_token(state, lists, comment, id)) break;
   }
-  token_symbol* token = record_new<token_symbol>();
-  token->id = id;
-  token->text = std::move(text);
-  token->line = state.current_line;
-  list_append(state.tokens, token);
+  token_list_close(state.tokens, id, *state.current_line);
   return true;
 }
 
-bool tokenizer_read_until(tokenizer& state, const token_symbol_lists& lists, uint32_t stop_id) {
+bool tokenizer_read_until(tokenizer& state, const token_symbol_lists& lists, token_id stop_id) {
   while (tokenizer_next_token(state, lists)) {
-    if (state.tokens.tail->id == stop_id) return true;
+    if (token_list_id(state.tokens, token_list_size(state.tokens) - 1) == stop_id) return true;
   }
   return false;
 }
 
 void tokenizer_clear(tokenizer& state) {
-  list_free(state.tokens);
+  token_list_clear(state.tokens);
   source_line* keep = state.current_line;
   if (keep != nullptr && keep->position < keep->length) {
     lines_unlink(state.lines, keep);

@@ -1,14 +1,9 @@
 #include "neutral/design.h"
 
-#include <cstring>
-
+#include "ground/keyed_hash.h"
 #include "ground/text.h"
 
 namespace {
-
-/// Every byte with bit 5 cleared: ASCII letters lose their case (other bytes may meet others,
-/// which the comparison of the names then tells apart).
-constexpr uint64_t case_fold_mask = 0xDFDFDFDFDFDFDFDFull;
 
 /// Places the pad at the first free place of its probe sequence (the table has room).
 void pad_index_place(std::vector<pad_index_slot>& slots, uint64_t hash, pad* entry) {
@@ -42,18 +37,9 @@ pad* find_pad_hashed(const neutral_design& design, std::string_view name, uint64
 }  // namespace
 
 uint64_t pad_name_hash(std::string_view name) {
-  // Eight bytes at a time, the last word filled with zeros, each folded and mixed in.
-  uint64_t hash = 0x9E3779B97F4A7C15ull ^ name.size();
-  std::size_t at = 0;
-  do {
-    uint64_t word = 0;
-    std::size_t taken = name.size() - at < 8 ? name.size() - at : 8;
-    if (taken > 0) std::memcpy(&word, name.data() + at, taken);
-    hash = (hash ^ (word & case_fold_mask)) * 0xFF51AFD7ED558CCDull;
-    hash ^= hash >> 32;
-    at += taken;
-  } while (at < name.size());
-  return hash;
+  // Pad names come from the input: a hash anyone could predict would let a file put every pad on
+  // one run of the index, and each pad read would then walk all those before it.
+  return keyed_hash_folded(name, keyed_hash_run_key());
 }
 
 neutral_design* create_neutral_design() { return record_new<neutral_design>(); }

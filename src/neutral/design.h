@@ -182,7 +182,8 @@ struct pad_index {
   std::size_t used = 0;  ///< places holding a pad
 };
 
-/// Hash of a name that ignores the case of ASCII letters: names equal but for case hash alike.
+/// Keyed hash of a name that ignores the case of ASCII letters: names equal but for case hash
+/// alike. The key is drawn anew for each run, so nothing written may follow the index's order.
 uint64_t pad_name_hash(std::string_view name);
 
 /// The root of the model. It owns every record in it, and the arena they live in.

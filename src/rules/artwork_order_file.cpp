@@ -8,8 +8,8 @@
 #include "ground/text.h"
 
 namespace {
-constexpr uint32_t attribute_id = rule_first_keyword;
-constexpr uint32_t create_stackup_id = rule_first_keyword + 7;
+constexpr token_id attribute_id = rule_first_keyword;
+constexpr token_id create_stackup_id = rule_first_keyword + 7;
 constexpr const char* attribute_statement = "$$attribute";
 
 /// ORDER: ids from 100; $$create_stackup (107) is the one create statement that lets attributes count.
@@ -25,32 +25,31 @@ constexpr std::array<rule_keyword, 9> artwork_order_keywords{
     rule_keyword{rule_first_keyword + 8, "$$create_via"}};
 
 /// The optional "[ value, value, ... ]" list after the object name: checked, then dropped.
-bool check_numeric_values(token_symbol*& cursor, const token_symbol* first) {
-  if (cursor == nullptr || cursor->id != rule_open_bracket) return true;
-  if (!expect_optional_start(cursor, first, attribute_statement)) return false;
+bool check_numeric_values(token_cursor& cursor) {
+  if (token_cursor_id(cursor) != rule_open_bracket) return true;
+  if (!expect_optional_start(cursor, attribute_statement)) return false;
   std::string value;
-  while (cursor != nullptr && cursor->id != rule_close_bracket && cursor->id != rule_close_paren) {
-    if (!read_value_argument(cursor, first, attribute_statement, "numeric value", rule_name_limit, value)) {
-      return false;
-    }
+  while (!token_cursor_at_end(cursor) && token_cursor_id(cursor) != rule_close_bracket &&
+         token_cursor_id(cursor) != rule_close_paren) {
+    if (!read_value_argument(cursor, attribute_statement, "numeric value", rule_name_limit, value)) return false;
   }
-  return expect_optional_end(cursor, first, attribute_statement);
+  return expect_optional_end(cursor, attribute_statement);
 }
 
 /// Checks the whole statement; the attribute name and value are kept, the rest is dropped.
-bool check_attribute(token_symbol* first, std::string& name, std::string& value) {
+bool check_attribute(const token_list& tokens, std::string& name, std::string& value) {
   const char* statement = attribute_statement;
   bool mark = false;
   bool scale = false;
   std::string object;
-  token_symbol* cursor = first;
-  return expect_arguments_start(cursor, attribute_id, first, statement) &&
-         read_text_argument(cursor, first, statement, "attribute name", rule_name_limit, name) &&
-         read_text_argument(cursor, first, statement, "attribute value", rule_long_text_limit, value) &&
-         read_switch_option(cursor, first, statement, "mark", mark) &&
-         read_switch_option(cursor, first, statement, "scale", scale) &&
-         read_text_argument(cursor, first, statement, "object name", rule_name_limit, object) &&
-         check_numeric_values(cursor, first) && expect_arguments_end(cursor, first, statement);
+  token_cursor cursor{&tokens, 0};
+  return expect_arguments_start(cursor, attribute_id, statement) &&
+         read_text_argument(cursor, statement, "attribute name", rule_name_limit, name) &&
+         read_text_argument(cursor, statement, "attribute value", rule_long_text_limit, value) &&
+         read_switch_option(cursor, statement, "mark", mark) &&
+         read_switch_option(cursor, statement, "scale", scale) &&
+         read_text_argument(cursor, statement, "object name", rule_name_limit, object) &&
+         check_numeric_values(cursor) && expect_arguments_end(cursor, statement);
 }
 
 /// Splits the value into layer names at blanks and commas; bracketed names are left out.
@@ -66,11 +65,11 @@ void split_layer_names(std::string_view value, string_list& names) {
 }
 }  // namespace
 
-bool parse_attribute(artwork_order_reader& reader, token_symbol* first, artwork_layer_list& list) {
+bool parse_attribute(artwork_order_reader& reader, const token_list& tokens, artwork_layer_list& list) {
   if (reader.skip_attributes) return true;
   std::string name;
   std::string value;
-  if (!check_attribute(first, name, value)) return false;
+  if (!check_attribute(tokens, name, value)) return false;
   if (!wildcard_match(name, "ARTWORK_?*_LAYER_DEFINITION", "?*")) return true;
   // The layer number is the two characters right after "ARTWORK_".
   int32_t number = -1;
@@ -88,11 +87,12 @@ void read_artwork_order_file(artwork_order_reader& reader, std::string_view path
   reader.skip_attributes = true;
   rule_file_read({reader.file, reader.tokens, reader.symbols}, path, mode,
                  "Reading: %s [From Read Artwork Order File]", artwork_order_keywords,
-                 [&](token_symbol* first) {
-                   if (first->id == attribute_id) {
-                     parse_attribute(reader, first, list);
-                   } else if (first->id > attribute_id && first->id <= rule_first_keyword + 8) {
-                     reader.skip_attributes = first->id != create_stackup_id;
+                 [&](const token_list& tokens) {
+                   token_id first = token_list_id(tokens, 0);
+                   if (first == attribute_id) {
+                     parse_attribute(reader, tokens, list);
+                   } else if (first > attribute_id && first <= rule_first_keyword + 8) {
+                     reader.skip_attributes = first != create_stackup_id;
                    }
                  });
 }

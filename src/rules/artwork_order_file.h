@@ -21,6 +21,6 @@ struct artwork_order_reader {
 /// Reads the artwork order file at `path` into `list`; reports and goes on.
 void read_artwork_order_file(artwork_order_reader& reader, std::string_view path, int16_t mode,
                              artwork_layer_list& list);
-/// Checks one $$attribute statement (its tokens from `first` on) while attributes count and
+/// Checks one $$attribute statement while attributes count and
 /// appends an artwork layer for a stackup layer definition; false when it added nothing for a fault.
-bool parse_attribute(artwork_order_reader& reader, token_symbol* first, artwork_layer_list& list);
+bool parse_attribute(artwork_order_reader& reader, const token_list& tokens, artwork_layer_list& list);

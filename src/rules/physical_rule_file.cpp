@@ -6,31 +6,31 @@
 #include "rules/rule_parser.h"
 
 namespace {
-constexpr uint32_t define_physical_layer_id = rule_first_keyword;
+constexpr token_id define_physical_layer_id = rule_first_keyword;
 constexpr const char* define_physical_layer = "$$define_physical_layer";
 
 constexpr std::array<rule_keyword, 1> physical_rule_keywords{
     rule_keyword{define_physical_layer_id, "$$define_physical_layer"}};
 }  // namespace
 
-bool parse_define_physical_layer(physical_rule_reader&, token_symbol* first, physical_layer_list& list) {
+bool parse_define_physical_layer(physical_rule_reader&, const token_list& tokens, physical_layer_list& list) {
   const char* statement = define_physical_layer;
   int32_t index = -1;
   std::string name;
   string_list logical_names;
-  token_symbol* cursor = first;
-  bool sound = expect_arguments_start(cursor, define_physical_layer_id, first, statement) &&
-               read_integer_argument(cursor, first, statement, "physical layer index", index) &&
-               read_text_argument(cursor, first, statement, "physical layer name", rule_name_limit, name);
+  token_cursor cursor{&tokens, 0};
+  bool sound = expect_arguments_start(cursor, define_physical_layer_id, statement) &&
+               read_integer_argument(cursor, statement, "physical layer index", index) &&
+               read_text_argument(cursor, statement, "physical layer name", rule_name_limit, name);
   std::string logical;
-  while (sound && cursor != nullptr && cursor->id != rule_close_paren && cursor->id != rule_close_bracket) {
+  while (sound && !token_cursor_at_end(cursor) && token_cursor_id(cursor) != rule_close_paren &&
+         token_cursor_id(cursor) != rule_close_bracket) {
     bool present = false;
-    sound = read_text_argument(cursor, first, statement, "logical layer name", rule_long_text_limit, logical,
-                               &present);
+    sound = read_text_argument(cursor, statement, "logical layer name", rule_long_text_limit, logical, &present);
     // An empty argument (two commas in a row) stands for no name at all.
     if (sound && present) string_list_append(logical_names, logical);
   }
-  sound = sound && expect_arguments_end(cursor, first, statement);
+  sound = sound && expect_arguments_end(cursor, statement);
   if (sound) {
     physical_layer* layer = physical_layer_create();
     layer->index = index;
@@ -46,7 +46,9 @@ void read_physical_rule_file(physical_rule_reader& reader, std::string_view path
                              physical_layer_list& list) {
   rule_file_read({reader.file, reader.tokens, reader.symbols}, path, mode,
                  "Reading: %s [From Read Physical Rule File]", physical_rule_keywords,
-                 [&](token_symbol* first) {
-                   if (first->id == define_physical_layer_id) parse_define_physical_layer(reader, first, list);
+                 [&](const token_list& tokens) {
+                   if (token_list_id(tokens, 0) == define_physical_layer_id) {
+                     parse_define_physical_layer(reader, tokens, list);
+                   }
                  });
 }

@@ -19,6 +19,6 @@ struct physical_rule_reader {
 /// Reads the tech file at `path` into `list`; reports and goes on, never ends the program.
 void read_physical_rule_file(physical_rule_reader& reader, std::string_view path, int16_t mode,
                              physical_layer_list& list);
-/// Checks one $$define_physical_layer statement (its tokens from `first` on) and appends its
+/// Checks one $$define_physical_layer statement and appends its
 /// layer if it is sound; a faulty statement is reported once and adds nothing.
-bool parse_define_physical_layer(physical_rule_reader& reader, token_symbol* first, physical_layer_list& list);
+bool parse_define_physical_layer(physical_rule_reader& reader, const token_list& tokens, physical_layer_list& list);

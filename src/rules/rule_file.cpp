@@ -25,7 +25,7 @@ bool rule_file_next_statement(rule_file_parts parts, bool& more) {
   // A statement cut short by the end of the file is handed on too: lacking its ";" it fails
   // its handler's checks and is reported like any other malformed statement.
   more = tokenizer_read_until(parts.tokens, parts.symbols, rule_semicolon);
-  return parts.tokens.tokens.head != nullptr;
+  return token_list_size(parts.tokens.tokens) != 0;
 }
 
 void rule_file_end(rule_file_parts parts) {

@@ -36,7 +36,7 @@ void rule_file_read(rule_file_parts parts, std::string_view path, int16_t mode, 
   if (rule_file_begin(parts, path, mode, note_format, keywords)) {
     bool more = true;
     while (more) {
-      if (rule_file_next_statement(parts, more)) handle(parts.tokens.tokens.head);
+      if (rule_file_next_statement(parts, more)) handle(parts.tokens.tokens);
       tokenizer_clear(parts.tokens);
     }
   }

@@ -6,37 +6,41 @@ namespace {
 constexpr uint8_t yes = 255;
 constexpr uint8_t no = 0;
 
-bool is_token(const token_symbol* token, uint32_t id) { return token != nullptr && token->id == id; }
+bool is_token(const token_cursor& cursor, token_id id) { return token_cursor_id(cursor) == id; }
 
-bool closes_list(const token_symbol* token) {
-  return is_token(token, rule_close_paren) || is_token(token, rule_close_bracket);
+bool closes_list(const token_cursor& cursor) {
+  return is_token(cursor, rule_close_paren) || is_token(cursor, rule_close_bracket);
 }
 
-bool is_word(uint32_t id) { return id >= rule_name && id <= rule_double_quoted; }
+bool is_word(token_id id) { return id >= rule_name && id <= rule_double_quoted; }
 
 /// Removes one pair of enclosing quotes from the text of a quoted string.
-void strip_quotes(std::string& text, uint32_t id) {
+void strip_quotes(std::string& text, token_id id) {
   if (id == rule_single_quoted) strip_enclosing(text, '\'');
   if (id == rule_double_quoted) strip_enclosing(text, '"');
 }
 
-/// Reports "Invalid <statement> <label> argument" and gives false.
-bool report_argument(const token_symbol* first, const char* statement, const char* label) {
-  rule_statement_report(
-      first, message_format("Error: Invalid %s %s argument [From Read Ostrel File]!", statement, label));
+/// Reports the message on the cursor's statement and gives false.
+bool report_statement(const token_cursor& cursor, std::string_view message) {
+  rule_statement_report(*cursor.list, message);
   return false;
 }
 
+/// Reports "Invalid <statement> <label> argument" and gives false.
+bool report_argument(const token_cursor& cursor, const char* statement, const char* label) {
+  return report_statement(
+      cursor, message_format("Error: Invalid %s %s argument [From Read Ostrel File]!", statement, label));
+}
+
 /// The outcome of a text or value taker under a field of `limit` characters.
-bool text_outcome(argument_status status, const std::string& taken, std::size_t limit,
-                  const token_symbol* first, const char* statement, const char* label, std::string& out,
-                  bool* present) {
+bool text_outcome(argument_status status, const std::string& taken, std::size_t limit, const token_cursor& cursor,
+                  const char* statement, const char* label, std::string& out, bool* present) {
   if (present != nullptr) *present = false;
   if (status == ARGUMENT_MALFORMED || status == ARGUMENT_UNCONVERTIBLE) {
-    return report_argument(first, statement, label);
+    return report_argument(cursor, statement, label);
   }
   if (status != ARGUMENT_PRESENT) return true;
-  if (taken.size() > limit) return report_argument(first, statement, label);
+  if (taken.size() > limit) return report_argument(cursor, statement, label);
   out = taken;
   if (present != nullptr) *present = true;
   return true;
@@ -73,160 +77,157 @@ void rule_symbols_setup(token_symbol_lists& lists) {
   comment_def_add(lists.comments, rule_block_comment, "/*", "*/");
 }
 
-bool begin_arguments(token_symbol*& cursor, uint32_t keyword_id) {
+bool begin_arguments(token_cursor& cursor, token_id keyword_id) {
   if (!is_token(cursor, keyword_id)) return false;
-  cursor = cursor->next;
+  token_cursor_next(cursor);
   if (!is_token(cursor, rule_open_paren)) return false;
-  cursor = cursor->next;
+  token_cursor_next(cursor);
   return true;
 }
 
-bool end_arguments(token_symbol*& cursor) {
+bool end_arguments(token_cursor& cursor) {
   if (!is_token(cursor, rule_close_paren)) return false;
-  cursor = cursor->next;
+  token_cursor_next(cursor);
   if (!is_token(cursor, rule_semicolon)) return false;
-  cursor = cursor->next;
+  token_cursor_next(cursor);
   return true;
 }
 
-bool begin_optional_list(token_symbol*& cursor) {
+bool begin_optional_list(token_cursor& cursor) {
   if (!is_token(cursor, rule_open_bracket)) return false;
-  cursor = cursor->next;
+  token_cursor_next(cursor);
   return true;
 }
 
-bool end_optional_list(token_symbol*& cursor) {
+bool end_optional_list(token_cursor& cursor) {
   if (!is_token(cursor, rule_close_bracket)) return false;
-  cursor = cursor->next;
-  if (cursor == nullptr) return false;
-  if (cursor->id != rule_comma) return true;
-  cursor = cursor->next;
-  return cursor != nullptr;
+  token_cursor_next(cursor);
+  if (token_cursor_at_end(cursor)) return false;
+  if (!is_token(cursor, rule_comma)) return true;
+  token_cursor_next(cursor);
+  return !token_cursor_at_end(cursor);
 }
 
-argument_status take_argument(token_symbol*& cursor, token_symbol*& out) {
-  out = nullptr;
-  if (cursor == nullptr) return ARGUMENT_END;
+argument_status take_argument(token_cursor& cursor, token_cursor& out) {
+  out = {cursor.list, cursor.list == nullptr ? 0 : token_list_size(*cursor.list)};
+  if (token_cursor_at_end(cursor)) return ARGUMENT_END;
   if (closes_list(cursor)) return ARGUMENT_ABSENT;
-  if (cursor->id == rule_comma) {
-    cursor = cursor->next;
+  if (is_token(cursor, rule_comma)) {
+    token_cursor_next(cursor);
     return ARGUMENT_ABSENT;
   }
   out = cursor;
-  cursor = cursor->next;
-  if (cursor == nullptr) return ARGUMENT_END;
+  token_cursor_next(cursor);
+  if (token_cursor_at_end(cursor)) return ARGUMENT_END;
   if (closes_list(cursor)) return ARGUMENT_PRESENT;
-  if (cursor->id == rule_comma) {
-    cursor = cursor->next;
+  if (is_token(cursor, rule_comma)) {
+    token_cursor_next(cursor);
     return ARGUMENT_PRESENT;
   }
   return ARGUMENT_MALFORMED;
 }
 
-argument_status take_text_argument(token_symbol*& cursor, std::string& out) {
-  token_symbol* token = nullptr;
+argument_status take_text_argument(token_cursor& cursor, std::string& out) {
+  token_cursor token;
   argument_status status = take_argument(cursor, token);
   if (status != ARGUMENT_PRESENT) return status;
-  if (!is_word(token->id)) return ARGUMENT_MALFORMED;
-  out.assign(token->text, 0, rule_text_limit);
-  strip_quotes(out, token->id);
+  token_id id = token_cursor_id(token);
+  if (!is_word(id)) return ARGUMENT_MALFORMED;
+  out.assign(token_cursor_text(token).substr(0, rule_text_limit));
+  strip_quotes(out, id);
   return ARGUMENT_PRESENT;
 }
 
-argument_status take_integer_argument(token_symbol*& cursor, int32_t& out) {
-  token_symbol* token = nullptr;
+argument_status take_integer_argument(token_cursor& cursor, int32_t& out) {
+  token_cursor token;
   argument_status status = take_argument(cursor, token);
   if (status != ARGUMENT_PRESENT) return status;
-  if (!is_word(token->id) && token->id != rule_number) return ARGUMENT_MALFORMED;
-  std::string text(token->text, 0, rule_integer_limit);
-  strip_quotes(text, token->id);
+  token_id id = token_cursor_id(token);
+  if (!is_word(id) && id != rule_number) return ARGUMENT_MALFORMED;
+  std::string text(token_cursor_text(token).substr(0, rule_integer_limit));
+  strip_quotes(text, id);
   return parse_int(text, out) ? ARGUMENT_PRESENT : ARGUMENT_UNCONVERTIBLE;
 }
 
-argument_status take_value_argument(token_symbol*& cursor, std::string& out) {
-  token_symbol* token = nullptr;
+argument_status take_value_argument(token_cursor& cursor, std::string& out) {
+  token_cursor token;
   argument_status status = take_argument(cursor, token);
   if (status != ARGUMENT_PRESENT) return status;
-  if (!is_word(token->id) && token->id != rule_number) return ARGUMENT_MALFORMED;
-  out = token->text;
+  token_id id = token_cursor_id(token);
+  if (!is_word(id) && id != rule_number) return ARGUMENT_MALFORMED;
+  out = token_cursor_text(token);
   return ARGUMENT_PRESENT;
 }
 
-argument_status take_switch_argument(token_symbol*& cursor, std::string& out) {
-  token_symbol* token = nullptr;
+argument_status take_switch_argument(token_cursor& cursor, std::string& out) {
+  token_cursor token;
   argument_status status = take_argument(cursor, token);
   if (status != ARGUMENT_PRESENT) return status;
-  if (token->id != rule_switch) return ARGUMENT_MALFORMED;
-  out.assign(token->text, token->text.empty() ? 0 : 1);
+  if (token_cursor_id(token) != rule_switch) return ARGUMENT_MALFORMED;
+  std::string_view text = token_cursor_text(token);
+  out = text.substr(text.empty() ? 0 : 1);
   return ARGUMENT_PRESENT;
 }
 
-void rule_statement_report(const token_symbol* first, std::string_view message) {
+void rule_statement_report(const token_list& statement, std::string_view message) {
   // The line report may format into the shared message buffer: keep the message apart first.
   std::string text(message);
-  if (first != nullptr && first->line != nullptr) {
-    source_line_report(*first->line, text);
+  if (statement.first_line != nullptr) {
+    source_line_report(*statement.first_line, text);
   } else {
     message_error(text);
   }
 }
 
-bool expect_arguments_start(token_symbol*& cursor, uint32_t keyword_id, const token_symbol* first,
-                            const char* statement) {
+bool expect_arguments_start(token_cursor& cursor, token_id keyword_id, const char* statement) {
   if (begin_arguments(cursor, keyword_id)) return true;
-  rule_statement_report(
-      first, message_format("Error: Invalid %s starting argument list [From Read Ostrel File]!", statement));
-  return false;
+  return report_statement(
+      cursor, message_format("Error: Invalid %s starting argument list [From Read Ostrel File]!", statement));
 }
 
-bool expect_arguments_end(token_symbol*& cursor, const token_symbol* first, const char* statement) {
+bool expect_arguments_end(token_cursor& cursor, const char* statement) {
   if (end_arguments(cursor)) return true;
-  rule_statement_report(
-      first, message_format("Error: Invalid %s ending argument list [From Read Ostrel File]!", statement));
-  return false;
+  return report_statement(
+      cursor, message_format("Error: Invalid %s ending argument list [From Read Ostrel File]!", statement));
 }
 
-bool expect_optional_start(token_symbol*& cursor, const token_symbol* first, const char* statement) {
+bool expect_optional_start(token_cursor& cursor, const char* statement) {
   if (begin_optional_list(cursor)) return true;
-  rule_statement_report(
-      first,
+  return report_statement(
+      cursor,
       message_format("Error: Invalid %s starting optional argument list [From Read Ostrel File]!", statement));
-  return false;
 }
 
-bool expect_optional_end(token_symbol*& cursor, const token_symbol* first, const char* statement) {
+bool expect_optional_end(token_cursor& cursor, const char* statement) {
   if (end_optional_list(cursor)) return true;
-  rule_statement_report(
-      first,
+  return report_statement(
+      cursor,
       message_format("Error: Invalid %s ending optional argument list [From Read Ostrel File]!", statement));
-  return false;
 }
 
-bool read_text_argument(token_symbol*& cursor, const token_symbol* first, const char* statement,
-                        const char* label, std::size_t limit, std::string& out, bool* present) {
+bool read_text_argument(token_cursor& cursor, const char* statement, const char* label, std::size_t limit,
+                        std::string& out, bool* present) {
   std::string taken;
   argument_status status = take_text_argument(cursor, taken);
-  return text_outcome(status, taken, limit, first, statement, label, out, present);
+  return text_outcome(status, taken, limit, cursor, statement, label, out, present);
 }
 
-bool read_integer_argument(token_symbol*& cursor, const token_symbol* first, const char* statement,
-                           const char* label, int32_t& out) {
+bool read_integer_argument(token_cursor& cursor, const char* statement, const char* label, int32_t& out) {
   argument_status status = take_integer_argument(cursor, out);
   if (status == ARGUMENT_MALFORMED || status == ARGUMENT_UNCONVERTIBLE) {
-    return report_argument(first, statement, label);
+    return report_argument(cursor, statement, label);
   }
   return true;
 }
 
-bool read_value_argument(token_symbol*& cursor, const token_symbol* first, const char* statement,
-                         const char* label, std::size_t limit, std::string& out, bool* present) {
+bool read_value_argument(token_cursor& cursor, const char* statement, const char* label, std::size_t limit,
+                         std::string& out, bool* present) {
   std::string taken;
   argument_status status = take_value_argument(cursor, taken);
-  return text_outcome(status, taken, limit, first, statement, label, out, present);
+  return text_outcome(status, taken, limit, cursor, statement, label, out, present);
 }
 
-bool read_switch_option(token_symbol*& cursor, const token_symbol* first, const char* statement,
-                        const char* word, bool& flag) {
+bool read_switch_option(token_cursor& cursor, const char* statement, const char* word, bool& flag) {
   std::string taken;
   argument_status status = take_switch_argument(cursor, taken);
   if (status == ARGUMENT_ABSENT || status == ARGUMENT_END) return true;
@@ -242,9 +243,8 @@ bool read_switch_option(token_symbol*& cursor, const token_symbol* first, const 
       return true;
     }
   }
-  rule_statement_report(first, message_format("Error: Invalid %s %s switch option [From Read Ostrel File]!",
-                                               statement, word));
-  return false;
+  return report_statement(
+      cursor, message_format("Error: Invalid %s %s switch option [From Read Ostrel File]!", statement, word));
 }
 
 bool wildcard_match(std::string_view text, std::string_view pattern, std::string_view wildcard) {

@@ -15,7 +15,7 @@
 #include "input/tokenizer.h"
 
 /// Token ids of the rule files' symbol set. ORDER: rule_symbols_setup registers them in this order.
-enum : uint32_t {
+enum : token_id {
   rule_open_bracket = 200,    ///< "["
   rule_close_bracket = 201,   ///< "]"
   rule_semicolon = 202,       ///< ";": ends a statement
@@ -57,57 +57,55 @@ constexpr std::size_t rule_long_text_limit = 1283;
 void rule_symbols_setup(token_symbol_lists& lists);
 
 /// The token under the cursor is the keyword and "(" follows; the cursor ends past the "(".
-bool begin_arguments(token_symbol*& cursor, uint32_t keyword_id);
+bool begin_arguments(token_cursor& cursor, token_id keyword_id);
 /// The token under the cursor is ")" and ";" follows; the cursor ends past the ";".
-bool end_arguments(token_symbol*& cursor);
+bool end_arguments(token_cursor& cursor);
 /// The token under the cursor is "["; the cursor ends past it.
-bool begin_optional_list(token_symbol*& cursor);
+bool begin_optional_list(token_cursor& cursor);
 /// The token under the cursor is "]" and a token follows (past a "," another one must follow).
-bool end_optional_list(token_symbol*& cursor);
+bool end_optional_list(token_cursor& cursor);
 
-/// Takes one raw argument token; `out` is none unless a token was taken.
-argument_status take_argument(token_symbol*& cursor, token_symbol*& out);
+/// Takes one raw argument token; `out` stands on it, or past the statement's last token unless
+/// a token was taken.
+argument_status take_argument(token_cursor& cursor, token_cursor& out);
 /// A name, switch or string, cut at 4092 characters, one pair of enclosing quotes removed.
-argument_status take_text_argument(token_symbol*& cursor, std::string& out);
+argument_status take_text_argument(token_cursor& cursor, std::string& out);
 /// A number, name, switch or string: at most 78 characters, quotes removed, read as "%d".
-argument_status take_integer_argument(token_symbol*& cursor, int32_t& out);
+argument_status take_integer_argument(token_cursor& cursor, int32_t& out);
 /// A name, switch, string or number, its text unchanged.
-argument_status take_value_argument(token_symbol*& cursor, std::string& out);
+argument_status take_value_argument(token_cursor& cursor, std::string& out);
 /// A switch, without its "@".
-argument_status take_switch_argument(token_symbol*& cursor, std::string& out);
+argument_status take_switch_argument(token_cursor& cursor, std::string& out);
 
 /// Prints the line of the statement's first token and then the message, both as errors.
-void rule_statement_report(const token_symbol* first, std::string_view message);
+void rule_statement_report(const token_list& statement, std::string_view message);
+
+// The reporting forms below cite the line of the first token of the cursor's statement.
 
 /// begin_arguments, reporting "Invalid %s starting argument list" on failure.
-bool expect_arguments_start(token_symbol*& cursor, uint32_t keyword_id, const token_symbol* first,
-                            const char* statement);
+bool expect_arguments_start(token_cursor& cursor, token_id keyword_id, const char* statement);
 /// end_arguments, reporting "Invalid %s ending argument list" on failure.
-bool expect_arguments_end(token_symbol*& cursor, const token_symbol* first, const char* statement);
+bool expect_arguments_end(token_cursor& cursor, const char* statement);
 /// begin_optional_list, reporting "Invalid %s starting optional argument list" on failure.
-bool expect_optional_start(token_symbol*& cursor, const token_symbol* first, const char* statement);
+bool expect_optional_start(token_cursor& cursor, const char* statement);
 /// end_optional_list, reporting "Invalid %s ending optional argument list" on failure.
-bool expect_optional_end(token_symbol*& cursor, const token_symbol* first, const char* statement);
+bool expect_optional_end(token_cursor& cursor, const char* statement);
 
 /// take_text_argument; a malformed argument, or a text longer than `limit`, is reported with the
 /// label and gives false. `present`, when given, tells whether a text was stored.
-bool read_text_argument(token_symbol*& cursor, const token_symbol* first, const char* statement,
-                        const char* label, std::size_t limit, std::string& out,
-                        bool* present = nullptr);
+bool read_text_argument(token_cursor& cursor, const char* statement, const char* label, std::size_t limit,
+                        std::string& out, bool* present = nullptr);
 /// take_integer_argument; malformed or unconvertible is reported with the label.
-bool read_integer_argument(token_symbol*& cursor, const token_symbol* first, const char* statement,
-                           const char* label, int32_t& out);
+bool read_integer_argument(token_cursor& cursor, const char* statement, const char* label, int32_t& out);
 /// take_value_argument; malformed or longer than `limit` is reported with the label.
-bool read_value_argument(token_symbol*& cursor, const token_symbol* first, const char* statement,
-                         const char* label, std::size_t limit, std::string& out,
-                         bool* present = nullptr);
+bool read_value_argument(token_cursor& cursor, const char* statement, const char* label, std::size_t limit,
+                         std::string& out, bool* present = nullptr);
 /// An optional "@word" / "@noword" switch setting / clearing the flag; anything else is reported.
-bool read_switch_option(token_symbol*& cursor, const token_symbol* first, const char* statement,
-                        const char* word, bool& flag);
+bool read_switch_option(token_cursor& cursor, const char* statement, const char* word, bool& flag);
 
 /// One row of a rule file's keyword table.
 struct rule_keyword {
-  uint32_t id;
+  token_id id;
   std::string_view text;
 };
 

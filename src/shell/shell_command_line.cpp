@@ -1,6 +1,5 @@
 #include "shell/shell_command_line.h"
 
-#include <cmath>
 #include <cstdint>
 
 #include "ground/message.h"
@@ -25,9 +24,6 @@ constexpr shell_entry_messages switch_messages = {
     "Error: Argument value (%.*s) to %.*s must be a integer number [From Read Shell Argument]!",
     "Error: Argument value to %.*s is longer than %d characters [From Read Shell Argument]!",
 };
-
-// Beyond this magnitude a real rounds to an infinite 32-bit float.
-constexpr double shell_float_overflow = 0x1.ffffffp127;
 
 int text_length(std::string_view text) {
   return text.size() > INT32_MAX ? INT32_MAX : static_cast<int>(text.size());
@@ -59,7 +55,7 @@ bool shell_convert_value(shell_value_type type, std::string_view text, std::stri
   switch (type) {
     case SHELL_DOUBLE:
     case SHELL_FLOAT:
-      if (!parse_double(text, real) || (type == SHELL_FLOAT && std::fabs(real) >= shell_float_overflow)) {
+      if (!parse_double(text, real) || (type == SHELL_FLOAT && !real_fits_float(real))) {
         shell_report_conversion(messages.real, text, name);
         return false;
       }

@@ -149,6 +149,37 @@ TEST(FaultLarge, BinaryNoiseEndsNormallyWithAWellFramedOutput) {
   EXPECT_EQ(output.substr(output.size() - end.size()), end);
 }
 
+// A rule statement of 2.5 million arguments, five megabytes, in each rule file: its tokens take a
+// few bytes of memory for each byte of it, so the run fits in an address space of less than twenty
+// times the statement (one heap record per token took eighty).
+TEST(FaultLarge, RuleStatementsOfMillionsOfArgumentsFitInAFewBytesAByte) {
+#if defined(__SANITIZE_ADDRESS__) || defined(QUORBEL_UNDER_ASAN)
+  GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
+#endif
+  constexpr std::size_t arguments = 2500000;
+  temporary_directory work;
+  WRITE_BIG_FILE_OR_SKIP(work.path / "order.rules", "$$create_stackup;\n$$attribute(", "a,", arguments, "b);\n");
+  WRITE_BIG_FILE_OR_SKIP(work.path / "tech.rules", "$$define_physical_layer(x,", "a,", arguments, "b);\n");
+  write_file_text(work.path / "board.neutral", "");
+  fault_run_options options;
+  options.directory = work.path;
+  options.address_limit = std::size_t{96} << 20;
+  program_result result = fault_run({"order.rules", "tech.rules", "board.neutral", "out.atf"}, options);
+  expect_clean_end(result);
+  std::string many(2 * 1300, 'a');
+  for (std::size_t at = 1; at < many.size(); at += 2) many[at] = ',';
+  EXPECT_EQ(console_after_echo(result.out),
+            "#   Reading: order.rules [From Read Artwork Order File]\n" + line_report("000002", "$$attribute(" + many) +
+                "# ! Error: Invalid $$attribute mark switch option [From Read Ostrel File]!\n"
+                "#   Reading: tech.rules [From Read Physical Rule File]\n" +
+                line_report("000001", "$$define_physical_layer(x," + many) +
+                "# ! Error: Invalid $$define_physical_layer physical layer index argument [From Read Ostrel "
+                "File]!\n"
+                "#   Reading: board.neutral [From Read Neutral File]\n"
+                "#   Writing: out.atf [From Write Artwork Terminal File]\n");
+  EXPECT_TRUE(fs::exists(work.path / "out.atf"));
+}
+
 // Memory runs out while a name is resolved, while a rule file is tokenized and while the design
 // is built: each time the console ends with the one out-of-memory message, nothing follows it,
 // and no output is left behind.

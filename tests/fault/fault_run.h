@@ -25,3 +25,20 @@ std::string fault_unprefixed_line(const std::string& console);
 
 /// A user id that cannot read a file that is not its own; 0 if the tests do not run as root.
 uid_t fault_unprivileged_user();
+
+/// The place of a run as another user: a folder under /tmp that every user may enter, holding a
+/// copy of the program and a working folder that every user may write in. The built program
+/// may lie where the other user cannot reach it (a checkout under /root, or inside a folder
+/// made by `mktemp -d`), and so may the folder TMPDIR names.
+struct fault_shared_run {
+  temporary_directory root;            ///< mode 0755; removed with everything in it
+  std::filesystem::path program;       ///< the copy of the program, mode 0755
+  std::filesystem::path work;          ///< the working folder, mode 0777
+  uid_t user = 0;                      ///< fault_unprivileged_user(): the user the run takes
+  std::string unusable;                ///< why that user cannot run the copy there; "" if it can
+  fault_shared_run();
+};
+
+/// Runs the copy of the program with the words as the shared run's user, in its working folder.
+program_result fault_run(const fault_shared_run& shared, const std::vector<std::string>& words,
+                         fault_run_options options);

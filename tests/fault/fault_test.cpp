@@ -100,25 +100,23 @@ TEST(FaultInput, FifosThatEndAtOnceReadAsEmptyFiles) {
 // Reading is refused by the file's rights; as root the program runs as another user, since
 // root reads any file whatever its rights.
 TEST(FaultInput, UnreadableInputIsReportedAndTheJobGoesOn) {
-  temporary_directory work;
-  fs::permissions(work.path, fs::perms::all);
-  write_file_text(work.path / "order.rules", "");
-  write_file_text(work.path / "tech.rules", "$$define_physical_layer(1, TOP, SIGNAL_TOP);\n");
-  write_file_text(work.path / "board.neutral", "B_UNITS MM\n");
-  fs::permissions(work.path / "order.rules", fs::perms::owner_read | fs::perms::others_read);
-  fs::permissions(work.path / "board.neutral", fs::perms::owner_read | fs::perms::others_read);
-  fs::permissions(work.path / "tech.rules", fs::perms::none);
-  fault_run_options options;
-  options.directory = work.path;
-  options.user = fault_unprivileged_user();
-  program_result result = fault_run({"order.rules", "tech.rules", "board.neutral", "out.atf"}, options);
+  fault_shared_run shared;
+  if (!shared.unusable.empty()) GTEST_SKIP() << shared.unusable;
+  const fs::path& work = shared.work;
+  write_file_text(work / "order.rules", "");
+  write_file_text(work / "tech.rules", "$$define_physical_layer(1, TOP, SIGNAL_TOP);\n");
+  write_file_text(work / "board.neutral", "B_UNITS MM\n");
+  fs::permissions(work / "order.rules", fs::perms::owner_read | fs::perms::others_read);
+  fs::permissions(work / "board.neutral", fs::perms::owner_read | fs::perms::others_read);
+  fs::permissions(work / "tech.rules", fs::perms::none);
+  program_result result = fault_run(shared, {"order.rules", "tech.rules", "board.neutral", "out.atf"}, {});
   expect_clean_end(result);
   EXPECT_EQ(console_after_echo(result.out),
             "#   Reading: order.rules [From Read Artwork Order File]\n"
             "# ! Error: Can not open file: tech.rules [From File I/O]!\n"
             "#   Reading: board.neutral [From Read Neutral File]\n"
             "#   Writing: out.atf [From Write Artwork Terminal File]\n");
-  EXPECT_NE(file_text(work.path / "out.atf").find("    database_units(@mm)\n"), std::string::npos);
+  EXPECT_NE(file_text(work / "out.atf").find("    database_units(@mm)\n"), std::string::npos);
 }
 
 // An output that cannot be created: nothing is written, no note claims it was, no file appears.
@@ -135,24 +133,22 @@ TEST(FaultOutput, UncreatableOutputIsReportedAndNothingIsWritten) {
   };
   for (const output_case& entry : cases) {
     SCOPED_TRACE(entry.label);
-    temporary_directory work;
-    fs::permissions(work.path, fs::perms::all);
-    write_file_text(work.path / "board.neutral", "");
-    fs::permissions(work.path / "board.neutral", fs::perms::owner_read | fs::perms::others_read);
-    fs::create_directory(work.path / "locked");
-    fs::permissions(work.path / "locked", fs::perms::owner_read | fs::perms::owner_exec |
-                                              fs::perms::others_read | fs::perms::others_exec);
-    fault_run_options options;
-    options.directory = work.path;
-    options.user = fault_unprivileged_user();
-    program_result result = fault_run({"none.rules", "none.rules", "board.neutral", entry.path}, options);
+    fault_shared_run shared;
+    if (!shared.unusable.empty()) GTEST_SKIP() << shared.unusable;
+    const fs::path& work = shared.work;
+    write_file_text(work / "board.neutral", "");
+    fs::permissions(work / "board.neutral", fs::perms::owner_read | fs::perms::others_read);
+    fs::create_directory(work / "locked");
+    fs::permissions(work / "locked", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                                         fs::perms::others_exec);
+    program_result result = fault_run(shared, {"none.rules", "none.rules", "board.neutral", entry.path}, {});
     expect_clean_end(result);
     EXPECT_EQ(console_after_echo(result.out),
               "# ! Error: Can not open file: none.rules [From File I/O]!\n"
               "# ! Error: Can not open file: none.rules [From File I/O]!\n"
               "#   Reading: board.neutral [From Read Neutral File]\n"
               "# ! Error: Can not open file: " + std::string(entry.path) + " [From File I/O]!\n");
-    EXPECT_TRUE(fs::is_empty(work.path / "locked"));
+    EXPECT_TRUE(fs::is_empty(work / "locked"));
   }
 }
 

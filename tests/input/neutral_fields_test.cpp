@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -112,6 +113,16 @@ TEST(NeutralFieldRead, EveryKindWithItsEdges) {
       {"single precision", "X 0.1", field_float, true, number_text(0.1f), ""},
       {"single precision at its edge", "X 3.4e38", field_float, true, number_text(3.4e38f), ""},
       {"beyond single precision", "X 1e39", field_float, false, "99", report_of("X 1e39", 1, 2)},
+      // Halfway between the largest float and 2^128 a real rounds to infinity; just below it, to
+      // the largest float.
+      {"single precision just below its rounding limit", "X 0x1.fffffefffffffp127", field_float, true,
+       number_text(FLT_MAX), ""},
+      {"negative, just below the rounding limit", "X -0x1.fffffefffffffp127", field_float, true,
+       number_text(-FLT_MAX), ""},
+      {"single precision at its rounding limit", "X 0x1.ffffffp127", field_float, false, "99",
+       report_of("X 0x1.ffffffp127", 1, 2)},
+      {"negative, at the rounding limit", "X -0x1.ffffffp127", field_float, false, "99",
+       report_of("X -0x1.ffffffp127", 1, 2)},
       {"unknown kind", "X abc", 8, false, "old", ""},
       {"text kind for a number", "X 12", field_short_text, true, "12", ""},
   };

@@ -15,8 +15,8 @@ inline void register_rule_symbols(token_symbol_lists& lists) {
   token_symbol_lists_init(lists);
   keyword_add(lists.keywords, 100, "$$attribute");
   keyword_add(lists.keywords, 101, "$$define_physical_layer");
-  for (auto [id, text] : {std::pair{200u, "["}, {201u, "]"}, {202u, ";"}, {203u, ","}, {204u, "*"},
-                          {205u, "("}, {206u, ")"}, {207u, ":"}}) {
+  for (auto [id, text] : {std::pair<token_id, const char*>{200, "["}, {201, "]"}, {202, ";"}, {203, ","},
+                          {204, "*"}, {205, "("}, {206, ")"}, {207, ":"}}) {
     punctuation_add(lists.punctuation, id, text);
   }
   word_def_add(lists.words, 300, no, 0, no, yes, "$_", yes, yes, "$_.");

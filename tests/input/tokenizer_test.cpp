@@ -28,7 +28,7 @@ struct text_source {
     register_rule_symbols(lists);
   }
   ~text_source() {
-    list_free(state.tokens);
+    token_list_clear(state.tokens);
     list_free(state.lines);
     token_symbol_lists_free(lists);
     std::fclose(file);
@@ -38,9 +38,10 @@ struct text_source {
 /// The tokens as "id:text@line" joined by "|".
 std::string render_tokens(const tokenizer& state) {
   std::string out;
-  for (const token_symbol* token = state.tokens.head; token != nullptr; token = token->next) {
+  for (std::size_t at = 0; at < token_list_size(state.tokens); ++at) {
     if (!out.empty()) out += '|';
-    out += std::to_string(token->id) + ':' + token->text + '@' + std::to_string(token->line->line_number);
+    out += std::to_string(token_list_id(state.tokens, at)) + ':' + std::string(token_list_text(state.tokens, at)) +
+           '@' + std::to_string(token_list_line_number(state.tokens, at));
   }
   return out;
 }
@@ -57,7 +58,7 @@ tokenized tokenize(std::string_view input) {
   testing::internal::CaptureStdout();
   for (;;) {
     bool complete = tokenizer_read_until(source.state, source.lists, semicolon);
-    if (source.state.tokens.head != nullptr) {
+    if (token_list_size(source.state.tokens) != 0) {
       result.statements += render_tokens(source.state) + (complete ? "\n" : " <eof>\n");
     }
     tokenizer_clear(source.state);
@@ -220,7 +221,7 @@ TEST(Tokenizer, ClearKeepsTheUnreadRestOfTheLine) {
   text_source source("a; b;\nc;");
   ASSERT_TRUE(tokenizer_read_until(source.state, source.lists, semicolon));
   tokenizer_clear(source.state);
-  EXPECT_EQ(source.state.tokens.count, 0);
+  EXPECT_EQ(token_list_size(source.state.tokens), 0u);
   ASSERT_EQ(source.state.lines.count, 1);
   ASSERT_NE(source.state.current_line, nullptr);
   EXPECT_EQ(source.state.lines.head, source.state.current_line);
@@ -253,6 +254,36 @@ TEST(Tokenizer, LinesWithoutTokensAreNotKept) {
   EXPECT_EQ(source.state.lines.head->line_number, 1u);
   EXPECT_EQ(source.state.lines.head->text, "a(1,\n");
   EXPECT_EQ(source.state.line_count, 1002u);
+  tokenizer_clear(source.state);
+}
+
+TEST(Tokenizer, OnlyTheFirstTokensLineIsKeptOfAStatementOverManyLines) {
+  // 3000 lines of two tokens each: more tokens than one block of records holds. Every token keeps
+  // its line number; of the lines, only the one a report on the statement cites and the current
+  // one are held.
+  std::string input = "a(1,\n";
+  std::string expected = "300:a@1|205:(@1|400:1@1|203:,@1";
+  for (int i = 0; i < 3000; ++i) {
+    input += "  " + std::to_string(i) + ",\n";
+    expected += "|400:" + std::to_string(i) + "@" + std::to_string(i + 2) + "|203:,@" + std::to_string(i + 2);
+  }
+  input += "2);\nb;\n";
+  expected += "|400:2@3002|206:)@3002|202:;@3002";
+  text_source source(input);
+  ASSERT_TRUE(tokenizer_read_until(source.state, source.lists, semicolon));
+  EXPECT_EQ(render_tokens(source.state), expected);
+  EXPECT_EQ(source.state.lines.count, 2);
+  ASSERT_NE(source.state.tokens.first_line, nullptr);
+  EXPECT_EQ(source.state.tokens.first_line, source.state.lines.head);
+  EXPECT_EQ(source.state.tokens.first_line->text, "a(1,\n");
+  EXPECT_EQ(source.state.lines.tail, source.state.current_line);
+  EXPECT_EQ(source.state.current_line->line_number, 3002u);
+  tokenizer_clear(source.state);
+  // The next statement starts afresh: its first token's line is the one cited.
+  ASSERT_TRUE(tokenizer_read_until(source.state, source.lists, semicolon));
+  EXPECT_EQ(render_tokens(source.state), "300:b@3003|202:;@3003");
+  EXPECT_EQ(source.state.lines.count, 1);
+  EXPECT_EQ(source.state.tokens.first_line->line_number, 3003u);
   tokenizer_clear(source.state);
 }
 

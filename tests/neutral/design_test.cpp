@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -66,4 +68,68 @@ TEST(PadIndex, CaseFoldedNamesHashAlike) {
   EXPECT_EQ(pad_name_hash("a-much-longer-pad-name"), pad_name_hash("A-MUCH-LONGER-PAD-NAME"));
   EXPECT_NE(pad_name_hash("SMD4775_R"), pad_name_hash("SMD4775_S"));
   EXPECT_NE(pad_name_hash("PAD"), pad_name_hash(std::string_view("PAD\0", 4)));  // a length of its own
+}
+
+TEST(PadIndex, OnlyLettersLoseTheirCase) {
+  // Pairs of names whose bytes differ in bit 5 alone: equal hashes for letters only. Every other
+  // pair must hash apart, or names built from such bytes all meet on one place of the index.
+  struct hash_case {
+    std::string a;
+    std::string b;
+    bool alike;
+  };
+  const hash_case cases[] = {
+      {"pad_q", "PAD_Q", true},
+      {"Zz09_x", "zZ09_X", true},
+      {std::string(40, 'p') + "@", std::string(40, 'P') + "@", true},
+      {"[", "{", false},
+      {"[[[[[[[[[[[[[[[[", "{{{{{{{{{{{{{{{{", false},
+      {"[{[{[{[{", "{[{[{[{[", false},
+      {"@pad", "`pad", false},
+      {"a\\b", "a|b", false},
+      {"pin]", "pin}", false},
+      {"^", "~", false},
+      {"_", "\x7f", false},
+      {"0123456789", "\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19", false},
+      {"pad 1", std::string("pad\0" "1", 5), false},
+      {"\xC1", "\xE1", false},  // bytes above 127 have no case
+      {"long name of a pad with [brackets]", "long name of a pad with {brackets}", false},
+  };
+  for (const hash_case& c : cases) {
+    EXPECT_EQ(pad_name_hash(c.a) == pad_name_hash(c.b), c.alike) << '[' << c.a << "] [" << c.b << ']';
+  }
+}
+
+/// Names of 16 characters, each "[" or "{" as the bits of the number say.
+std::string bracket_name(uint32_t number) {
+  std::string name(16, '[');
+  for (int bit = 0; bit < 16; ++bit) {
+    if ((number >> bit) & 1) name[static_cast<std::size_t>(bit)] = '{';
+  }
+  return name;
+}
+
+TEST(PadIndex, NamesBuiltToCollideSpreadOverTheIndex) {
+  // 65,536 pads whose names differ only in bytes that case folding must leave alone. Each is
+  // found again, in either case of its letters ("PAD" before the brackets), and the runs of
+  // taken places the lookups walk stay short: a hash that met on one place would make one run
+  // of 65,536 places.
+  neutral_design* design = create_neutral_design();
+  std::vector<pad*> pads;
+  for (uint32_t i = 0; i < (1u << 16); ++i) pads.push_back(add_pad(*design, "Pad" + bracket_name(i)));
+  for (uint32_t i = 0; i < (1u << 16); ++i) {
+    ASSERT_EQ(find_pad(*design, (i % 2 ? "PAD" : "pad") + bracket_name(i)), pads[i]) << i;
+  }
+  EXPECT_EQ(find_pad(*design, "Pad" + bracket_name(0) + "["), nullptr);
+  std::size_t longest_run = 0;
+  std::size_t run = 0;
+  const std::vector<pad_index_slot>& slots = design->pads_by_name.slots;
+  for (std::size_t at = 0; at < 2 * slots.size(); ++at) {  // twice round: a run may wrap
+    run = slots[at % slots.size()].entry != nullptr ? run + 1 : 0;
+    longest_run = std::max(longest_run, run);
+  }
+  EXPECT_EQ(design->pads_by_name.used, std::size_t{1} << 16);
+  // At most half full, a table with a well spread hash has runs of some tens of places.
+  EXPECT_LT(longest_run, 400u);
+  neutral_design_free(design);
 }

@@ -84,8 +84,10 @@ program_result program_run(const std::string& binary, const std::vector<std::str
   return result;
 }
 
-temporary_directory::temporary_directory() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "quorbel-test-XXXXXX").string();
+temporary_directory::temporary_directory() : temporary_directory(std::filesystem::temp_directory_path()) {}
+
+temporary_directory::temporary_directory(const std::filesystem::path& base) {
+  std::string pattern = (base / "quorbel-test-XXXXXX").string();
   if (::mkdtemp(pattern.data()) != nullptr) path = pattern;
 }
 

@@ -34,10 +34,13 @@ struct program_run_options {
 program_result program_run(const std::string& binary, const std::vector<std::string>& words,
                            const program_run_options& options);
 
-/// A fresh, empty temporary directory; removed when the object goes.
+/// A fresh, empty temporary directory (mode 0700); removed when the object goes.
 struct temporary_directory {
-  std::filesystem::path path;
+  std::filesystem::path path;  ///< empty if none could be made
+  /// In the system's temporary folder (TMPDIR, else /tmp).
   temporary_directory();
+  /// In the given folder.
+  explicit temporary_directory(const std::filesystem::path& base);
   ~temporary_directory();
   temporary_directory(const temporary_directory&) = delete;
   temporary_directory& operator=(const temporary_directory&) = delete;

@@ -36,8 +36,8 @@ TEST(RuleArguments, TakeArgumentStatusesAndCursor) {
   };
   for (const take_case& c : cases) {
     hand_statement statement(c.tokens);
-    token_symbol* cursor = statement.first();
-    token_symbol* taken = statement.first();
+    token_cursor cursor = statement.first();
+    token_cursor taken = statement.first();
     EXPECT_EQ(take_argument(cursor, taken), c.status) << c.tokens;
     EXPECT_EQ(cursor_text(taken), c.taken) << c.tokens;
     EXPECT_EQ(cursor_text(cursor), c.cursor) << c.tokens;
@@ -53,7 +53,7 @@ struct typed_case {
   std::string out;   // what the output holds afterwards; it starts as "keep" (or 99)
 };
 
-std::string run_taker(taker kind, token_symbol*& cursor, argument_status& status) {
+std::string run_taker(taker kind, token_cursor& cursor, argument_status& status) {
   std::string text = "keep";
   int32_t number = 99;
   switch (kind) {
@@ -110,7 +110,7 @@ TEST(RuleArguments, TypedTakersAcceptTheirKindsOnly) {
   };
   for (const typed_case& c : cases) {
     hand_statement statement(c.tokens);
-    token_symbol* cursor = statement.first();
+    token_cursor cursor = statement.first();
     argument_status status = ARGUMENT_END;
     EXPECT_EQ(run_taker(c.kind, cursor, status), c.out) << c.tokens;
     EXPECT_EQ(status, c.status) << c.tokens;
@@ -121,7 +121,7 @@ TEST(RuleArguments, TextIsCutAt4092Characters) {
   hand_statement statement("");
   statement.add(rule_single_quoted, "'" + std::string(5000, 'n') + "'");
   statement.add(")");
-  token_symbol* cursor = statement.first();
+  token_cursor cursor = statement.first();
   std::string text;
   ASSERT_EQ(take_text_argument(cursor, text), ARGUMENT_PRESENT);
   // The cut takes the closing quote with it; the opening one is still stripped.
@@ -129,13 +129,13 @@ TEST(RuleArguments, TextIsCutAt4092Characters) {
 }
 
 struct bracket_case {
-  bool (*check)(token_symbol*&);
+  bool (*check)(token_cursor&);
   const char* tokens;
   bool result;
   const char* cursor;
 };
 
-bool begin_keyword_100(token_symbol*& cursor) { return begin_arguments(cursor, 100); }
+bool begin_keyword_100(token_cursor& cursor) { return begin_arguments(cursor, 100); }
 
 TEST(RuleArguments, BracketChecks) {
   const bracket_case cases[] = {
@@ -161,7 +161,7 @@ TEST(RuleArguments, BracketChecks) {
   };
   for (const bracket_case& c : cases) {
     hand_statement statement(c.tokens);
-    token_symbol* cursor = statement.first();
+    token_cursor cursor = statement.first();
     EXPECT_EQ(c.check(cursor), c.result) << c.tokens;
     EXPECT_EQ(cursor_text(cursor), c.cursor) << c.tokens;
   }
@@ -171,7 +171,7 @@ constexpr const char* cited_line = "# ! (000007) $$x ( ... ) ;\n";
 
 struct report_case {
   const char* label;
-  std::function<bool(token_symbol*&, token_symbol*)> form;
+  std::function<bool(token_cursor&)> form;
   const char* tokens;
   bool result;
   const char* out;       // the output afterwards ("keep" untouched)
@@ -186,38 +186,38 @@ TEST(RuleArguments, ReportingFormsPrintTheStatementLineAndOneMessage) {
   std::string out;
   bool flag = false;
   auto text_form = [&](std::size_t limit) {
-    return [&, limit](token_symbol*& cursor, token_symbol* first) {
+    return [&, limit](token_cursor& cursor) {
       out = "keep";
-      return read_text_argument(cursor, first, "$$x", "layer name", limit, out);
+      return read_text_argument(cursor, "$$x", "layer name", limit, out);
     };
   };
-  auto integer_form = [&](token_symbol*& cursor, token_symbol* first) {
+  auto integer_form = [&](token_cursor& cursor) {
     int32_t number = 99;
-    bool result = read_integer_argument(cursor, first, "$$x", "layer index", number);
+    bool result = read_integer_argument(cursor, "$$x", "layer index", number);
     out = std::to_string(number);
     return result;
   };
-  auto value_form = [&](token_symbol*& cursor, token_symbol* first) {
+  auto value_form = [&](token_cursor& cursor) {
     out = "keep";
-    return read_value_argument(cursor, first, "$$x", "numeric value", 3, out);
+    return read_value_argument(cursor, "$$x", "numeric value", 3, out);
   };
   auto switch_form = [&](bool start) {
-    return [&, start](token_symbol*& cursor, token_symbol* first) {
+    return [&, start](token_cursor& cursor) {
       flag = start;
-      bool result = read_switch_option(cursor, first, "$$x", "mark", flag);
+      bool result = read_switch_option(cursor, "$$x", "mark", flag);
       out = flag ? "on" : "off";
       return result;
     };
   };
-  auto brackets = [&](bool (*check)(token_symbol*&, const token_symbol*, const char*)) {
-    return [&, check](token_symbol*& cursor, token_symbol* first) {
+  auto brackets = [&](bool (*check)(token_cursor&, const char*)) {
+    return [&, check](token_cursor& cursor) {
       out = "keep";
-      return check(cursor, first, "$$x");
+      return check(cursor, "$$x");
     };
   };
-  auto start_form = [&](token_symbol*& cursor, token_symbol* first) {
+  auto start_form = [&](token_cursor& cursor) {
     out = "keep";
-    return expect_arguments_start(cursor, 100, first, "$$x");
+    return expect_arguments_start(cursor, 100, "$$x");
   };
   const report_case cases[] = {
       {"text taken", text_form(83), "TOP )", true, "TOP", ""},
@@ -255,21 +255,23 @@ TEST(RuleArguments, ReportingFormsPrintTheStatementLineAndOneMessage) {
        invalid("ending optional argument list")},
   };
   for (const report_case& c : cases) {
-    // The statement's keyword stands on line 7; the faulty token may stand anywhere after it.
+    // The statement's keyword stands on line 7; the faulty token may stand anywhere after it, here
+    // on line 9. A form of the statement's start begins at the keyword.
     hand_statement statement("$$x");
     statement.line.text = "$$x ( ... ) ;\r\n";
-    hand_statement arguments(c.tokens, 9);
-    token_symbol* first = statement.first();
-    token_symbol* cursor = arguments.first();
+    bool from_keyword = c.tokens[0] == '$';
+    statement.add_later_line(from_keyword ? std::string_view(c.tokens).substr(4) : c.tokens, 9);
+    token_cursor cursor{&statement.tokens, from_keyword ? 0u : 1u};
     bool result = true;
-    EXPECT_EQ(captured_console([&] { result = c.form(cursor, first); }), c.printed) << c.label;
+    EXPECT_EQ(captured_console([&] { result = c.form(cursor); }), c.printed) << c.label;
     EXPECT_EQ(result, c.result) << c.label;
     EXPECT_EQ(out, c.out) << c.label;
   }
 }
 
 TEST(RuleArguments, ReportWithoutALineStillPrintsTheMessage) {
-  EXPECT_EQ(captured_console([] { rule_statement_report(nullptr, "Error: x!"); }), "# ! Error: x!\n");
+  token_list empty;
+  EXPECT_EQ(captured_console([&] { rule_statement_report(empty, "Error: x!"); }), "# ! Error: x!\n");
 }
 
 struct wildcard_case {

@@ -20,61 +20,61 @@
 
 /// A statement built by hand: tokens separated by single blanks, all on one source line.
 /// "[];,*():" are punctuation, "$$..." the keyword 100, "@..." a switch, quotes strings, a digit
-/// or "-+." a number, anything else a name.
+/// or "-+." a number, anything else a name. More tokens may follow on a later line.
 struct hand_statement {
   source_line line;
-  intrusive_list<token_symbol> tokens;
+  source_line later_line;
+  token_list tokens;
 
   explicit hand_statement(std::string_view words, uint32_t line_number = 7) {
     line.text = std::string(words) + "\n";
     line.length = line.text.size();
     line.line_number = line_number;
+    add_words(words, line);
+  }
+  hand_statement(const hand_statement&) = delete;
+  hand_statement& operator=(const hand_statement&) = delete;
+
+  /// Appends the tokens of the words as standing on a later line of the given number.
+  void add_later_line(std::string_view words, uint32_t line_number) {
+    later_line.text = std::string(words) + "\n";
+    later_line.length = later_line.text.size();
+    later_line.line_number = line_number;
+    add_words(words, later_line);
+  }
+  /// Appends one token of the given text, its id found from its first character.
+  void add(std::string_view text) { add(id_of(text), text); }
+  void add(token_id id, std::string_view text) { token_list_append(tokens, id, text, line); }
+  token_cursor first() const { return {&tokens, 0}; }
+
+ private:
+  static token_id id_of(std::string_view text) {
+    static constexpr std::string_view marks = "[];,*():";
+    static constexpr token_id mark_ids[] = {200, 201, 202, 203, 204, 205, 206, 207};
+    char c = text.empty() ? '\0' : text[0];
+    if (text.size() == 1 && marks.find(c) != std::string_view::npos) return mark_ids[marks.find(c)];
+    if (text.substr(0, 2) == "$$") return rule_first_keyword;
+    if (c == '@') return rule_switch;
+    if (c == '\'') return rule_single_quoted;
+    if (c == '"') return rule_double_quoted;
+    if (char_is_digit(c) || c == '-' || c == '+' || c == '.') return rule_number;
+    return rule_name;
+  }
+  void add_words(std::string_view words, const source_line& on) {
     std::size_t at = 0;
     while (at < words.size()) {
       std::size_t end = words.find(' ', at);
       if (end == std::string_view::npos) end = words.size();
-      add(words.substr(at, end - at));
+      std::string_view word = words.substr(at, end - at);
+      token_list_append(tokens, id_of(word), word, on);
       at = end + 1;
     }
   }
-  hand_statement(const hand_statement&) = delete;
-  hand_statement& operator=(const hand_statement&) = delete;
-  ~hand_statement() { list_free(tokens); }
-
-  /// Appends one token of the given text, its id found from its first character.
-  void add(std::string_view text) {
-    static constexpr std::string_view marks = "[];,*():";
-    static constexpr uint32_t mark_ids[] = {200, 201, 202, 203, 204, 205, 206, 207};
-    uint32_t id = rule_name;
-    char c = text.empty() ? '\0' : text[0];
-    if (text.size() == 1 && marks.find(c) != std::string_view::npos) {
-      id = mark_ids[marks.find(c)];
-    } else if (text.substr(0, 2) == "$$") {
-      id = rule_first_keyword;
-    } else if (c == '@') {
-      id = rule_switch;
-    } else if (c == '\'') {
-      id = rule_single_quoted;
-    } else if (c == '"') {
-      id = rule_double_quoted;
-    } else if (char_is_digit(c) || c == '-' || c == '+' || c == '.') {
-      id = rule_number;
-    }
-    add(id, text);
-  }
-  void add(uint32_t id, std::string_view text) {
-    token_symbol* token = record_new<token_symbol>();
-    token->id = id;
-    string_field_set(text, token->text);
-    token->line = &line;
-    list_append(tokens, token);
-  }
-  token_symbol* first() { return tokens.head; }
 };
 
-/// The text of the token under a cursor, or "<none>".
-inline std::string cursor_text(const token_symbol* cursor) {
-  return cursor == nullptr ? std::string("<none>") : cursor->text;
+/// The text of the token under a cursor, or "<none>" past the last one.
+inline std::string cursor_text(const token_cursor& cursor) {
+  return token_cursor_at_end(cursor) ? std::string("<none>") : std::string(token_cursor_text(cursor));
 }
 
 /// Everything the action printed on standard output.
