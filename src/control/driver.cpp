@@ -6,6 +6,7 @@
 
 #include "control/memory.h"
 #include "control/message.h"
+#include "control/version.h"
 #include "input/design_file.h"
 #include "input/name_resolution.h"
 #include "neutral/design.h"
@@ -76,8 +77,9 @@ std::string banner_box_line(std::string_view text) {
 }
 
 void driver_print_banner() {
-  static constexpr const char* box_texts[] = {
-      "               Quorbel - Version 1.0_5",
+  const std::string title = std::string("               Quorbel - Version ") + quorbel_banner_version;
+  const std::string_view box_texts[] = {
+      title,
       "               The quorbel developers",
       "               See README.md for building, running and testing",
       "",
@@ -87,7 +89,7 @@ void driver_print_banner() {
       "               express or implied.",
   };
   message_note("/" + std::string(75, '-') + "\\");
-  for (const char* text : box_texts) message_note(banner_box_line(text));
+  for (std::string_view text : box_texts) message_note(banner_box_line(text));
   message_note("\\" + std::string(75, '-') + "/");
   message_notef("Created: Date: %s  Time: %s", __DATE__, __TIME__);
 }
