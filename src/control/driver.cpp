@@ -94,6 +94,24 @@ void driver_print_banner() {
   message_notef("Created: Date: %s  Time: %s", __DATE__, __TIME__);
 }
 
+// Answers a command line of exactly one word --help or -h (the usage listing and a pointer to the
+// manual) or --version (the program's name and version). True if it answered: the run then ends
+// without reading anything. Anywhere else these words are operands like any other.
+bool driver_answer_request(const shell_argument_table& table, int argc, char** argv) {
+  if (argc != 2) return false;
+  const std::string_view word = argv[1];
+  if (word == "--help" || word == "-h") {
+    shell_print_usage(table, command_name);
+    console_print("#   Operands left off are asked for on the console; see quorbel(1).\n");
+  } else if (word == "--version") {
+    console_printf("%s %s\n", command_name, quorbel_version);
+  } else {
+    return false;
+  }
+  console_flush();
+  return true;
+}
+
 // Reads the three inputs, ties the layers, prepares the pads and writes the output.
 void driver_run_steps(driver_run& run) {
   read_artwork_order_file(run.artwork_reader, run.artwork_order_name, open_read_text, run.artwork_layers);
@@ -114,6 +132,7 @@ int run_driver(int argc, char** argv) {
   driver_run& run = *the_run;
 
   driver_declare_operands(run.table);
+  if (driver_answer_request(run.table, argc, argv)) return 0;
   shell_build_command_line(run.command_line, argc, argv);
   if (!shell_read_command_line(run.table, command_name, run.command_line)) {
     console_print("#   Note: Exiting quorbel utility [From Program Control]\n");

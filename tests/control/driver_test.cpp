@@ -1,5 +1,6 @@
-// Whole-program checks of the driver that the scenarios cannot express: the banner's shape with
-// the version CMake's project() gives, and the end of the program when memory runs out.
+// Whole-program checks of the driver that the scenarios cannot express: the banner's shape, the
+// version against the one CMake's project() gives, and the end of the program when memory runs
+// out.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -55,6 +56,25 @@ TEST(DriverProgram, BannerLinesHaveTheirWidthAndTheBuildDate) {
       lines[10], std::regex("#   Created: Date: [A-Z][a-z]{2} [ 123][0-9] [0-9]{4}  Time: [0-2][0-9]:[0-5][0-9]:[0-6][0-9]")))
       << lines[10];
   EXPECT_EQ(lines[11], "quorbel: a b c");
+}
+
+// The version a user sees, with --version and in the banner, is the one of CMake's project().
+TEST(DriverProgram, VersionIsTheProjectVersion) {
+  temporary_directory work;
+  program_run_options options;
+  options.directory = work.path;
+  program_result result = program_run(QUORBEL_BINARY, {"--version"}, options);
+  ASSERT_TRUE(result.exited);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, std::string("quorbel ") + QUORBEL_PROJECT_VERSION + "\n");
+  EXPECT_EQ(result.err, "");
+
+  result = program_run(QUORBEL_BINARY, {"a", "b", "c", "no_dir/d"}, options);
+  std::vector<std::string> lines = console_lines(result.out);
+  ASSERT_GE(lines.size(), 2u);
+  std::string title = "#   |               Quorbel - Version " + banner_version();
+  title.append(80 - title.size(), ' ');
+  EXPECT_EQ(lines[1], title + "|");
 }
 
 // project() is the one place the version is written: no source file repeats it in either form.
