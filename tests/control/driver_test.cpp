@@ -77,18 +77,21 @@ TEST(DriverProgram, VersionIsTheProjectVersion) {
   EXPECT_EQ(lines[1], title + "|");
 }
 
-// project() is the one place the version is written: no source file repeats it in either form.
+// project() is the one place the version is written: no source file and no manual page repeats
+// it in either form.
 TEST(DriverProgram, VersionIsWrittenNowhereInTheSources) {
   namespace fs = std::filesystem;
-  const fs::path sources = fs::path(QUORBEL_SOURCE_DIR) / "src";
   std::size_t files = 0;
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(sources)) {
-    if (!entry.is_regular_file()) continue;
-    ++files;
-    std::ifstream stream(entry.path(), std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
-    EXPECT_EQ(text.find(QUORBEL_PROJECT_VERSION), std::string::npos) << entry.path();
-    EXPECT_EQ(text.find(banner_version()), std::string::npos) << entry.path();
+  for (const char* folder : {"src", "man"}) {
+    for (const fs::directory_entry& entry :
+         fs::recursive_directory_iterator(fs::path(QUORBEL_SOURCE_DIR) / folder)) {
+      if (!entry.is_regular_file()) continue;
+      ++files;
+      std::ifstream stream(entry.path(), std::ios::binary);
+      const std::string text{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+      EXPECT_EQ(text.find(QUORBEL_PROJECT_VERSION), std::string::npos) << entry.path();
+      EXPECT_EQ(text.find(banner_version()), std::string::npos) << entry.path();
+    }
   }
   EXPECT_GT(files, 10u);
 }
