@@ -1,6 +1,7 @@
 # Run by cpack (CPACK_PRE_BUILD_SCRIPTS) after the installation into the staging folder and
 # before the package is made: gives the Debian package what Debian's policy asks of it beyond
-# the plain installation. Programs lose the .comment and .note sections that the plain strip
+# the plain installation. Folders and files get the modes Debian expects whatever the umask of
+# the one who builds (the installation makes folders through it); programs lose the .comment and .note sections that the plain strip
 # leaves; manual pages are compressed with gzip -9n (no name or time stamp, so two builds give
 # the same bytes); the documents get the copyright file, which carries the licence whole in
 # place of LICENSE, and the compressed Debian changelog; lintian is told which of its findings
@@ -57,5 +58,15 @@ set(overrides "${root}/share/lintian/overrides")
 file(MAKE_DIRECTORY "${overrides}")
 configure_file("${CPACK_QUORBEL_DEBIAN_DIR}/lintian-overrides" "${overrides}/${CPACK_PACKAGE_NAME}"
                COPYONLY NO_SOURCE_PERMISSIONS)
-file(CHMOD "${root}/share/lintian" "${overrides}" DIRECTORY_PERMISSIONS
-     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+# Modes: rwxr-xr-x for folders and programs, rw-r--r-- for every other file.
+file(GLOB_RECURSE entries LIST_DIRECTORIES true "${CPACK_TEMPORARY_DIRECTORY}/*")
+set(executable OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+foreach(entry IN LISTS entries)
+  list(FIND programs "${entry}" program_index)
+  if(IS_DIRECTORY "${entry}" OR program_index GREATER_EQUAL 0)
+    file(CHMOD "${entry}" PERMISSIONS ${executable})
+  else()
+    file(CHMOD "${entry}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+  endif()
+endforeach()
