@@ -7,6 +7,7 @@
 #include "ground/memory.h"
 #include "ground/message.h"
 #include "ground/process_setup.h"
+#include "ground/version.h"
 #include "program/conversion.h"
 #include "shell/shell_command_line.h"
 #include "shell/shell_table.h"
@@ -54,8 +55,9 @@ std::string banner_box_line(std::string_view text) {
 }
 
 void driver_print_banner() {
-  static constexpr const char* box_texts[] = {
-      "               Quorbel - Version 1.0_5",
+  const std::string title = std::string("               Quorbel - Version ") + quorbel_banner_version;
+  const std::string_view box_texts[] = {
+      title,
       "               The quorbel developers",
       "               See README.md for building, running and testing",
       "",
@@ -65,11 +67,32 @@ void driver_print_banner() {
       "               express or implied.",
   };
   message_note("/" + std::string(75, '-') + "\\");
-  for (const char* text : box_texts) message_note(banner_box_line(text));
+  for (std::string_view text : box_texts) message_note(banner_box_line(text));
   message_note("\\" + std::string(75, '-') + "/");
   message_notef("Created: Date: %s  Time: %s", __DATE__, __TIME__);
 }
 
+
+// Answers a command line of exactly one word --help or -h (the usage listing and a pointer to the
+// manual) or --version (the program's name and version). True if it answered: the run then ends
+// without reading anything. Anywhere else these words are operands like any other.
+bool driver_answer_request(const shell_argument_table& table, int argc, char** argv) {
+  if (argc != 2) return false;
+  const std::string_view word = argv[1];
+  if (word == "--help" || word == "-h") {
+    shell_print_usage(table, command_name);
+    message_note("Operands left off are asked for on the console; see quorbel(1).");
+  } else if (word == "--version") {
+    console_print(command_name);
+    console_print(" ");
+    console_print(quorbel_version);
+    console_end_line();
+  } else {
+    return false;
+  }
+  console_flush();
+  return true;
+}
 }  // namespace
 
 int run_driver(int argc, char** argv) {
@@ -77,6 +100,10 @@ int run_driver(int argc, char** argv) {
   memory_control_init();
   driver_command command;
   driver_declare_operands(command.table);
+  if (driver_answer_request(command.table, argc, argv)) {
+    shell_table_free(command.table);
+    return 0;
+  }
   shell_build_command_line(command.command_line, argc, argv);
   bool read = shell_read_command_line(command.table, command_name, command.command_line);
   if (read) driver_fetch_names(command);

@@ -1,7 +1,11 @@
-// Whole-program checks of the driver that the scenarios cannot express: the banner's shape and
-// the end of the program when memory runs out.
+// Whole-program checks of the driver that the scenarios cannot express: the banner's shape, the
+// version against the one CMake's project() gives, and the end of the program when memory runs
+// out.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
@@ -22,6 +26,12 @@ std::vector<std::string> console_lines(const std::string& text) {
   return lines;
 }
 
+// The banner's form of CMake's project version: the patch behind an underscore.
+std::string banner_version() {
+  return std::string(QUORBEL_PROJECT_VERSION_MAJOR) + "." + QUORBEL_PROJECT_VERSION_MINOR + "_" +
+         QUORBEL_PROJECT_VERSION_PATCH;
+}
+
 TEST(DriverProgram, BannerLinesHaveTheirWidthAndTheBuildDate) {
   temporary_directory work;
   program_run_options options;
@@ -33,7 +43,7 @@ TEST(DriverProgram, BannerLinesHaveTheirWidthAndTheBuildDate) {
   ASSERT_GE(lines.size(), 12u);
   EXPECT_EQ(lines[0], "#   /" + std::string(75, '-') + "\\");
   EXPECT_EQ(lines[9], "#   \\" + std::string(75, '-') + "/");
-  EXPECT_EQ(lines[1].substr(0, 44), "#   |               Quorbel - Version 1.0_5 ");
+  EXPECT_EQ(lines[1].substr(0, 44), "#   |               Quorbel - Version " + banner_version() + " ");
   for (std::size_t index = 1; index < 9; ++index) {
     SCOPED_TRACE(lines[index]);
     EXPECT_EQ(lines[index].size(), 81u);
@@ -46,6 +56,44 @@ TEST(DriverProgram, BannerLinesHaveTheirWidthAndTheBuildDate) {
       lines[10], std::regex("#   Created: Date: [A-Z][a-z]{2} [ 123][0-9] [0-9]{4}  Time: [0-2][0-9]:[0-5][0-9]:[0-6][0-9]")))
       << lines[10];
   EXPECT_EQ(lines[11], "quorbel: a b c");
+}
+
+// The version a user sees, with --version and in the banner, is the one of CMake's project().
+TEST(DriverProgram, VersionIsTheProjectVersion) {
+  temporary_directory work;
+  program_run_options options;
+  options.directory = work.path;
+  program_result result = program_run(QUORBEL_BINARY, {"--version"}, options);
+  ASSERT_TRUE(result.exited);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, std::string("quorbel ") + QUORBEL_PROJECT_VERSION + "\n");
+  EXPECT_EQ(result.err, "");
+
+  result = program_run(QUORBEL_BINARY, {"a", "b", "c", "no_dir/d"}, options);
+  std::vector<std::string> lines = console_lines(result.out);
+  ASSERT_GE(lines.size(), 2u);
+  std::string title = "#   |               Quorbel - Version " + banner_version();
+  title.append(80 - title.size(), ' ');
+  EXPECT_EQ(lines[1], title + "|");
+}
+
+// project() is the one place the version is written: no source file and no manual page repeats
+// it in either form.
+TEST(DriverProgram, VersionIsWrittenNowhereInTheSources) {
+  namespace fs = std::filesystem;
+  std::size_t files = 0;
+  for (const char* folder : {"src", "man"}) {
+    for (const fs::directory_entry& entry :
+         fs::recursive_directory_iterator(fs::path(QUORBEL_SOURCE_DIR) / folder)) {
+      if (!entry.is_regular_file()) continue;
+      ++files;
+      std::ifstream stream(entry.path(), std::ios::binary);
+      const std::string text{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+      EXPECT_EQ(text.find(QUORBEL_PROJECT_VERSION), std::string::npos) << entry.path();
+      EXPECT_EQ(text.find(banner_version()), std::string::npos) << entry.path();
+    }
+  }
+  EXPECT_GT(files, 10u);
 }
 
 // A line is read whole, however long: under a small address-space limit a neutral line of 64 MB

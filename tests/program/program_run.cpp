@@ -63,13 +63,28 @@ program_result program_run(const std::string& binary, const std::vector<std::str
                            const program_run_options& options) {
   program_result result;
   temporary_directory capture;
+  // Another user may not reach the build folder (a clone in a folder only root can enter), so
+  // that run starts a copy of the program from a folder every user can enter.
+  temporary_directory reachable;
+  std::string start = binary;
+  if (options.user != 0) {
+    namespace fs = std::filesystem;
+    const fs::path copy = reachable.path / fs::path(binary).filename();
+    std::error_code error;
+    fs::copy_file(binary, copy, error);
+    fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec, error);
+    fs::permissions(reachable.path, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec,
+                    error);
+    start = copy.string();
+  }
   std::filesystem::path out_path = capture.path / "stdout";
   std::filesystem::path err_path = capture.path / "stderr";
   int out_fd = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   int err_fd = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   if (out_fd < 0 || err_fd < 0) return result;
   pid_t child = ::fork();
-  if (child == 0) program_start(binary, words, options, out_fd, err_fd);
+  if (child == 0) program_start(start, words, options, out_fd, err_fd);
   ::close(out_fd);
   ::close(err_fd);
   if (child < 0) return result;
