@@ -1,6 +1,7 @@
 #include "neutral/neutral_reader.h"
 
 #include <array>
+#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -190,9 +191,11 @@ bool rest_is_blank(const neutral_reading& reading) {
 
 /// Reports a line whose owner record is missing and passes it over.
 void report_missing_owner(neutral_reading& reading, std::string_view owner, std::string_view command) {
-  design_file_report_line(reading.file);
-  message_errorf("Error: %.*s command definition must preceed a %.*s command definition [From Read Neutral File]!",
-                 static_cast<int>(owner.size()), owner.data(), static_cast<int>(command.size()), command.data());
+  char message[128];
+  std::snprintf(message, sizeof message,
+                "Error: %.*s command definition must preceed a %.*s command definition [From Read Neutral File]!",
+                static_cast<int>(owner.size()), owner.data(), static_cast<int>(command.size()), command.data());
+  design_file_report_message(reading.file, message);
 }
 
 void read_b_units(neutral_reading& reading) {
