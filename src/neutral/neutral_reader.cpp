@@ -1,13 +1,12 @@
 #include "neutral/neutral_reader.h"
 
-#include <array>
 #include <cstdio>
 #include <string>
 #include <utility>
 
 #include "ground/message.h"
-#include "input/neutral_fields.h"
 #include "ground/text.h"
+#include "input/neutral_fields.h"
 
 namespace {
 
@@ -41,25 +40,8 @@ constexpr std::string_view command_contexts[] = {
 /// Longest name a record keeps, except the NET name and the last C_PIN field.
 constexpr std::size_t name_limit = 83;
 
-/// Classes of the bytes of a line for plain_fields_take.
-enum : uint8_t {
-  plain_part = 0,  ///< part of a field
-  plain_gap = 1,   ///< blank or tab, between fields
-  plain_other = 2, ///< a byte the field parser treats apart: quotes, "," and ";" around values,
-                   ///< white space other than blank and tab
-};
-
-constexpr std::array<uint8_t, 256> plain_classes = [] {
-  std::array<uint8_t, 256> table{};
-  for (int c : {' ', '\t'}) table[static_cast<std::size_t>(c)] = plain_gap;
-  for (int c : {'\n', '\v', '\f', '\r', '\'', '"', ',', ';', '\0'}) {
-    table[static_cast<std::size_t>(c)] = plain_other;
-  }
-  return table;
-}();
-
 /// The fields of the rest of a plain line, split in one pass. On a plain line (no byte of class
-/// plain_other, no continuation) the field parser takes exactly these fields, as fields and as
+/// char_class_apart, no continuation) the field parser takes exactly these fields, as fields and as
 /// values alike, so the commands read them from here without its per-field work.
 struct plain_fields {
   static constexpr int capacity = 12;
@@ -74,11 +56,11 @@ bool plain_fields_take(std::string_view text, char continuation, plain_fields& o
   out.next = 0;
   std::size_t at = 0;
   for (;;) {
-    while (at < text.size() && plain_classes[static_cast<unsigned char>(text[at])] == plain_gap) ++at;
+    while (at < text.size() && char_is_blank(text[at])) ++at;
     if (at >= text.size()) break;
     std::size_t start = at;
-    while (at < text.size() && plain_classes[static_cast<unsigned char>(text[at])] == plain_part) ++at;
-    if (at < text.size() && plain_classes[static_cast<unsigned char>(text[at])] == plain_other) return false;
+    while (at < text.size() && !char_in_classes(text[at], char_class_blank | char_class_apart)) ++at;
+    if (at < text.size() && char_is_apart(text[at])) return false;
     if (out.count == plain_fields::capacity) return false;
     out.fields[out.count++] = text.substr(start, at - start);
   }
