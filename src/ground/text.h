@@ -17,6 +17,9 @@ enum : uint8_t {
   char_class_lower = 8,   ///< a-z
   char_class_blank = 16,  ///< blank and tab: the separators of neutral fields
   char_class_control = 32,  ///< bytes 1 to 31 but tab, and 127: shown on the console as "?"
+  char_class_apart = 64,  ///< bytes the neutral field parser treats apart from field text besides
+                          ///< blank and tab: quotes, "," and ";" around values, white space other
+                          ///< than blank and tab, and NUL; a line holding one is not split in one pass
 };
 
 /// One entry per byte value; bytes above 127 belong to no class.
@@ -32,6 +35,9 @@ inline constexpr std::array<uint8_t, 256> char_classes = [] {
     if (c != '\t') table[static_cast<std::size_t>(c)] |= char_class_control;
   }
   table[127] |= char_class_control;
+  for (int c : {'\n', '\v', '\f', '\r', '\'', '"', ',', ';', '\0'}) {
+    table[static_cast<std::size_t>(c)] |= char_class_apart;
+  }
   return table;
 }();
 
@@ -39,6 +45,9 @@ inline bool char_is_space(char c) { return char_classes[static_cast<unsigned cha
 inline bool char_is_blank(char c) { return char_classes[static_cast<unsigned char>(c)] & char_class_blank; }
 inline bool char_is_digit(char c) { return char_classes[static_cast<unsigned char>(c)] & char_class_digit; }
 inline bool char_is_control(char c) { return char_classes[static_cast<unsigned char>(c)] & char_class_control; }
+inline bool char_is_apart(char c) { return char_classes[static_cast<unsigned char>(c)] & char_class_apart; }
+/// True if the character belongs to any of the classes (an or of char_class_ values).
+inline bool char_in_classes(char c, uint8_t classes) { return char_classes[static_cast<unsigned char>(c)] & classes; }
 inline bool char_is_alpha(char c) {
   return char_classes[static_cast<unsigned char>(c)] & (char_class_upper | char_class_lower);
 }

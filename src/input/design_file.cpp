@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ground/line_report.h"
 #include "ground/message.h"
 #include "ground/pending_file.h"
 #include "ground/text.h"
@@ -131,6 +132,15 @@ void design_file_take_raw_line(design_file& file) {
   file.line.swap(raw);
 }
 
+/// The line a report cites: the current one, or the earlier line a refused value began on.
+std::string_view design_file_cited_line(const design_file& file) {
+  return file.report_line_number != 0 ? std::string_view(file.report_line) : std::string_view(file.line);
+}
+
+uint32_t design_file_cited_number(const design_file& file) {
+  return file.report_line_number != 0 ? file.report_line_number : file.line_number;
+}
+
 }  // namespace
 
 void design_file_init(design_file& file) {
@@ -235,21 +245,13 @@ bool design_file_continue_line(design_file& file) {
 }
 
 void design_file_report_line(const design_file& file) {
-  bool earlier = file.report_line_number != 0;
-  const std::string& line = earlier ? file.report_line : file.line;
-  // The text is cut to the message limit anyway; a longer precision only costs time.
-  int shown = line.size() < message_buffer_size ? static_cast<int>(line.size())
-                                                : static_cast<int>(message_buffer_size);
-  message_errorf("(%06u) %.*s", earlier ? file.report_line_number : file.line_number, shown, line.data());
+  line_report_line(design_file_cited_number(file), design_file_cited_line(file));
 }
 
 void design_file_report_error(const design_file& file, std::string_view text) {
-  design_file_report_line(file);
-  // Nine blanks stand under "(%06d) "; a caret beyond the message limit is cut away with it.
-  int blanks = file.field_start < message_buffer_size ? static_cast<int>(file.field_start)
-                                                       : static_cast<int>(message_buffer_size);
-  message_errorf("         %*s^", blanks, "");
-  int length = text.size() < message_buffer_size ? static_cast<int>(text.size())
-                                                  : static_cast<int>(message_buffer_size);
-  message_errorf("Error: %.*s!", length, text.data());
+  line_report_error(design_file_cited_number(file), design_file_cited_line(file), file.field_start, text);
+}
+
+void design_file_report_message(const design_file& file, std::string_view message) {
+  line_report_message(design_file_cited_number(file), design_file_cited_line(file), message);
 }

@@ -1,6 +1,6 @@
 // The design file: one file the program reads or writes, with its path, stream, open mode, the
 // current line and its number, and the scanning position the neutral field parser moves forward.
-// It also prints the line-numbered reports whose caret points at the offending place of a line.
+// It also cites its current line in the line-numbered reports, the caret under the offending place.
 #pragma once
 
 #include <cstddef>
@@ -81,3 +81,6 @@ bool design_file_continue_line(design_file& file);
 void design_file_report_line(const design_file& file);
 /// Prints the line report, a caret under `field_start`, and "Error: %s!" with the text.
 void design_file_report_error(const design_file& file, std::string_view text);
+/// Prints the line report and then the message as it is (it carries its own "Error: ...!"); the
+/// message must not lie in message_buffer.
+void design_file_report_message(const design_file& file, std::string_view message);

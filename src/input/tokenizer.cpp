@@ -5,10 +5,17 @@
 #include <cstdio>
 #include <iterator>
 
-#include "ground/message.h"
+#include "ground/line_report.h"
 #include "ground/text.h"
 
 namespace {
+/// The text of a line as a report cites it: without the line feed and carriage returns that end it.
+std::string_view source_line_cited_text(const source_line& line) {
+  std::string_view text = line.text;
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+  return text;
+}
+
 /// Token text a statement's buffer keeps for the next statement.
 constexpr std::size_t token_list_kept_text = std::size_t{64} << 10;
 
@@ -295,27 +302,12 @@ void tokenizer_clear(tokenizer& state) {
   state.current_line = keep;
 }
 
-void source_line_print(const source_line& line) {
-  std::string_view text = line.text;
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
-  // The writer cuts the report anyway; formatting no more than it can print keeps a report on a
-  // huge line as cheap as one on a short line.
-  text = text.substr(0, std::min(text.size(), message_buffer_size));
-  message_errorf("(%06u) %.*s", line.line_number, static_cast<int>(text.size()), text.data());
-}
-
 void source_line_report(const source_line& line, std::string_view message) {
-  source_line_print(line);
-  message_error(message);
+  line_report_message(line.line_number, source_line_cited_text(line), message);
 }
 
 void tokenizer_report_error(const tokenizer& state, std::string_view message) {
   const source_line& line = *state.current_line;
-  source_line_print(line);
-  // The caret stands under the character at the scanning position; blanks beyond what the writer
-  // prints are not built.
-  std::string caret(9 + std::min(line.position, message_text_limit), ' ');
-  caret.push_back('^');
-  message_error(caret);
-  message_errorf("Error: %.*s!", static_cast<int>(message.size()), message.data());
+  // The caret stands under the character at the scanning position.
+  line_report_error(line.line_number, source_line_cited_text(line), line.position, message);
 }

@@ -116,10 +116,9 @@ bool tokenizer_next_token(tokenizer& state, const token_symbol_lists& lists);
 /// Frees every token and every line; only a current line with characters left to scan stays, as
 /// the one line, with its position, so a statement after another's ";" on the same line is read.
 void tokenizer_clear(tokenizer& state);
-/// Prints the line report of the line and then the message unchanged, both through message_error.
+/// Prints the line report of the line (its text without the CR and LF that end it) and then the
+/// message unchanged, both through message_error.
 void source_line_report(const source_line& line, std::string_view message);
-/// Prints "(%06d) %s" with the line's number and text (trailing CR and LF removed).
-void source_line_print(const source_line& line);
 
 /// Reads the next physical line of the stream into `out` (replacing it): every byte up to and
 /// including its line feed, or up to the end of the file, NUL bytes dropped. False at the end.

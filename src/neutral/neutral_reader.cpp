@@ -1,12 +1,13 @@
 #include "neutral/neutral_reader.h"
 
-#include <array>
+#include <cstdio>
 #include <string>
 #include <utility>
 
 #include "ground/message.h"
-#include "input/neutral_fields.h"
 #include "ground/text.h"
+#include "input/neutral_fields.h"
+#include "neutral/field_source.h"
 
 namespace {
 
@@ -37,67 +38,14 @@ constexpr std::string_view command_contexts[] = {
     "Parsing PAD command [From Read Neutral File]",     "Parsing P_SHAPE command [From Read Neutral File]",
 };
 
-/// Longest name a record keeps, except the NET name and the last C_PIN field.
-constexpr std::size_t name_limit = 83;
-
-/// Classes of the bytes of a line for plain_fields_take.
-enum : uint8_t {
-  plain_part = 0,  ///< part of a field
-  plain_gap = 1,   ///< blank or tab, between fields
-  plain_other = 2, ///< a byte the field parser treats apart: quotes, "," and ";" around values,
-                   ///< white space other than blank and tab
-};
-
-constexpr std::array<uint8_t, 256> plain_classes = [] {
-  std::array<uint8_t, 256> table{};
-  for (int c : {' ', '\t'}) table[static_cast<std::size_t>(c)] = plain_gap;
-  for (int c : {'\n', '\v', '\f', '\r', '\'', '"', ',', ';', '\0'}) {
-    table[static_cast<std::size_t>(c)] = plain_other;
-  }
-  return table;
-}();
-
-/// The fields of the rest of a plain line, split in one pass. On a plain line (no byte of class
-/// plain_other, no continuation) the field parser takes exactly these fields, as fields and as
-/// values alike, so the commands read them from here without its per-field work.
-struct plain_fields {
-  static constexpr int capacity = 12;
-  std::string_view fields[capacity];
-  int count = 0;  ///< fields found
-  int next = 0;   ///< the next field to hand out
-};
-
-/// Splits the text into fields; false if it is not a plain line, or has too many fields.
-bool plain_fields_take(std::string_view text, char continuation, plain_fields& out) {
-  out.count = 0;
-  out.next = 0;
-  std::size_t at = 0;
-  for (;;) {
-    while (at < text.size() && plain_classes[static_cast<unsigned char>(text[at])] == plain_gap) ++at;
-    if (at >= text.size()) break;
-    std::size_t start = at;
-    while (at < text.size() && plain_classes[static_cast<unsigned char>(text[at])] == plain_part) ++at;
-    if (at < text.size() && plain_classes[static_cast<unsigned char>(text[at])] == plain_other) return false;
-    if (out.count == plain_fields::capacity) return false;
-    out.fields[out.count++] = text.substr(start, at - start);
-  }
-  // A last field that is the continuation character joins the next line.
-  return out.count == 0 || out.fields[out.count - 1] != std::string_view(&continuation, 1);
-}
-
-/// The state of one reading: the file, the design it fills, and the fields of the line being
-/// read, each copied once from the line and moved into the record the line adds. A plain line is
-/// read from its split fields; when that fails (a field missing, too long or not converting) the
-/// command reads the line again through the field parser, which reports what failed.
+/// The state of one reading: the file, the design it fills, the source of the fields of the
+/// line being read, and those fields, each copied once from the line and moved into the record
+/// the line adds.
 struct neutral_reading {
   design_file& file;
   neutral_design& design;
   int16_t& units_code;
-  std::string_view context;  ///< the context message of the command being read
-  bool split_plain_lines;    ///< plain lines are read from their split fields
-  bool plain = false;        ///< the line is read from `fields`
-  bool again = false;        ///< reading from `fields` failed: the line is to be read again
-  plain_fields fields{};
+  field_source fields{};
   name_field names[4]{};
   name_field words[4]{};
   name_field layers[4]{};  ///< the layer names of a PAD line: side-1 from and to, side-2 from and to
@@ -124,75 +72,13 @@ neutral_command neutral_command_of(std::string_view field) {
   return command_none;
 }
 
-/// The next field of a plain line; none (and the line is to be read again) when there is none.
-const std::string_view* plain_next(neutral_reading& reading) {
-  if (reading.fields.next < reading.fields.count) return &reading.fields.fields[reading.fields.next++];
-  reading.again = true;
-  return nullptr;
-}
-
-/// Fails the reading of a plain line, which is then read again through the field parser.
-bool plain_fail(neutral_reading& reading) {
-  reading.again = true;
-  return false;
-}
-
-bool read_name(neutral_reading& reading, name_field& out, std::size_t capacity = name_limit) {
-  if (reading.plain) {
-    const std::string_view* field = plain_next(reading);
-    if (field == nullptr || field->size() > capacity) return plain_fail(reading);
-    out.assign(*field);
-    return true;
-  }
-  std::string_view value;
-  if (design_file_read_value_view(reading.file, value, capacity) == 1) {
-    out.assign(value);
-    return true;
-  }
-  design_file_report_error(reading.file, reading.context);
-  return false;
-}
-
-bool read_word(neutral_reading& reading, name_field& out) {
-  if (reading.plain) {
-    const std::string_view* field = plain_next(reading);
-    if (field == nullptr || field->size() > field_short_text_limit) return plain_fail(reading);
-    out.assign(*field);
-    return true;
-  }
-  std::string_view word;
-  if (!design_file_read_field_view(reading.file, field_short_text, word, reading.context)) return false;
-  out.assign(word);
-  return true;
-}
-
-bool read_real(neutral_reading& reading, double& out) {
-  if (reading.plain) {
-    const std::string_view* field = plain_next(reading);
-    return (field != nullptr && parse_double(*field, out)) || plain_fail(reading);
-  }
-  return design_file_read_field(reading.file, field_real, out, reading.context);
-}
-
-bool read_integer(neutral_reading& reading, int32_t& out) {
-  if (reading.plain) {
-    const std::string_view* field = plain_next(reading);
-    return (field != nullptr && parse_int(*field, out)) || plain_fail(reading);
-  }
-  return design_file_read_field(reading.file, field_integer, out, reading.context);
-}
-
-/// True if nothing but white space is left of the line.
-bool rest_is_blank(const neutral_reading& reading) {
-  if (reading.plain) return reading.fields.next >= reading.fields.count;
-  return design_file_rest_is_blank(reading.file);
-}
-
 /// Reports a line whose owner record is missing and passes it over.
 void report_missing_owner(neutral_reading& reading, std::string_view owner, std::string_view command) {
-  design_file_report_line(reading.file);
-  message_errorf("Error: %.*s command definition must preceed a %.*s command definition [From Read Neutral File]!",
-                 static_cast<int>(owner.size()), owner.data(), static_cast<int>(command.size()), command.data());
+  char message[128];
+  std::snprintf(message, sizeof message,
+                "Error: %.*s command definition must preceed a %.*s command definition [From Read Neutral File]!",
+                static_cast<int>(owner.size()), owner.data(), static_cast<int>(command.size()), command.data());
+  design_file_report_message(reading.file, message);
 }
 
 void read_b_units(neutral_reading& reading) {
@@ -201,8 +87,8 @@ void read_b_units(neutral_reading& reading) {
     int16_t code;
   } units[] = {{"inches", units_inches}, {"cm", units_cm},     {"mm", units_mm},
                {"mils", units_mils},     {"tmil", units_tmils}, {"microns", units_microns}};
-  std::string_view unit;
-  if (!design_file_read_field_view(reading.file, field_short_text, unit, reading.context)) return;
+  name_field& unit = reading.words[0];
+  if (!field_source_word(reading.fields, unit)) return;
   for (const auto& known : units) {
     if (text_istarts_with(unit, known.name)) {
       reading.units_code = known.code;
@@ -212,20 +98,21 @@ void read_b_units(neutral_reading& reading) {
 }
 
 void read_net(neutral_reading& reading) {
-  if (!read_name(reading, reading.names[0], value_unlimited)) return;
+  if (!field_source_name(reading.fields, reading.names[0], value_unlimited)) return;
   net* entry = neutral_design_new<net>(reading.design);
   entry->name = std::move(reading.names[0]);
   list_append(reading.design.nets, entry);
 }
 
 void read_n_pin(neutral_reading& reading) {
+  field_source& fields = reading.fields;
   int32_t second_value = -1;
-  if (!read_name(reading, reading.names[0]) || !read_real(reading, reading.reals[0]) ||
-      !read_real(reading, reading.reals[1]) || !read_name(reading, reading.names[1]) ||
-      !read_integer(reading, reading.integers[0])) {
+  if (!field_source_name(fields, reading.names[0]) || !field_source_real(fields, reading.reals[0]) ||
+      !field_source_real(fields, reading.reals[1]) || !field_source_name(fields, reading.names[1]) ||
+      !field_source_integer(fields, reading.integers[0])) {
     return;
   }
-  if (!rest_is_blank(reading) && !read_integer(reading, second_value)) return;
+  if (!field_source_rest_blank(fields) && !field_source_integer(fields, second_value)) return;
   net* owner = reading.design.nets.tail;
   if (owner == nullptr) return report_missing_owner(reading, "NET", "N_PIN");
   net_pin* entry = neutral_design_new<net_pin>(reading.design);
@@ -238,9 +125,10 @@ void read_n_pin(neutral_reading& reading) {
 }
 
 void read_n_via(neutral_reading& reading) {
-  if (!read_real(reading, reading.reals[0]) || !read_real(reading, reading.reals[1]) ||
-      !read_name(reading, reading.names[0]) || !read_integer(reading, reading.integers[0]) ||
-      !read_integer(reading, reading.integers[1])) {
+  field_source& fields = reading.fields;
+  if (!field_source_real(fields, reading.reals[0]) || !field_source_real(fields, reading.reals[1]) ||
+      !field_source_name(fields, reading.names[0]) || !field_source_integer(fields, reading.integers[0]) ||
+      !field_source_integer(fields, reading.integers[1])) {
     return;
   }
   net* owner = reading.design.nets.tail;
@@ -254,7 +142,7 @@ void read_n_via(neutral_reading& reading) {
 }
 
 void read_geom(neutral_reading& reading) {
-  if (!read_name(reading, reading.names[0])) return;
+  if (!field_source_name(reading.fields, reading.names[0])) return;
   geom* entry = neutral_design_new<geom>(reading.design);
   entry->name = std::move(reading.names[0]);
   list_append(reading.design.geoms, entry);
@@ -268,13 +156,14 @@ int16_t mount_of(std::string_view word) {
 }
 
 void read_g_pin(neutral_reading& reading) {
+  field_source& fields = reading.fields;
   double real_value = 0.0;
-  if (!read_name(reading, reading.names[0]) || !read_real(reading, reading.reals[0]) ||
-      !read_real(reading, reading.reals[1]) || !read_name(reading, reading.names[1]) ||
-      !read_word(reading, reading.words[0])) {
+  if (!field_source_name(fields, reading.names[0]) || !field_source_real(fields, reading.reals[0]) ||
+      !field_source_real(fields, reading.reals[1]) || !field_source_name(fields, reading.names[1]) ||
+      !field_source_word(fields, reading.words[0])) {
     return;
   }
-  if (!rest_is_blank(reading) && !read_real(reading, real_value)) return;
+  if (!field_source_rest_blank(fields) && !field_source_real(fields, real_value)) return;
   geom* owner = reading.design.geoms.tail;
   if (owner == nullptr) return report_missing_owner(reading, "GEOM", "G_PIN");
   geom_pin* entry = neutral_design_new<geom_pin>(reading.design);
@@ -287,14 +176,15 @@ void read_g_pin(neutral_reading& reading) {
 }
 
 void read_comp(neutral_reading& reading) {
+  field_source& fields = reading.fields;
   for (name_field& name : reading.names) {
-    if (!read_name(reading, name)) return;
+    if (!field_source_name(fields, name)) return;
   }
-  bool placed = !rest_is_blank(reading);
+  bool placed = !field_source_rest_blank(fields);
   point location;
   int32_t values[2] = {0, 0};
-  if (placed && (!read_real(reading, location.x) || !read_real(reading, location.y) ||
-                 !read_integer(reading, values[0]) || !read_integer(reading, values[1]))) {
+  if (placed && (!field_source_real(fields, location.x) || !field_source_real(fields, location.y) ||
+                 !field_source_integer(fields, values[0]) || !field_source_integer(fields, values[1]))) {
     return;
   }
   comp* entry = neutral_design_new<comp>(reading.design);
@@ -310,11 +200,12 @@ void read_comp(neutral_reading& reading) {
 }
 
 void read_c_pin(neutral_reading& reading) {
+  field_source& fields = reading.fields;
   int32_t* values = reading.integers;
-  if (!read_name(reading, reading.names[0]) || !read_real(reading, reading.reals[0]) ||
-      !read_real(reading, reading.reals[1]) || !read_integer(reading, values[0]) ||
-      !read_integer(reading, values[1]) || !read_integer(reading, values[2]) ||
-      !read_name(reading, reading.names[1]) || !read_name(reading, reading.names[2], value_unlimited)) {
+  if (!field_source_name(fields, reading.names[0]) || !field_source_real(fields, reading.reals[0]) ||
+      !field_source_real(fields, reading.reals[1]) || !field_source_integer(fields, values[0]) ||
+      !field_source_integer(fields, values[1]) || !field_source_integer(fields, values[2]) ||
+      !field_source_name(fields, reading.names[1]) || !field_source_name(fields, reading.names[2], value_unlimited)) {
     return;
   }
   comp* owner = reading.design.comps.tail;
@@ -344,18 +235,20 @@ int16_t pad_type_of(std::string_view category, std::string_view technology) {
 }
 
 void read_pad(neutral_reading& reading) {
+  field_source& fields = reading.fields;
   name_field& category = reading.words[0];
   name_field& technology = reading.words[1];
   name_field& value = reading.words[2];
   name_field* layers = reading.layers;
-  if (!read_word(reading, category) || !read_name(reading, reading.names[0]) ||
-      !read_word(reading, technology) || !read_word(reading, value)) {
+  if (!field_source_word(fields, category) || !field_source_name(fields, reading.names[0]) ||
+      !field_source_word(fields, technology) || !field_source_word(fields, value)) {
     return;
   }
   for (int i = 0; i < 4; ++i) string_field_empty(layers[i]);
   bool pin = text_iequal(category, "PIN");
-  if (pin && (!read_word(reading, layers[0]) || !read_word(reading, layers[1]))) return;
-  if (pin && text_iequal(technology, "SURF") && (!read_word(reading, layers[2]) || !read_word(reading, layers[3]))) {
+  if (pin && (!field_source_word(fields, layers[0]) || !field_source_word(fields, layers[1]))) return;
+  if (pin && text_iequal(technology, "SURF") &&
+      (!field_source_word(fields, layers[2]) || !field_source_word(fields, layers[3]))) {
     return;
   }
   pad* entry = neutral_design_new<pad>(reading.design);
@@ -375,19 +268,21 @@ void read_pad(neutral_reading& reading) {
 }
 
 void read_p_shape(neutral_reading& reading) {
+  field_source& fields = reading.fields;
   name_field& layer = reading.words[0];
   name_field& shape = reading.words[1];
   double& width = reading.reals[0];
   double height = 0.0;
   point offset;
-  if (!read_name(reading, reading.names[0]) || !read_word(reading, layer) || !read_word(reading, shape) ||
-      !read_real(reading, width)) {
+  if (!field_source_name(fields, reading.names[0]) || !field_source_word(fields, layer) ||
+      !field_source_word(fields, shape) || !field_source_real(fields, width)) {
     return;
   }
   bool rectangle = text_iequal(shape, "RECTANGLE");
-  if (rectangle && !read_real(reading, height)) return;
-  if (!rest_is_blank(reading) &&
-      (!read_word(reading, reading.words[2]) || !read_real(reading, offset.x) || !read_real(reading, offset.y))) {
+  if (rectangle && !field_source_real(fields, height)) return;
+  if (!field_source_rest_blank(fields) && (!field_source_word(fields, reading.words[2]) ||
+                                           !field_source_real(fields, offset.x) ||
+                                           !field_source_real(fields, offset.y))) {
     return;
   }
   pad* owner = find_pad(reading.design, reading.names[0]);
@@ -407,7 +302,10 @@ void read_p_shape(neutral_reading& reading) {
   list_append(owner->shapes, entry);
 }
 
-void read_command_fields(neutral_reading& reading, neutral_command command) {
+/// Reads the rest of the current line as a line of the command, into the design. The command
+/// takes its fields from the field source, which splits a plain line in one pass.
+void read_command(neutral_reading& reading, neutral_command command) {
+  field_source_begin(reading.fields, command_contexts[command]);
   switch (command) {
     case command_b_units: return read_b_units(reading);
     case command_net: return read_net(reading);
@@ -423,22 +321,6 @@ void read_command_fields(neutral_reading& reading, neutral_command command) {
   }
 }
 
-/// Reads the fields of one line of the command into the design: from its split fields when the
-/// line is plain, and through the field parser when it is not or when that fails.
-void read_command(neutral_reading& reading, neutral_command command) {
-  reading.context = command_contexts[command];
-  design_file& file = reading.file;
-  reading.again = false;
-  reading.plain = reading.split_plain_lines && command != command_b_units &&
-                  plain_fields_take(std::string_view(file.line).substr(file.position), file.continuation_char,
-                                    reading.fields);
-  read_command_fields(reading, command);
-  if (!reading.again) return;
-  // Reading the split fields leaves the file's position where the fields begin.
-  reading.plain = false;
-  read_command_fields(reading, command);
-}
-
 }  // namespace
 
 void read_neutral_file(neutral_input& input, std::string_view path, int16_t mode, neutral_design& design) {
@@ -451,7 +333,8 @@ void read_neutral_file(neutral_input& input, std::string_view path, int16_t mode
   design_file_open(file);
   if (file.stream != nullptr) {
     message_notef("Reading: %s [From Read Neutral File]", file.path.c_str());
-    neutral_reading reading{file, design, input.units_code, line_context, input.split_plain_lines};
+    neutral_reading reading{file, design, input.units_code};
+    field_source_init(reading.fields, file, input.split_plain_lines);
     std::string_view keyword;
     while (design_file_next_line(file)) {
       if (design_file_line_is_blank(file)) continue;

@@ -24,6 +24,33 @@ TEST(CharClasses, SevenBitOnly) {
   EXPECT_EQ(char_upper('_'), '_');
 }
 
+TEST(CharClasses, EveryByteInItsClasses) {
+  // Each class spelled out as the set of bytes it holds, checked against all 256 entries.
+  const struct {
+    uint8_t flag;
+    std::string members;
+  } classes[] = {
+      {char_class_space, " \t\n\v\f\r"},
+      {char_class_blank, " \t"},
+      {char_class_digit, "0123456789"},
+      {char_class_upper, "ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
+      {char_class_lower, "abcdefghijklmnopqrstuvwxyz"},
+      {char_class_apart, std::string("\n\v\f\r'\",;", 8) + '\0'},
+  };
+  for (const auto& c : classes) {
+    for (int byte = 0; byte < 256; ++byte) {
+      char ch = static_cast<char>(byte);
+      bool member = c.members.find(ch) != std::string::npos;
+      EXPECT_EQ(char_in_classes(ch, c.flag), member) << "class " << int(c.flag) << " byte " << byte;
+    }
+  }
+  for (int byte = 0; byte < 256; ++byte) {
+    char ch = static_cast<char>(byte);
+    EXPECT_EQ(char_is_control(ch), (byte >= 1 && byte < 32 && byte != '\t') || byte == 127) << byte;
+    EXPECT_EQ(char_is_apart(ch), char_in_classes(ch, char_class_apart)) << byte;
+  }
+}
+
 TEST(TextCompare, CaseInsensitive) {
   EXPECT_TRUE(text_iequal("Signal_Top", "SIGNAL_TOP"));
   EXPECT_FALSE(text_iequal("TOP", "TOPS"));

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "../input/design_file_fixture.h"
 
@@ -67,9 +70,10 @@ struct reading_result {
 };
 
 /// Reads a neutral file of the given text; checks the reading note and returns the rest.
-reading_result read_text(const std::string& content) {
+reading_result read_text(const std::string& content, bool split_plain_lines = true) {
   const std::string path = write_test_file(content);
   neutral_input input;
+  input.split_plain_lines = split_plain_lines;
   neutral_design* design = create_neutral_design();
   testing::internal::CaptureStdout();
   read_neutral_file(input, path, open_read_text, *design);
@@ -329,6 +333,82 @@ TEST(NeutralReader, BadBytes) {
       {"last line without a line feed", "NET A\nNET B", "units 0\nnet [A]\nnet [B]\n", ""},
   };
   run_cases(std::begin(cases), std::end(cases));
+}
+
+/// A line of a command with every field it can read, the form of each (n name, u name without
+/// limit, w word, r real, i integer) and the numbers of fields that make a whole line.
+struct command_fields {
+  std::string keyword;
+  std::vector<std::pair<std::string, char>> fields;
+  std::vector<std::size_t> whole;
+};
+
+/// A value of the form that the command refuses; none for a name without limit.
+std::string refused_value(char form) {
+  switch (form) {
+    case 'n': return std::string(84, 'n');
+    case 'w': return std::string(82, 'w');
+    case 'r': return "x";
+    case 'i': return "y";
+    default: return "";
+  }
+}
+
+TEST(NeutralReader, EveryFieldFailsAlikeSplitOrParsed) {
+  // Owners for the pin lines and the pad of the P_SHAPE line; the line read is line 5.
+  const std::string owners = "NET n\nGEOM g\nCOMP c a b d\nPAD VIA v THRU 1\n";
+  const std::string owners_only = read_text(owners).design;
+  const command_fields commands[] = {
+      {"B_UNITS", {{"mils", 'w'}}, {1}},
+      {"NET", {{"n2", 'u'}}, {1}},
+      {"N_PIN", {{"p", 'n'}, {"1", 'r'}, {"2", 'r'}, {"q", 'n'}, {"3", 'i'}, {"4", 'i'}}, {5, 6}},
+      {"N_VIA", {{"1", 'r'}, {"2", 'r'}, {"v", 'n'}, {"1", 'i'}, {"4", 'i'}}, {5}},
+      {"GEOM", {{"g2", 'n'}}, {1}},
+      {"G_PIN", {{"p", 'n'}, {"1", 'r'}, {"2", 'r'}, {"q", 'n'}, {"Thru", 'w'}, {"2.5", 'r'}}, {5, 6}},
+      {"COMP", {{"u", 'n'}, {"a", 'n'}, {"b", 'n'}, {"d", 'n'}, {"1", 'r'}, {"2", 'r'}, {"3", 'i'}, {"4", 'i'}},
+       {4, 8}},
+      {"C_PIN", {{"1", 'n'}, {"1", 'r'}, {"2", 'r'}, {"-1", 'i'}, {"1", 'i'}, {"90", 'i'}, {"v", 'n'}, {"t", 'u'}},
+       {8}},
+      {"PAD", {{"PIN", 'w'}, {"s", 'n'}, {"SURF", 'w'}, {"none", 'w'}, {"T1", 'w'}, {"T2", 'w'}, {"B1", 'w'},
+               {"B2", 'w'}},
+       {8}},
+      {"PAD", {{"VIA", 'w'}, {"v2", 'n'}, {"SEG", 'w'}, {"1", 'w'}}, {4}},
+      {"P_SHAPE", {{"v", 'n'}, {"L", 'w'}, {"RECTANGLE", 'w'}, {"10", 'r'}, {"20", 'r'}, {"X", 'w'}, {"1", 'r'},
+                   {"2", 'r'}},
+       {5, 8}},
+  };
+  for (const command_fields& c : commands) {
+    const std::string command = c.keyword + " command";
+    for (const std::string gap : {" ", " \t  "}) {
+      // Every field present and then each refused in turn, and the line cut before each field.
+      for (std::size_t k = 0; k <= 2 * c.fields.size(); ++k) {
+        bool cut = k > c.fields.size();
+        std::size_t at = cut ? k - c.fields.size() - 1 : k;
+        if (!cut && k < c.fields.size() && refused_value(c.fields[k].second).empty()) continue;
+        std::string line = c.keyword;
+        std::size_t caret = 0;
+        for (std::size_t i = 0; i < (cut ? at : c.fields.size()); ++i) {
+          line += gap;
+          if (i == at) caret = line.size();
+          line += i == at ? refused_value(c.fields[i].second) : c.fields[i].first;
+        }
+        if (cut) caret = line.size();
+        bool whole = cut ? std::find(c.whole.begin(), c.whole.end(), at) != c.whole.end() : at == c.fields.size();
+        const std::string label = c.keyword + " [" + line + "]";
+        reading_result split = read_text(owners + line + "\n", true);
+        reading_result parsed = read_text(owners + line + "\n", false);
+        EXPECT_EQ(split.console, parsed.console) << label;
+        EXPECT_EQ(split.design, parsed.design) << label;
+        if (whole) {
+          EXPECT_EQ(split.console, "") << label;
+          EXPECT_NE(split.design, owners_only) << label;
+        } else {
+          EXPECT_EQ(split.console, field_report(command, line, 5, caret)) << label;
+          EXPECT_EQ(split.design, owners_only) << label;
+        }
+      }
+    }
+  }
 }
 
 TEST(NeutralReader, InputThatCannotBeRead) {
