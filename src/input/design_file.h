@@ -42,6 +42,8 @@ struct design_file {
   char continuation_char = 0;    ///< ending a line after white space, joins the next line; 0: none
   stream_reader reader;          ///< buffered reading of `stream` (inputs)
   std::string raw;               ///< the raw line as read, reused from line to line
+  std::string field_buffer;      ///< a field whose line a continuation line replaced, for its view
+  std::string value_buffer;      ///< a value put together (quoted, or continued), for its view
   std::unique_ptr<char[]> write_buffer;  ///< the large output buffer of a writing stream
   std::string temporary_path;    ///< a replacing output is written here, then renamed; empty: in place
   std::string replaced_path;     ///< the file the temporary file is renamed over (links followed)

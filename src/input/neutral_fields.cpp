@@ -4,13 +4,6 @@
 
 namespace {
 
-/// A field taken from a line that a continuation line then replaced is kept here; every other
-/// field is a view into the current line, copied nowhere.
-std::string field_buffer;
-
-/// A value that had to be put together (quoted, or followed by a continuation line) for a view.
-std::string value_buffer;
-
 /// Moves `position` past blanks and tabs, the separators of fields.
 void skip_blanks(std::size_t& position, std::string_view text) {
   while (position < text.size() && char_is_blank(text[position])) ++position;
@@ -42,7 +35,7 @@ bool continuation_ahead(const design_file& file) {
 
 /// Takes the next field as a view, following continuation lines before and after it;
 /// `field_start` marks where the field was expected. Reports and fails when there is none. The
-/// view lies in the current line, or in field_buffer when a continuation line followed.
+/// view lies in the current line, or in the file's field buffer when a continuation line followed.
 bool design_file_take_field(design_file& file, std::string_view context, std::string_view& field) {
   file.field_start = file.position;
   if (!continue_line(file)) return field_fail(file, context);
@@ -57,8 +50,8 @@ bool design_file_take_field(design_file& file, std::string_view context, std::st
   file.position = at;
   if (!continuation_ahead(file)) return true;
   // The line the field lies in is about to be replaced.
-  field_buffer.assign(field);
-  field = field_buffer;
+  file.field_buffer.assign(field);
+  field = file.field_buffer;
   uint32_t line_before = file.line_number;
   if (!continue_line(file)) return field_fail(file, context);
   if (file.line_number != line_before) skip_blanks(file.position, file.line);
@@ -268,7 +261,7 @@ int16_t design_file_read_value(design_file& file, std::string& out, std::size_t 
 int16_t design_file_read_value_view(design_file& file, std::string_view& out, std::size_t capacity) {
   bool scanned = false;
   std::string_view value;
-  int16_t result = read_value(file, value, value_buffer, capacity, scanned);
+  int16_t result = read_value(file, value, file.value_buffer, capacity, scanned);
   if (result == 1) out = value;
   return result;
 }
