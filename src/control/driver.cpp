@@ -4,18 +4,14 @@
 #include <string>
 #include <string_view>
 
+#include "control/board_input.h"
 #include "control/memory.h"
 #include "control/message.h"
 #include "input/design_file.h"
 #include "input/name_resolution.h"
-#include "neutral/design.h"
-#include "neutral/neutral_reader.h"
-#include "rules/artwork_layer.h"
-#include "rules/physical_layer.h"
 #include "shell/shell_command_line.h"
 #include "shell/shell_table.h"
 #include "terminals/artwork_terminal_file.h"
-#include "terminals/terminal_generation.h"
 
 namespace {
 constexpr const char* command_name = "quorbel";
@@ -33,14 +29,8 @@ struct driver_run {
   std::string tech_name;
   std::string neutral_name;
   std::string output_name;
-  artwork_layer_list artwork_layers;
-  physical_layer_list physical_layers;
-  neutral_design* design = nullptr;
-  artwork_order_reader artwork_reader;
-  physical_rule_reader physical_reader;
-  neutral_input neutral;
+  board_input board;
   design_file output;
-  int16_t units_code = 0;
 };
 
 driver_run* the_run = nullptr;
@@ -94,15 +84,9 @@ void driver_print_banner() {
 
 // Reads the three inputs, ties the layers, prepares the pads and writes the output.
 void driver_run_steps(driver_run& run) {
-  read_artwork_order_file(run.artwork_reader, run.artwork_order_name, open_read_text, run.artwork_layers);
-  read_physical_rule_file(run.physical_reader, run.tech_name, open_read_text, run.physical_layers);
-  read_neutral_file(run.neutral, run.neutral_name, open_read_text, *run.design);
-  run.units_code = run.neutral.units_code;
-  assign_physical_layers(run.artwork_layers.head, run.physical_layers.head);
-  resolve_pad_layers(*run.design, run.physical_layers);
-  compute_pad_extents(*run.design, run.physical_layers);
-  write_artwork_terminal_file(run.output, run.output_name, open_write_replace, run.units_code,
-                              run.artwork_layers, *run.design);
+  board_input_read(run.board, run.artwork_order_name, run.tech_name, run.neutral_name);
+  write_artwork_terminal_file(run.output, run.output_name, open_write_replace, run.board.units_code,
+                              run.board.artwork_layers, *run.board.design);
 }
 }  // namespace
 
@@ -121,9 +105,7 @@ int run_driver(int argc, char** argv) {
   driver_fetch_names(run);
   driver_print_banner();
 
-  artwork_layer_list_init(run.artwork_layers);
-  physical_layer_list_init(run.physical_layers);
-  run.design = create_neutral_design();
+  board_input_init(run.board);
 
   resolve_version_name(run.artwork_order_name);
   resolve_version_name(run.tech_name);
