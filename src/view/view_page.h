@@ -1,0 +1,28 @@
+// The board page: one self-contained HTML file made of the template, the style sheet, the board's
+// data and the script. The data are a JSON record of names, layers and ranges, and the flat
+// arrays of view_board as base64 of their little-endian bytes, each in a script element of its
+// own that the script decodes into a typed array.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "view/view_board.h"
+
+/// What the page says about where it came from.
+struct view_page_source {
+  std::string title;        ///< the board's name, shown as the page's title
+  std::string version;      ///< the program's version
+};
+
+/// The JSON record of everything but the flat arrays.
+std::string view_page_board_json(const view_board& board, const view_page_source& source);
+
+/// Writes the whole page on the stream; false if a piece of the template is missing (then
+/// nothing is written). Write errors show on the stream.
+bool view_page_write(std::FILE* stream, const view_board& board, const view_page_source& source);
+
+/// Writes the page to `path` through a temporary file beside it, renamed into place only when
+/// everything was written and closed; reports a failure on the console and returns false.
+bool view_page_save(std::string_view path, const view_board& board, const view_page_source& source);
