@@ -13,6 +13,7 @@
 #include "control/message.h"
 #include "view/view_assets.h"
 #include "view/view_encode.h"
+#include "view/view_pack.h"
 
 static_assert(std::endian::native == std::endian::little,
               "the page reads its arrays as little-endian bytes");
@@ -132,16 +133,18 @@ void json_counts(std::string& out, const view_counts& counts) {
   out += "},\n";
 }
 
-/// One flat array as a script element: its kind, its length and its bytes in base64.
-void write_array(std::FILE* stream, const char* id, const char* kind, const void* data,
-                 std::size_t count, std::size_t item_size) {
-  char head[160];
+/// One flat array as a script element: its kind, its length, anything more the page needs to
+/// read it back, and its bytes in base64.
+void write_array(std::FILE* stream, const char* id, const char* kind, std::size_t count,
+                 const std::string& more, const void* data, std::size_t size) {
+  char head[200];
   std::snprintf(head, sizeof head,
-                "<script type=\"application/octet-stream\" id=\"%s\" data-kind=\"%s\" data-length=\"%zu\">",
+                "<script type=\"application/octet-stream\" id=\"%s\" data-kind=\"%s\" data-length=\"%zu\"",
                 id, kind, count);
   put(stream, head);
+  put(stream, more);
+  put(stream, ">");
   const auto* bytes = static_cast<const unsigned char*>(data);
-  std::size_t size = count * item_size;
   auto text = std::make_unique<char[]>(view_base64_size(base64_chunk));
   for (std::size_t at = 0; at < size; at += base64_chunk) {
     std::size_t piece = size - at < base64_chunk ? size - at : base64_chunk;
@@ -151,16 +154,43 @@ void write_array(std::FILE* stream, const char* id, const char* kind, const void
   put(stream, "</script>\n");
 }
 
+template <class T>
+void write_plain_array(std::FILE* stream, const char* id, const char* kind, const view_array<T>& values) {
+  write_array(stream, id, kind, values.size(), "", values.data(), values.size() * sizeof(T));
+}
+
+/// A column of numbers from -1 up, in its narrowest width.
+void write_index_array(std::FILE* stream, const char* id, const view_array<int32_t>& values) {
+  view_index_width width = view_pack_index_width(values.data(), values.size());
+  std::vector<unsigned char> bytes = view_pack_index(values.data(), values.size(), width);
+  const char* kind = width == index_u8 ? "u8" : width == index_u16 ? "u16" : "i32";
+  write_array(stream, id, kind, values.size(), width == index_i32 ? "" : " data-shift=\"1\"", bytes.data(),
+              bytes.size());
+}
+
+/// The locations: as whole numbers of a decimal step when they all are, else as they are.
+void write_locations(std::FILE* stream, const view_board& board) {
+  int decimals = view_pack_decimals(board.xy.data(), board.xy.size());
+  if (decimals < 0) {
+    write_plain_array(stream, "terminal-xy", "f64", board.xy);
+    return;
+  }
+  std::vector<int32_t> scaled = view_pack_scaled(board.xy.data(), board.xy.size(), decimals);
+  write_array(stream, "terminal-xy", "i32", scaled.size(),
+              " data-decimals=\"" + std::to_string(decimals) + "\"", scaled.data(), scaled.size() * 4);
+}
+
 void write_arrays(std::FILE* stream, const view_board& board) {
-  write_array(stream, "terminal-xy", "f64", board.xy.data(), board.xy.size(), sizeof(double));
-  write_array(stream, "terminal-placement", "i32", board.placement.data(), board.placement.size(), 4);
-  write_array(stream, "terminal-component", "i32", board.component.data(), board.component.size(), 4);
-  write_array(stream, "terminal-pin", "i32", board.pin_name.data(), board.pin_name.size(), 4);
-  write_array(stream, "terminal-net", "i32", board.net.data(), board.net.size(), 4);
-  write_array(stream, "placement-ints", "i32", board.placement_ints.data(), board.placement_ints.size(), 4);
-  write_array(stream, "placement-boxes", "f32", board.placement_boxes.data(), board.placement_boxes.size(), 4);
-  write_array(stream, "shape-reals", "f32", board.shape_reals.data(), board.shape_reals.size(), 4);
-  write_array(stream, "shape-ints", "i32", board.shape_ints.data(), board.shape_ints.size(), 4);
+  write_locations(stream, board);
+  write_index_array(stream, "terminal-placement", board.placement);
+  std::vector<int32_t> runs = view_pack_runs(board.component.data(), board.component.size());
+  write_array(stream, "terminal-component", "i32", runs.size(), " data-runs=\"1\"", runs.data(), runs.size() * 4);
+  write_index_array(stream, "terminal-pin", board.pin_name);
+  write_index_array(stream, "terminal-net", board.net);
+  write_plain_array(stream, "placement-ints", "i32", board.placement_ints);
+  write_plain_array(stream, "placement-boxes", "f32", board.placement_boxes);
+  write_plain_array(stream, "shape-reals", "f32", board.shape_reals);
+  write_plain_array(stream, "shape-ints", "i32", board.shape_ints);
 }
 
 /// Splits the template at its places; false when one is missing or out of order.

@@ -1,7 +1,10 @@
 // The board page: one self-contained HTML file made of the template, the style sheet, the board's
 // data and the script. The data are a JSON record of names, layers and ranges, and the flat
 // arrays of view_board as base64 of their little-endian bytes, each in a script element of its
-// own that the script decodes into a typed array.
+// own that the script decodes into a typed array. The element's attributes say how to read it:
+// data-kind (f64, f32, i32, u16, u8) and data-length (values), and, where the array is packed
+// (view_pack.h), data-decimals (integers of that decimal step), data-shift (values one above
+// the true ones) or data-runs (pairs of a run's first position and its value).
 #pragma once
 
 #include <cstdio>

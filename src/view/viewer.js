@@ -78,10 +78,11 @@
     return bytes;
   }
 
-  const ARRAY_KINDS = { f64: Float64Array, f32: Float32Array, i32: Int32Array };
+  const ARRAY_KINDS = { f64: Float64Array, f32: Float32Array, i32: Int32Array, u16: Uint16Array, u8: Uint8Array };
 
-  /** The typed array of one data element; the element is emptied, its text is not needed again. */
-  function readArray(id) {
+  /** The values of one data element as the board has them, its packing undone (see
+   *  src/view/view_pack.h); the element is emptied, its text is not needed again. */
+  function readArray(id, terminals) {
     const element = document.getElementById(id);
     if (!element) return new Int32Array(0);
     const Kind = ARRAY_KINDS[element.dataset.kind] || Int32Array;
@@ -89,7 +90,29 @@
     element.textContent = "";
     const length = Math.min(Number(element.dataset.length) || 0,
       Math.floor(bytes.length / Kind.BYTES_PER_ELEMENT));
-    return new Kind(bytes.buffer, 0, length);
+    const packed = new Kind(bytes.buffer, 0, length);
+    if (element.dataset.decimals !== undefined) {
+      // Whole numbers of a decimal step: dividing gives back the very values.
+      const scale = Math.pow(10, Number(element.dataset.decimals));
+      const values = new Float64Array(length);
+      for (let i = 0; i < length; i++) values[i] = packed[i] / scale;
+      return values;
+    }
+    if (element.dataset.shift !== undefined) {
+      const values = new Int32Array(length);
+      for (let i = 0; i < length; i++) values[i] = packed[i] - 1;
+      return values;
+    }
+    if (element.dataset.runs !== undefined) {
+      // Pairs of a run's first position and its value, up to the last terminal.
+      const values = new Int32Array(terminals);
+      for (let r = 0; r + 1 < length; r += 2) {
+        const end = r + 2 < length ? Math.min(packed[r + 2], terminals) : terminals;
+        values.fill(packed[r + 1], Math.max(0, packed[r]), end);
+      }
+      return values;
+    }
+    return packed;
   }
 
   function readBoard() {
@@ -98,7 +121,7 @@
       info: info,
       xy: readArray("terminal-xy"),
       placement: readArray("terminal-placement"),
-      component: readArray("terminal-component"),
+      component: readArray("terminal-component", info.terminals),
       pin: readArray("terminal-pin"),
       net: readArray("terminal-net"),
       placementInts: readArray("placement-ints"),

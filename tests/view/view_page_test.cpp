@@ -3,6 +3,7 @@
 // the page saved whole or not at all.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -97,11 +98,46 @@ std::vector<unsigned char> base64_decode(const std::string& text) {
 }
 
 template <class T>
-std::vector<T> array_of(const std::string& page, const std::string& id) {
-  std::vector<unsigned char> bytes = base64_decode(element_text(page, id));
+std::vector<T> raw_array(const std::vector<unsigned char>& bytes) {
   std::vector<T> values(bytes.size() / sizeof(T));
   std::memcpy(values.data(), bytes.data(), values.size() * sizeof(T));
   return values;
+}
+
+/// The values of an array element with its packing undone, as the page's script reads them.
+template <class T>
+std::vector<T> array_of(const std::string& page, const std::string& id, std::size_t terminals = 0) {
+  std::vector<unsigned char> bytes = base64_decode(element_text(page, id));
+  std::string kind = attribute(page, id, "data-kind");
+  std::vector<double> values;
+  if (kind == "f64") {
+    for (double v : raw_array<double>(bytes)) values.push_back(v);
+  } else if (kind == "f32") {
+    for (float v : raw_array<float>(bytes)) values.push_back(v);
+  } else if (kind == "i32") {
+    for (int32_t v : raw_array<int32_t>(bytes)) values.push_back(v);
+  } else if (kind == "u16") {
+    for (uint16_t v : raw_array<uint16_t>(bytes)) values.push_back(v);
+  } else if (kind == "u8") {
+    for (unsigned char v : bytes) values.push_back(v);
+  }
+  EXPECT_EQ(attribute(page, id, "data-length"), std::to_string(values.size())) << id;
+  std::string decimals = attribute(page, id, "data-decimals");
+  if (!decimals.empty()) {
+    for (double& v : values) v /= std::pow(10.0, std::stoi(decimals));
+  }
+  if (!attribute(page, id, "data-shift").empty()) {
+    for (double& v : values) v -= 1;
+  }
+  if (!attribute(page, id, "data-runs").empty()) {
+    std::vector<double> runs = values;
+    values.assign(terminals, 0);
+    for (std::size_t r = 0; r + 1 < runs.size(); r += 2) {
+      std::size_t end = r + 2 < runs.size() ? static_cast<std::size_t>(runs[r + 2]) : terminals;
+      for (std::size_t i = static_cast<std::size_t>(runs[r]); i < end; ++i) values[i] = runs[r + 1];
+    }
+  }
+  return std::vector<T>(values.begin(), values.end());
 }
 
 }  // namespace
@@ -133,10 +169,25 @@ TEST(ViewPage, PiecesStandInTheirPlaces) {
 
 TEST(ViewPage, ArraysComeBackFromTheirBytes) {
   view_board view = small_view();
+  struct {
+    std::vector<double> xy;
+    const char* kind;
+    const char* decimals;
+  } const locations[] = {
+      {{1000.5, -2000.25, 0.1, 1e-300}, "f64", ""},  // no decimal step gives 1e-300 back
+      {{1000.5, -2000.25, 0.1, 7}, "i32", "2"},
+      {{-3, 5, 0, 2147483647}, "i32", "0"},
+      {{0.5, 2147483648.0, 0, 0}, "f64", ""},       // beyond 32 bits
+      {{2.787, 1978.787, -0.000001, 4}, "i32", "6"},
+  };
+  for (const auto& c : locations) {
+    view.xy.assign(c.xy.begin(), c.xy.end());
+    std::string page = page_text(view, {"board", "1"});
+    EXPECT_EQ(array_of<double>(page, "terminal-xy"), c.xy);
+    EXPECT_EQ(attribute(page, "terminal-xy", "data-kind"), c.kind);
+    EXPECT_EQ(attribute(page, "terminal-xy", "data-decimals"), c.decimals);
+  }
   std::string page = page_text(view, {"board", "1"});
-  EXPECT_EQ(array_of<double>(page, "terminal-xy"), std::vector<double>(view.xy.begin(), view.xy.end()));
-  EXPECT_EQ(attribute(page, "terminal-xy", "data-kind"), "f64");
-  EXPECT_EQ(attribute(page, "terminal-xy", "data-length"), "4");
   struct {
     const char* id;
     const view_array<int32_t>* values;
@@ -146,10 +197,12 @@ TEST(ViewPage, ArraysComeBackFromTheirBytes) {
       {"placement-ints", &view.placement_ints}, {"shape-ints", &view.shape_ints},
   };
   for (const auto& c : ints) {
-    EXPECT_EQ(array_of<int32_t>(page, c.id), std::vector<int32_t>(c.values->begin(), c.values->end())) << c.id;
-    EXPECT_EQ(attribute(page, c.id, "data-kind"), "i32") << c.id;
-    EXPECT_EQ(attribute(page, c.id, "data-length"), std::to_string(c.values->size())) << c.id;
+    EXPECT_EQ(array_of<int32_t>(page, c.id, view_board_size(view)),
+              std::vector<int32_t>(c.values->begin(), c.values->end()))
+        << c.id;
   }
+  EXPECT_EQ(attribute(page, "terminal-pin", "data-kind"), "u8");
+  EXPECT_EQ(attribute(page, "terminal-component", "data-runs"), "1");
   EXPECT_EQ(array_of<float>(page, "placement-boxes"),
             std::vector<float>(view.placement_boxes.begin(), view.placement_boxes.end()));
   EXPECT_EQ(array_of<float>(page, "shape-reals"), std::vector<float>(view.shape_reals.begin(), view.shape_reals.end()));

@@ -42,6 +42,13 @@ program_result run_view(const fs::path& directory, const std::vector<std::string
   return program_run(QUORBEL_VIEW_BINARY, words, options);
 }
 
+/// The number of terminals a page holds: the length of its placement column.
+std::string page_terminals(const std::string& page) {
+  std::smatch found;
+  std::regex pattern("id=\"terminal-placement\" data-kind=\"[a-z0-9]+\" data-length=\"([0-9]+)\"");
+  return std::regex_search(page, found, pattern) ? found[1].str() : "none";
+}
+
 std::size_t count_of(const std::string& text, const std::string& part) {
   std::size_t count = 0;
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
@@ -90,8 +97,7 @@ TEST(ViewProgram, ExampleBoardPageBesideTheNeutralFile) {
   EXPECT_NE(result.out.find("#   Board page: 21 terminals (15 pins, 6 vias) [From Write Board Page]\n"),
             std::string::npos)
       << result.out;
-  std::string page = file_text(work.path / "board.html");
-  EXPECT_NE(page.find("id=\"terminal-placement\" data-kind=\"i32\" data-length=\"21\""), std::string::npos);
+  EXPECT_EQ(page_terminals(file_text(work.path / "board.html")), "21");
   // quorbel writes as many terminals for the same board.
   program_run_options options;
   options.directory = work.path;
@@ -119,9 +125,7 @@ TEST(ViewProgram, FaultsAreReportedAsQuorbelReportsThem) {
     EXPECT_EQ(reports(viewed.out), expected);
     // The page shows what could be read: as many terminals as quorbel wrote.
     std::size_t terminals = count_of(file_text(work.path / "out.atf"), "terminal(");
-    EXPECT_NE(file_text(work.path / "page.html")
-                  .find("id=\"terminal-placement\" data-kind=\"i32\" data-length=\"" + std::to_string(terminals) + "\""),
-              std::string::npos);
+    EXPECT_EQ(page_terminals(file_text(work.path / "page.html")), std::to_string(terminals));
   }
 }
 
