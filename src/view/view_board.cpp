@@ -1,6 +1,8 @@
 #include "view/view_board.h"
 
 #include <algorithm>
+#include <map>
+#include <tuple>
 #include <string_view>
 #include <unordered_map>
 
@@ -73,6 +75,8 @@ struct view_numbering {
   /// lives as long as the design.
   std::unordered_map<std::string_view, int32_t> pin_names;
   std::unordered_map<uint64_t, int32_t> ranges;  ///< first and last layer -> range number
+  /// A pad's shapes over a layer range -> their first shape and count in the shape arrays.
+  std::map<std::tuple<const pad*, int32_t, int32_t>, std::pair<int32_t, int32_t>> shape_blocks;
   const comp* last_part = nullptr;
   const net* last_wire = nullptr;   ///< the net of the last via, and its number
   int32_t last_wire_number = -1;
@@ -111,27 +115,35 @@ int32_t range_number(view_board& view, view_numbering& numbers, const terminal& 
   return found->second;
 }
 
-/// Adds a placement: its covered box around the location and the pad's shapes that the box was
-/// taken from, carried to the terminal.
+/// The pad's shapes whose layers lie in [first_layer, last_layer], each pad and range once.
+std::pair<int32_t, int32_t> shape_block(view_board& view, view_numbering& numbers, const pad& entry,
+                                        int32_t first_layer, int32_t last_layer) {
+  auto [found, added] = numbers.shape_blocks.try_emplace({&entry, first_layer, last_layer});
+  if (!added) return found->second;
+  int32_t first = static_cast<int32_t>(view.shape_ints.size() / shape_int_count);
+  int32_t count = 0;
+  for (const pad_shape* shape = entry.shapes.head; shape != nullptr; shape = shape->next) {
+    if (shape->layer < first_layer || shape->layer > last_layer) continue;
+    view.shape_reals.insert(view.shape_reals.end(), {narrow(shape->offset.x), narrow(shape->offset.y),
+                                                     narrow(shape->width), narrow(shape->height)});
+    view.shape_ints.insert(view.shape_ints.end(), {shape->shape_kind, shape->layer});
+    ++count;
+  }
+  found->second = {first, count};
+  return found->second;
+}
+
+/// Adds a placement: its pad, range, turn and side, the pad's shapes that its covered box was
+/// taken from, and that box around the location.
 int32_t add_placement(view_board& view, view_numbering& numbers, const terminal& item) {
   int32_t number = static_cast<int32_t>(view.placement_ints.size() / placement_int_count);
-  int32_t first_shape = static_cast<int32_t>(view.shape_ints.size() / shape_int_count);
-  int32_t shapes = 0;
   // A pin on a side other than 1 or 2 takes no shape, as it takes no extent.
   bool takes_shapes = item.via != nullptr || item.side == 1 || item.side == 2;
-  for (const pad_shape* shape = item.entry->shapes.head; takes_shapes && shape != nullptr;
-       shape = shape->next) {
-    if (shape->layer < item.first_layer || shape->layer > item.last_layer) continue;
-    view_shape placed = view_shape_place(*shape, item.rotation, item.side);
-    view.shape_reals.insert(view.shape_reals.end(),
-                            {narrow(placed.centre.x), narrow(placed.centre.y), narrow(placed.width),
-                             narrow(placed.height), narrow(placed.degrees)});
-    view.shape_ints.insert(view.shape_ints.end(), {placed.kind, placed.layer});
-    ++shapes;
-  }
+  std::pair<int32_t, int32_t> shapes{0, 0};
+  if (takes_shapes) shapes = shape_block(view, numbers, *item.entry, item.first_layer, item.last_layer);
   view.placement_ints.insert(view.placement_ints.end(),
                              {numbers.pads.at(item.entry), range_number(view, numbers, item),
-                              item.rotation, item.side, first_shape, shapes});
+                              item.rotation, item.side, shapes.first, shapes.second});
   view.placement_boxes.insert(view.placement_boxes.end(),
                               {narrow(item.min.x - item.location.x), narrow(item.min.y - item.location.y),
                                narrow(item.max.x - item.location.x), narrow(item.max.y - item.location.y)});

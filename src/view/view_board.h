@@ -1,7 +1,10 @@
 // The board as the page draws it: every terminal of the walk packed into flat arrays (its
 // location, its placement, its component, pin name and net as numbers into name tables), the
-// distinct placements of pads with their shapes carried to the terminal, the layer ranges with
-// their kinds, and the layers of both rule files.
+// distinct placements of pads (pad, turn, side, layer range, covered box), the pads' shapes on
+// each layer range that a placement takes them over, the layer ranges with their kinds, and
+// the layers of both rule files. The page mirrors and turns a placement's shapes itself, as the
+// placement of the extent does: side 2 mirrors x, then the shapes turn by minus the rotation;
+// any other side turns them by the rotation.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +14,7 @@
 #include "control/board_input.h"
 #include "util/geometry.h"
 #include "view/view_array.h"
-#include "view/view_shape.h"
+#include "view/view_range.h"
 
 /// Numbers per placement in view_board::placement_ints, in this order.
 enum : int32_t {
@@ -19,13 +22,14 @@ enum : int32_t {
   placement_range = 1,        ///< number of the layer range in the range table
   placement_rotation = 2,     ///< whole degrees
   placement_side = 3,         ///< the pin's side; 1 for a via
-  placement_first_shape = 4,  ///< first placed shape in the shape arrays
-  placement_shape_count = 5,  ///< placed shapes that follow it
+  placement_first_shape = 4,  ///< first shape of the pad's shapes on the range
+  placement_shape_count = 5,  ///< shapes that follow it
   placement_int_count = 6,
 };
-/// Numbers per placed shape in view_board::shape_reals: centre x and y, width, height, degrees.
-constexpr int32_t shape_real_count = 5;
-/// Numbers per placed shape in view_board::shape_ints: kind (1 circle, 2 rectangle) and layer.
+/// Numbers per shape in view_board::shape_reals, in the pad's own frame: centre x and y (the
+/// shape's offset), width, height.
+constexpr int32_t shape_real_count = 4;
+/// Numbers per shape in view_board::shape_ints: kind (1 circle, else a rectangle) and layer.
 constexpr int32_t shape_int_count = 2;
 
 /// A layer range as the file writes it (-1, -1 for a through pad), with its kind.
@@ -69,8 +73,8 @@ struct view_board {
 
   view_array<int32_t> placement_ints;  ///< placement_int_count numbers per placement
   view_array<float> placement_boxes;   ///< covered box per placement around the location
-  view_array<float> shape_reals;       ///< shape_real_count numbers per placed shape
-  view_array<int32_t> shape_ints;      ///< shape_int_count numbers per placed shape
+  view_array<float> shape_reals;        ///< shape_real_count numbers per shape
+  view_array<int32_t> shape_ints;       ///< shape_int_count numbers per shape
 
   std::vector<view_range> ranges;
   view_array<std::string> components;  ///< placed components that have terminals, in order

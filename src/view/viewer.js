@@ -17,7 +17,7 @@
   const P_SIDE = 3;
   const P_FIRST_SHAPE = 4;
   const P_SHAPE_COUNT = 5;
-  const SHAPE_REALS = 5;
+  const SHAPE_REALS = 4;
   const SHAPE_INTS = 2;
   const SHAPE_CIRCLE = 1;
   const PAD_TYPE_WORDS = ["unknown", "pin, through", "pin, surface", "pin, blind",
@@ -165,10 +165,19 @@
     b.placementRange = new Int32Array(P);
     b.placementIsVia = new Uint8Array(P);
     b.placementDegenerate = new Uint8Array(P);
+    b.placementCos = new Float64Array(P);
+    b.placementSin = new Float64Array(P);
+    b.placementMirror = new Int8Array(P);
     let reach = 0;
     for (let p = 0; p < P; p++) {
       b.placementRange[p] = ints[p * PLACEMENT_INTS + P_RANGE];
       const padType = info.padTypes[ints[p * PLACEMENT_INTS + P_PAD]] || 0;
+      // The turn of the placement's shapes: side 2 mirrors x, then turns the other way.
+      const far = ints[p * PLACEMENT_INTS + P_SIDE] === 2;
+      const turn = (far ? -1 : 1) * (ints[p * PLACEMENT_INTS + P_ROTATION] % 360) * Math.PI / 180;
+      b.placementCos[p] = Math.cos(turn);
+      b.placementSin[p] = Math.sin(turn);
+      b.placementMirror[p] = far ? -1 : 1;
       b.placementIsVia[p] = padType >= 4 ? 1 : 0;
       const x0 = boxes[4 * p], y0 = boxes[4 * p + 1], x1 = boxes[4 * p + 2], y1 = boxes[4 * p + 3];
       if (x1 - x0 <= 0 && y1 - y0 <= 0) b.placementDegenerate[p] = 1;
@@ -459,7 +468,9 @@
     fillPixels(x, y - MARK_PIXELS, x + 1, y + MARK_PIXELS + 1, colour);
   }
 
-  /** Adds the shown shapes of terminal i to the current path. */
+  /** Adds the shown shapes of terminal i to the current path. The shapes are in the pad's
+   *  own frame: they are mirrored and turned as the placement of the pad's extent is (side 2
+   *  mirrors x and turns the other way), then moved to the terminal's location. */
   function addShapes(ctx, t, i) {
     const b = board;
     const p = b.placement[i];
@@ -469,10 +480,13 @@
     const first = b.placementInts[base + P_FIRST_SHAPE];
     const end = first + b.placementInts[base + P_SHAPE_COUNT];
     const reals = b.shapeReals;
+    const c = b.placementCos[p], s = b.placementSin[p], m = b.placementMirror[p];
     for (let k = first; k < end; k++) {
       if (!shapeShown[k]) continue;
-      const cx = x + reals[k * SHAPE_REALS];
-      const cy = y + reals[k * SHAPE_REALS + 1];
+      const ox = m * reals[k * SHAPE_REALS];
+      const oy = reals[k * SHAPE_REALS + 1];
+      const cx = x + ox * c - oy * s;
+      const cy = y + ox * s + oy * c;
       const w = reals[k * SHAPE_REALS + 2] / 2;
       const h = reals[k * SHAPE_REALS + 3] / 2;
       const sx = t.ox + t.mx * cx;
@@ -484,12 +498,11 @@
         ctx.arc(sx, sy, radius, 0, 2 * Math.PI, t.mx > 0);
         continue;
       }
-      const angle = reals[k * SHAPE_REALS + 4] * Math.PI / 180;
-      const c = Math.cos(angle), s = Math.sin(angle);
-      // Corners in board units around the centre, turned, then to the screen.
-      const corners = [[-w, -h], [w, -h], [w, h], [-w, h]];
+      // Corners in board units around the centre, turned (a rectangle is its own mirror
+      // image), then to the screen.
       for (let n = 0; n < 4; n++) {
-        const u = corners[n][0], v = corners[n][1];
+        const u = n === 1 || n === 2 ? w : -w;
+        const v = n >= 2 ? h : -h;
         const px = sx + t.mx * (u * c - v * s);
         const py = sy - t.s * (u * s + v * c);
         if (n === 0) ctx.moveTo(px, py); else ctx.lineTo(px, py);

@@ -53,6 +53,7 @@ struct test_board {
     add_pin(*u1, "1", "P60", 1000, 2000, 1, 0);
     add_pin(*u1, "2", "P60", 1100, 2000, 1, 0);
     add_pin(*u1, "3", "S20", 1200, 2000, 1, 90);
+    add_pin(*u1, "4", "S20", 1300, 2000, 1, 0);
     add_comp(d, "TP1", false);
     comp* r1 = add_comp(d, "R1", true);
     add_pin(*r1, "1", "S20", -50, -60, 2, 90);
@@ -96,7 +97,7 @@ TEST(ViewBoard, TerminalsArePackedInTheOrderOfTheWalk) {
   while (terminal_walk_next(walk, *board.input.design, item)) walked.push_back(item);
 
   ASSERT_EQ(view_board_size(view), walked.size());
-  ASSERT_EQ(walked.size(), 7u);
+  ASSERT_EQ(walked.size(), 8u);
   ASSERT_EQ(view.xy.size(), 2 * walked.size());
   for (std::size_t i = 0; i < walked.size(); ++i) {
     SCOPED_TRACE(i);
@@ -127,35 +128,38 @@ TEST(ViewBoard, TerminalsArePackedInTheOrderOfTheWalk) {
   // Pin 1 of U1 has no N_PIN line; pin 2 is on GND; R1's pin 1 on SIG.
   EXPECT_EQ(view.net[0], -1);
   EXPECT_EQ(view.nets[static_cast<std::size_t>(view.net[1])], "GND");
-  EXPECT_EQ(view.nets[static_cast<std::size_t>(view.net[3])], "SIG");
+  EXPECT_EQ(view.nets[static_cast<std::size_t>(view.net[4])], "SIG");
   // Alike pins share a placement; names are kept once.
   EXPECT_EQ(view.placement[0], view.placement[1]);
-  EXPECT_EQ(view.placement[4], view.placement[5]);
-  EXPECT_NE(view.placement[5], view.placement[6]);
+  EXPECT_NE(view.placement[2], view.placement[3]);
+  EXPECT_EQ(view.placement[5], view.placement[6]);
+  EXPECT_NE(view.placement[6], view.placement[7]);
   EXPECT_EQ(view.components, (view_array<std::string>{"U1", "R1"}));
-  EXPECT_EQ(view.pin_names, (view_array<std::string>{"1", "2", "3"}));
+  EXPECT_EQ(view.pin_names, (view_array<std::string>{"1", "2", "3", "4"}));
 }
 
 TEST(ViewBoard, PlacementsCarryTheShapesOfTheirRange) {
   test_board board;
   view_board view;
   view_board_collect(view, board.input);
+  auto placement_of = [&](std::size_t terminal) {
+    return &view.placement_ints[static_cast<std::size_t>(view.placement[terminal]) * placement_int_count];
+  };
   struct {
     std::size_t terminal;
-    std::multiset<int32_t> layers;  ///< layers of its placed shapes
+    std::multiset<int32_t> layers;  ///< layers of the pad's shapes it takes
     view_range_kind kind;
     int32_t first, last;            ///< as the file writes them
   } const cases[] = {
       {0, {1, 2, 4}, range_through, -1, -1},  // the silkscreen circle lies outside its range
       {2, {1}, range_top, 1, 1},
-      {3, {4}, range_bottom, 4, 4},           // the far side takes the side-2 layers
-      {4, {2, 3}, range_buried, 2, 3},
-      {6, {2}, range_buried, 2, 2},
+      {4, {4}, range_bottom, 4, 4},           // the far side takes the side-2 layers
+      {5, {2, 3}, range_buried, 2, 3},
+      {7, {2}, range_buried, 2, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.terminal);
-    const int32_t* ints =
-        &view.placement_ints[static_cast<std::size_t>(view.placement[c.terminal]) * placement_int_count];
+    const int32_t* ints = placement_of(c.terminal);
     std::multiset<int32_t> layers;
     for (int32_t k = 0; k < ints[placement_shape_count]; ++k) {
       layers.insert(view.shape_ints[static_cast<std::size_t>(ints[placement_first_shape] + k) * shape_int_count + 1]);
@@ -166,13 +170,17 @@ TEST(ViewBoard, PlacementsCarryTheShapesOfTheirRange) {
     EXPECT_EQ(range.first, c.first);
     EXPECT_EQ(range.last, c.last);
   }
-  // The far-side pin turned by 90: its shape's centre (10, 5) mirrored to (-10, 5), turned by
-  // -90 to (5, 10).
-  const int32_t* far = &view.placement_ints[static_cast<std::size_t>(view.placement[3]) * placement_int_count];
-  const float* shape = &view.shape_reals[static_cast<std::size_t>(far[placement_first_shape]) * shape_real_count];
-  EXPECT_NEAR(shape[0], 5, 1e-5);
-  EXPECT_NEAR(shape[1], 10, 1e-5);
-  EXPECT_EQ(shape[4], 270);
+  // Shapes stay in the pad's own frame; placements of one pad on one range share them.
+  EXPECT_EQ(placement_of(2)[placement_first_shape], placement_of(3)[placement_first_shape]);
+  EXPECT_EQ(placement_of(2)[placement_rotation], 90);
+  EXPECT_EQ(placement_of(3)[placement_rotation], 0);
+  EXPECT_NE(placement_of(2)[placement_first_shape], placement_of(4)[placement_first_shape]);
+  const float* shape = &view.shape_reals[static_cast<std::size_t>(placement_of(4)[placement_first_shape]) * shape_real_count];
+  EXPECT_EQ(shape[0], 10);
+  EXPECT_EQ(shape[1], 5);
+  EXPECT_EQ(shape[2], 20);
+  EXPECT_EQ(shape[3], 10);
+  EXPECT_EQ(view.shape_reals.size(), 8u * shape_real_count);  // 3 + 1 + 1 + 2 + 1 shapes
 }
 
 TEST(ViewBoard, LayersStackBoundsAndCounts) {
@@ -188,16 +196,16 @@ TEST(ViewBoard, LayersStackBoundsAndCounts) {
   EXPECT_EQ(view.artwork_layers[1].names, "SIGNAL_IN1");
   EXPECT_EQ(view.stack_top, 1);
   EXPECT_EQ(view.stack_bottom, 4);
-  // From the far-side pin at (-50, -60) to pin 3 of U1 at x 1200 (its turned pad reaches left
-  // of it) and the largest pad, 80 across at y 2000.
+  // From the far-side pin at (-50, -60) to pin 4 of U1, its pad reaching from x 1300 to 1320,
+  // and the largest pad, 80 across at y 2000.
   EXPECT_DOUBLE_EQ(view.bounds.min.x, -50);
-  EXPECT_DOUBLE_EQ(view.bounds.max.x, 1200);
+  EXPECT_DOUBLE_EQ(view.bounds.max.x, 1320);
   EXPECT_DOUBLE_EQ(view.bounds.max.y, 2040);
   EXPECT_DOUBLE_EQ(view.bounds.min.y, -60);
   EXPECT_EQ(view.counts.components, 3);
   EXPECT_EQ(view.counts.unplaced_components, 1);
-  EXPECT_EQ(view.counts.pins, 5);
-  EXPECT_EQ(view.counts.pin_terminals, 4);
+  EXPECT_EQ(view.counts.pins, 6);
+  EXPECT_EQ(view.counts.pin_terminals, 5);
   EXPECT_EQ(view.counts.vias, 3);
   EXPECT_EQ(view.counts.via_terminals, 3);
   EXPECT_EQ(view.counts.pins_with_net, 2);

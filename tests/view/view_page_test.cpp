@@ -29,7 +29,7 @@ view_board small_view() {
   view.net = {-1, 0};
   view.placement_ints = {0, 0, 90, 1, 0, 1, 1, 1, 0, 1, 1, 0};
   view.placement_boxes = {-30, -30, 30, 30, 0, 0, 0, 0};
-  view.shape_reals = {0, 0, 60, 60, 0};
+  view.shape_reals = {0, 0, 60, 60};
   view.shape_ints = {shape_circle, 1};
   view.ranges = {{-1, -1, range_through}, {2, 3, range_buried}};
   view.components = {"</script><b>U1"};
