@@ -133,17 +133,16 @@ void json_counts(std::string& out, const view_counts& counts) {
   out += "},\n";
 }
 
-/// One flat array as a script element: its kind, its length, anything more the page needs to
-/// read it back, and its bytes in base64.
+/// One flat array as an HTML comment (which a browser reads much faster than the text of an
+/// element): a header line "array id=... kind=... length=..." with anything more the page needs
+/// to read it back, then its bytes in base64, which holds neither "--" nor ">".
 void write_array(std::FILE* stream, const char* id, const char* kind, std::size_t count,
                  const std::string& more, const void* data, std::size_t size) {
   char head[200];
-  std::snprintf(head, sizeof head,
-                "<script type=\"application/octet-stream\" id=\"%s\" data-kind=\"%s\" data-length=\"%zu\"",
-                id, kind, count);
+  std::snprintf(head, sizeof head, "<!--array id=%s kind=%s length=%zu", id, kind, count);
   put(stream, head);
   put(stream, more);
-  put(stream, ">");
+  put(stream, "\n");
   const auto* bytes = static_cast<const unsigned char*>(data);
   auto text = std::make_unique<char[]>(view_base64_size(base64_chunk));
   for (std::size_t at = 0; at < size; at += base64_chunk) {
@@ -151,7 +150,7 @@ void write_array(std::FILE* stream, const char* id, const char* kind, std::size_
     char* end = view_base64_encode(bytes + at, piece, text.get());
     std::fwrite(text.get(), 1, static_cast<std::size_t>(end - text.get()), stream);
   }
-  put(stream, "</script>\n");
+  put(stream, "-->\n");
 }
 
 template <class T>
@@ -164,7 +163,7 @@ void write_index_array(std::FILE* stream, const char* id, const view_array<int32
   view_index_width width = view_pack_index_width(values.data(), values.size());
   std::vector<unsigned char> bytes = view_pack_index(values.data(), values.size(), width);
   const char* kind = width == index_u8 ? "u8" : width == index_u16 ? "u16" : "i32";
-  write_array(stream, id, kind, values.size(), width == index_i32 ? "" : " data-shift=\"1\"", bytes.data(),
+  write_array(stream, id, kind, values.size(), width == index_i32 ? "" : " shift=1", bytes.data(),
               bytes.size());
 }
 
@@ -177,14 +176,14 @@ void write_locations(std::FILE* stream, const view_board& board) {
   }
   std::vector<int32_t> scaled = view_pack_scaled(board.xy.data(), board.xy.size(), decimals);
   write_array(stream, "terminal-xy", "i32", scaled.size(),
-              " data-decimals=\"" + std::to_string(decimals) + "\"", scaled.data(), scaled.size() * 4);
+              " decimals=" + std::to_string(decimals), scaled.data(), scaled.size() * 4);
 }
 
 void write_arrays(std::FILE* stream, const view_board& board) {
   write_locations(stream, board);
   write_index_array(stream, "terminal-placement", board.placement);
   std::vector<int32_t> runs = view_pack_runs(board.component.data(), board.component.size());
-  write_array(stream, "terminal-component", "i32", runs.size(), " data-runs=\"1\"", runs.data(), runs.size() * 4);
+  write_array(stream, "terminal-component", "i32", runs.size(), " runs=1", runs.data(), runs.size() * 4);
   write_index_array(stream, "terminal-pin", board.pin_name);
   write_index_array(stream, "terminal-net", board.net);
   write_plain_array(stream, "placement-ints", "i32", board.placement_ints);

@@ -1,10 +1,10 @@
 // quorbel-view: draws every terminal of one board on a canvas, to scale in the board's units
 // with y up, and lets the user pan, zoom, switch layers, hover a pad and search.
 //
-// The page carries its board in script elements: "board-data" is a JSON record of names,
-// layers and layer ranges, and each flat array (terminal locations, placements, components,
-// pin names, nets; the placements' boxes and shapes) is the base64 of its little-endian bytes
-// in an element of its own (see src/view/view_page.h and view_board.h for their layout).
+// The page carries its board: "board-data" is a JSON record of names, layers and layer
+// ranges, and each flat array (terminal locations, placements, components, pin names, nets; the
+// placements' boxes and the pads' shapes) is the base64 of its little-endian bytes in an HTML
+// comment of its own (see src/view/view_page.h and view_board.h for their layout).
 "use strict";
 
 (function () {
@@ -49,19 +49,27 @@
     return values;
   })();
 
-  /** The bytes of a base64 text (padding and trailing white space allowed). */
-  function decodeBase64(text) {
+  /** The bytes of a base64 text from `start` on (padding and trailing white space allowed):
+   *  by the browser's own decoder where it has one, else here. */
+  function decodeBase64(text, start) {
+    if (typeof Uint8Array.fromBase64 === "function") {
+      try {
+        return Uint8Array.fromBase64(text.slice(start).trim());
+      } catch (error) {
+        // A text it refuses is decoded below, as far as it goes.
+      }
+    }
     let end = text.length;
-    while (end > 0) {
+    while (end > start) {
       const c = text.charCodeAt(end - 1);
       if (c !== 61 && c > 32) break;
       end--;
     }
-    const bytes = new Uint8Array(Math.floor(end * 3 / 4));
+    const bytes = new Uint8Array(Math.floor((end - start) * 3 / 4));
     const v = BASE64_VALUES;
-    const whole = end - end % 4;
+    const whole = end - (end - start) % 4;
     let out = 0;
-    for (let i = 0; i < whole; i += 4) {
+    for (let i = start; i < whole; i += 4) {
       const group = (v[text.charCodeAt(i)] << 18) | (v[text.charCodeAt(i + 1)] << 12) |
         (v[text.charCodeAt(i + 2)] << 6) | v[text.charCodeAt(i + 3)];
       bytes[out++] = group >>> 16;
@@ -80,30 +88,50 @@
 
   const ARRAY_KINDS = { f64: Float64Array, f32: Float32Array, i32: Int32Array, u16: Uint16Array, u8: Uint8Array };
 
-  /** The values of one data element as the board has them, its packing undone (see
-   *  src/view/view_pack.h); the element is emptied, its text is not needed again. */
-  function readArray(id, terminals) {
-    const element = document.getElementById(id);
-    if (!element) return new Int32Array(0);
-    const Kind = ARRAY_KINDS[element.dataset.kind] || Int32Array;
-    const bytes = decodeBase64(element.textContent);
-    element.textContent = "";
-    const length = Math.min(Number(element.dataset.length) || 0,
-      Math.floor(bytes.length / Kind.BYTES_PER_ELEMENT));
+  /** The arrays of the page: each an HTML comment in "board-arrays" whose first line is
+   *  "array id=NAME kind=KIND length=N ..." and whose rest is base64. Name -> comment node. */
+  function findArrays() {
+    const arrays = new Map();
+    const holder = document.getElementById("board-arrays");
+    if (!holder) return arrays;
+    for (const node of holder.childNodes) {
+      if (node.nodeType !== Node.COMMENT_NODE) continue;
+      const text = node.data;
+      const line = text.indexOf("\n");
+      const header = {};
+      for (const part of text.slice(0, line < 0 ? text.length : line).split(" ")) {
+        const equals = part.indexOf("=");
+        if (equals > 0) header[part.slice(0, equals)] = part.slice(equals + 1);
+      }
+      if (header.id) arrays.set(header.id, { node: node, header: header, start: line < 0 ? text.length : line + 1 });
+    }
+    return arrays;
+  }
+
+  /** The values of one array as the board has them, its packing undone (see
+   *  src/view/view_pack.h). Its text is let go: it is not needed again. */
+  function readArray(arrays, id, terminals) {
+    const found = arrays.get(id);
+    if (!found) return new Int32Array(0);
+    const header = found.header;
+    const Kind = ARRAY_KINDS[header.kind] || Int32Array;
+    const bytes = decodeBase64(found.node.data, found.start);
+    found.node.data = "";
+    const length = Math.min(Number(header.length) || 0, Math.floor(bytes.length / Kind.BYTES_PER_ELEMENT));
     const packed = new Kind(bytes.buffer, 0, length);
-    if (element.dataset.decimals !== undefined) {
+    if (header.decimals !== undefined) {
       // Whole numbers of a decimal step: dividing gives back the very values.
-      const scale = Math.pow(10, Number(element.dataset.decimals));
+      const scale = Math.pow(10, Number(header.decimals));
       const values = new Float64Array(length);
       for (let i = 0; i < length; i++) values[i] = packed[i] / scale;
       return values;
     }
-    if (element.dataset.shift !== undefined) {
+    if (header.shift !== undefined) {
       const values = new Int32Array(length);
       for (let i = 0; i < length; i++) values[i] = packed[i] - 1;
       return values;
     }
-    if (element.dataset.runs !== undefined) {
+    if (header.runs !== undefined) {
       // Pairs of a run's first position and its value, up to the last terminal.
       const values = new Int32Array(terminals);
       for (let r = 0; r + 1 < length; r += 2) {
@@ -117,18 +145,20 @@
 
   function readBoard() {
     const info = JSON.parse(document.getElementById("board-data").textContent);
+    const arrays = findArrays();
     const b = {
       info: info,
-      xy: readArray("terminal-xy"),
-      placement: readArray("terminal-placement"),
-      component: readArray("terminal-component", info.terminals),
-      pin: readArray("terminal-pin"),
-      net: readArray("terminal-net"),
-      placementInts: readArray("placement-ints"),
-      placementBoxes: readArray("placement-boxes"),
-      shapeReals: readArray("shape-reals"),
-      shapeInts: readArray("shape-ints"),
+      xy: readArray(arrays, "terminal-xy"),
+      placement: readArray(arrays, "terminal-placement"),
+      component: readArray(arrays, "terminal-component", info.terminals),
+      pin: readArray(arrays, "terminal-pin"),
+      net: readArray(arrays, "terminal-net"),
+      placementInts: readArray(arrays, "placement-ints"),
+      placementBoxes: readArray(arrays, "placement-boxes"),
+      shapeReals: readArray(arrays, "shape-reals"),
+      shapeInts: readArray(arrays, "shape-ints"),
     };
+    document.getElementById("board-arrays").remove();
     // A page cut short shows the terminals that it still holds whole.
     b.count = Math.min(b.placement.length, b.xy.length >> 1, b.component.length, b.pin.length,
       b.net.length);

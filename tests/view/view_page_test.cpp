@@ -71,13 +71,28 @@ std::string element_text(const std::string& page, const std::string& id) {
   return page.substr(start, page.find("</script>", start) - start);
 }
 
+/// The header line of the array's comment.
+std::string array_header(const std::string& page, const std::string& id) {
+  std::size_t at = page.find("<!--array id=" + id + " ");
+  if (at == std::string::npos) return "";
+  return page.substr(at + 4, page.find('\n', at) - at - 4);
+}
+
+/// A value of the array's header ("" when it has none).
 std::string attribute(const std::string& page, const std::string& id, const std::string& name) {
-  std::size_t at = page.find("id=\"" + id + "\"");
-  std::size_t end = page.find('>', at);
-  std::size_t found = page.find(name + "=\"", at);
-  if (at == std::string::npos || found == std::string::npos || found > end) return "";
+  std::string header = " " + array_header(page, id) + " ";
+  std::size_t found = header.find(" " + name + "=");
+  if (found == std::string::npos) return "";
   found += name.size() + 2;
-  return page.substr(found, page.find('"', found) - found);
+  return header.substr(found, header.find(' ', found) - found);
+}
+
+/// The base64 text of the array's comment.
+std::string array_text(const std::string& page, const std::string& id) {
+  std::size_t at = page.find("<!--array id=" + id + " ");
+  if (at == std::string::npos) return "";
+  std::size_t start = page.find('\n', at) + 1;
+  return page.substr(start, page.find("-->", start) - start);
 }
 
 std::vector<unsigned char> base64_decode(const std::string& text) {
@@ -107,8 +122,8 @@ std::vector<T> raw_array(const std::vector<unsigned char>& bytes) {
 /// The values of an array element with its packing undone, as the page's script reads them.
 template <class T>
 std::vector<T> array_of(const std::string& page, const std::string& id, std::size_t terminals = 0) {
-  std::vector<unsigned char> bytes = base64_decode(element_text(page, id));
-  std::string kind = attribute(page, id, "data-kind");
+  std::vector<unsigned char> bytes = base64_decode(array_text(page, id));
+  std::string kind = attribute(page, id, "kind");
   std::vector<double> values;
   if (kind == "f64") {
     for (double v : raw_array<double>(bytes)) values.push_back(v);
@@ -121,15 +136,15 @@ std::vector<T> array_of(const std::string& page, const std::string& id, std::siz
   } else if (kind == "u8") {
     for (unsigned char v : bytes) values.push_back(v);
   }
-  EXPECT_EQ(attribute(page, id, "data-length"), std::to_string(values.size())) << id;
-  std::string decimals = attribute(page, id, "data-decimals");
+  EXPECT_EQ(attribute(page, id, "length"), std::to_string(values.size())) << id;
+  std::string decimals = attribute(page, id, "decimals");
   if (!decimals.empty()) {
     for (double& v : values) v /= std::pow(10.0, std::stoi(decimals));
   }
-  if (!attribute(page, id, "data-shift").empty()) {
+  if (!attribute(page, id, "shift").empty()) {
     for (double& v : values) v -= 1;
   }
-  if (!attribute(page, id, "data-runs").empty()) {
+  if (!attribute(page, id, "runs").empty()) {
     std::vector<double> runs = values;
     values.assign(terminals, 0);
     for (std::size_t r = 0; r + 1 < runs.size(); r += 2) {
@@ -152,8 +167,10 @@ TEST(ViewPage, PiecesStandInTheirPlaces) {
   for (const char* place : {"{{title}}", "{{style}}", "{{board}}", "{{arrays}}", "{{script}}"}) {
     EXPECT_EQ(page.find(place), std::string::npos) << place;
   }
-  // Every script element ends where it should: a name cannot end one early.
+  // Every script element and comment ends where it should: a name cannot end one early.
   EXPECT_EQ(count_of(page, "<script"), count_of(page, "</script>"));
+  EXPECT_EQ(count_of(page, "<!--array "), 9u);
+  EXPECT_EQ(count_of(page, "-->"), 9u);
   std::string json = element_text(page, "board-data");
   EXPECT_NE(json.find("\"components\":[\"\\u003c/script>\\u003cb>U1\"]"), std::string::npos) << json;
   EXPECT_NE(json.find(R"("title":"a\u003cb>&\"c\".neutral")"), std::string::npos) << json;
@@ -184,8 +201,8 @@ TEST(ViewPage, ArraysComeBackFromTheirBytes) {
     view.xy.assign(c.xy.begin(), c.xy.end());
     std::string page = page_text(view, {"board", "1"});
     EXPECT_EQ(array_of<double>(page, "terminal-xy"), c.xy);
-    EXPECT_EQ(attribute(page, "terminal-xy", "data-kind"), c.kind);
-    EXPECT_EQ(attribute(page, "terminal-xy", "data-decimals"), c.decimals);
+    EXPECT_EQ(attribute(page, "terminal-xy", "kind"), c.kind);
+    EXPECT_EQ(attribute(page, "terminal-xy", "decimals"), c.decimals);
   }
   std::string page = page_text(view, {"board", "1"});
   struct {
@@ -201,8 +218,8 @@ TEST(ViewPage, ArraysComeBackFromTheirBytes) {
               std::vector<int32_t>(c.values->begin(), c.values->end()))
         << c.id;
   }
-  EXPECT_EQ(attribute(page, "terminal-pin", "data-kind"), "u8");
-  EXPECT_EQ(attribute(page, "terminal-component", "data-runs"), "1");
+  EXPECT_EQ(attribute(page, "terminal-pin", "kind"), "u8");
+  EXPECT_EQ(attribute(page, "terminal-component", "runs"), "1");
   EXPECT_EQ(array_of<float>(page, "placement-boxes"),
             std::vector<float>(view.placement_boxes.begin(), view.placement_boxes.end()));
   EXPECT_EQ(array_of<float>(page, "shape-reals"), std::vector<float>(view.shape_reals.begin(), view.shape_reals.end()));

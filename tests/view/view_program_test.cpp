@@ -45,7 +45,7 @@ program_result run_view(const fs::path& directory, const std::vector<std::string
 /// The number of terminals a page holds: the length of its placement column.
 std::string page_terminals(const std::string& page) {
   std::smatch found;
-  std::regex pattern("id=\"terminal-placement\" data-kind=\"[a-z0-9]+\" data-length=\"([0-9]+)\"");
+  std::regex pattern("<!--array id=terminal-placement kind=[a-z0-9]+ length=([0-9]+)");
   return std::regex_search(page, found, pattern) ? found[1].str() : "none";
 }
 
