@@ -1,6 +1,6 @@
 // The page's own source files, built into the program: the HTML template, the style sheet and
-// the script (src/view/viewer.html, viewer.css, viewer.js). Their bytes are generated into a
-// C++ source at build time.
+// the script (src/view/viewer.html, viewer.css, and viewer_*.js joined). Their bytes are
+// generated into a C++ source at build time.
 #pragma once
 
 #include <string_view>
