@@ -136,6 +136,9 @@ function requestDraw() {
   });
 }
 
+let wholeBoard = null;          // every terminal by rank, kept while the ranks stay the same
+let wholeBoardRanks = null;
+
 /** The terminals that may touch the view, bucketed by the drawing rank of their range. */
 function terminalsInView(t) {
   const b = board;
@@ -152,6 +155,7 @@ function terminalsInView(t) {
   let total = 0;
   const all = (c1 - c0 + 1) * (r1 - r0 + 1) === grid.columns * grid.rows;
   let list;
+  if (all && wholeBoardRanks === rangeRank) return wholeBoard;
   if (all) {
     list = grid.cellItems;
     total = b.count;
@@ -180,6 +184,11 @@ function terminalsInView(t) {
   const sorted = new Int32Array(total);
   const fill = counts.slice(0, ranks);
   for (let k = 0; k < total; k++) sorted[fill[rankOf[k]]++] = list[k];
+  if (all) {
+    wholeBoard = { items: sorted, rankStart: counts };
+    wholeBoardRanks = rangeRank;
+    return wholeBoard;
+  }
   return { items: sorted, rankStart: counts };
 }
 
