@@ -199,8 +199,9 @@ void add_terminal(view_board& view, view_numbering& numbers, const terminal& ite
   view.xy.push_back(item.location.x);
   view.xy.push_back(item.location.y);
   view.placement.push_back(placement_number(view, numbers, item));
-  grow_bounds(view, item.min, item.max);
-  grow_bounds(view, item.location, item.location);
+  // The box, and the location with it: a pad's shapes may lie off the location.
+  grow_bounds(view, {std::min(item.min.x, item.location.x), std::min(item.min.y, item.location.y)},
+              {std::max(item.max.x, item.location.x), std::max(item.max.y, item.location.y)});
   if (item.pin != nullptr) {
     if (item.part != numbers.last_part) {
       view.components.emplace_back(item.part->name.view());

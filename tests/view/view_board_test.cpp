@@ -223,3 +223,24 @@ TEST(ViewBoard, EmptyBoardGivesEmptyTables) {
   EXPECT_EQ(view.bounds.max.y, 0);
   neutral_design_free(input.design);
 }
+
+TEST(ViewBoard, BoundsHoldTheFirstTerminalsBoxAndLocation) {
+  board_input input;
+  board_input_init(input);
+  add_physical_layer(input.physical_layers, "TOP", 1);
+  pad* surf = add_pad(*input.design, "OFF", pad_pin_surf, "TOP", "TOP", "TOP", "TOP");
+  add_shape(*surf, shape_rectangle, 30, 5, 20, 10, "TOP");  // lies right of its origin
+  comp* part = add_comp(*input.design, "R1", true);
+  add_pin(*part, "1", "OFF", 100, 200, 1, 0);
+  resolve_pad_layers(*input.design, input.physical_layers);
+  compute_pad_extents(*input.design, input.physical_layers);
+  view_board view;
+  view_board_collect(view, input);
+  ASSERT_EQ(view_board_size(view), 1u);
+  EXPECT_DOUBLE_EQ(view.bounds.min.x, 100);  // the location, left of the pad
+  EXPECT_DOUBLE_EQ(view.bounds.min.y, 200);
+  EXPECT_DOUBLE_EQ(view.bounds.max.x, 140);
+  EXPECT_DOUBLE_EQ(view.bounds.max.y, 210);
+  neutral_design_free(input.design);
+  list_free(static_cast<intrusive_list<physical_layer>&>(input.physical_layers));
+}
