@@ -54,6 +54,13 @@ void conversion_read(conversion& run) {
   compute_pad_extents(*run.design, run.physical_layers);
 }
 
+bool conversion_opened_all(const conversion& run) {
+  for (const design_file* file : {&run.artwork_reader.file, &run.physical_reader.file, &run.neutral.file}) {
+    if ((file->status & design_file_open_failed) != 0) return false;
+  }
+  return true;
+}
+
 bool conversion_input_failed(const conversion& run) {
   for (const design_file* file : {&run.artwork_reader.file, &run.physical_reader.file, &run.neutral.file}) {
     if ((file->status & design_file_read_failed) != 0) return true;

@@ -40,6 +40,8 @@ void conversion_resolve_names(conversion& run);
 /// Reads the three inputs (reporting every fault and going on), ties the artwork layers to
 /// physical layers and prepares the pads, ready for terminal generation.
 void conversion_read(conversion& run);
+/// True if each of the three input files could be opened.
+bool conversion_opened_all(const conversion& run);
 /// True if an input could not be read to its end: an output would hold only part of the board.
 bool conversion_input_failed(const conversion& run);
 /// Writes the artwork terminal file, unless an input failed to read or the output names one of

@@ -42,12 +42,6 @@ void write_header(std::FILE* stream) {
   std::fputs("//\n", stream);
 }
 
-/// A layer is listed when one of its names marks it as a signal or a power layer.
-bool artwork_layer_qualifies(const artwork_layer& layer) {
-  return string_list_find_n(layer.names.head, "SIGNAL_", 7) != nullptr ||
-         string_list_find_n(layer.names.head, "POWER_", 6) != nullptr;
-}
-
 void write_artwork_layers(std::FILE* stream, const std::string& indent,
                           const artwork_layer_list& layers) {
   std::fprintf(stream, "%sartwork_layers()\n", indent.c_str());
@@ -86,6 +80,11 @@ void write_body(design_file& output, const std::string& indent, int16_t units_co
 }
 
 }  // namespace
+
+bool artwork_layer_qualifies(const artwork_layer& layer) {
+  return string_list_find_n(layer.names.head, "SIGNAL_", 7) != nullptr ||
+         string_list_find_n(layer.names.head, "POWER_", 6) != nullptr;
+}
 
 void write_artwork_terminal_file(design_file& output, std::string_view path, int16_t mode,
                                  int16_t units_code, const artwork_layer_list& layers,

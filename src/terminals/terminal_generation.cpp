@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <vector>
 
 #include "ground/message.h"
-#include "terminals/placement.h"
 #include "ground/number_format.h"
+#include "terminals/placement.h"
+#include "terminals/terminal_walk.h"
 
 namespace {
 
@@ -19,26 +19,6 @@ constexpr std::size_t terminal_numbers_size =
 /// Room for a whole terminal statement whose indentation and name are of a common length.
 constexpr std::size_t terminal_head_size = 512;
 constexpr std::size_t terminal_text_size = terminal_head_size + terminal_numbers_size;
-
-bool pad_type_is_pin(int16_t pad_type) {
-  return pad_type >= pad_pin_thru && pad_type <= pad_pin_blind;
-}
-bool pad_type_is_via(int16_t pad_type) {
-  return pad_type >= pad_via_thru && pad_type <= pad_via_bur;
-}
-
-/// True if terminals of the pad can be written; the first time a pad of unknown kind is met,
-/// says once that its terminals are left out.
-bool pad_kind_is_known(pad& entry) {
-  if (pad_type_is_pin(entry.pad_type) || pad_type_is_via(entry.pad_type)) return true;
-  if (!entry.unknown_reported) {
-    entry.unknown_reported = true;
-    message_errorf("Error: Pad %s has an unknown category or technology: its terminals are not "
-                   "written [From Write Artwork Terminal File]!",
-                   entry.name.c_str());
-  }
-  return false;
-}
 
 void put_text(std::FILE* stream, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stream);
@@ -162,35 +142,18 @@ void write_placed_terminal(design_file& output, terminal_block& block, std::stri
   block.used = static_cast<std::size_t>(at - block.bytes.get());
 }
 
-/// Remembers the extents of a pad's shapes over recent layer ranges of vias: a board's vias use
-/// a few thousand pairs of pad and layer range, each many times.
-struct via_extent_memo {
-  struct entry {
-    const pad* owner = nullptr;  ///< none while the entry holds nothing
-    int32_t first_layer = 0;
-    int32_t last_layer = 0;
-    point min;
-    point max;
-  };
-  std::vector<entry> entries = std::vector<entry>(4096);  ///< direct-mapped; a power of two long
-};
-
-/// The extent of the pad's shapes on the layers from first_layer to last_layer, as
-/// collect_shape_extents gives it from a zero extent.
-void via_extent(via_extent_memo& memo, const pad& owner, int32_t first_layer, int32_t last_layer,
-                point& min, point& max) {
-  uint64_t hash = (reinterpret_cast<std::uintptr_t>(&owner) >> 3) * 0x9E3779B97F4A7C15ull;
-  hash ^= (static_cast<uint64_t>(static_cast<uint32_t>(first_layer)) << 32 |
-           static_cast<uint32_t>(last_layer)) * 0xFF51AFD7ED558CCDull;
-  hash ^= hash >> 31;
-  via_extent_memo::entry& entry = memo.entries[static_cast<std::size_t>(hash) & (memo.entries.size() - 1)];
-  if (entry.owner != &owner || entry.first_layer != first_layer || entry.last_layer != last_layer) {
-    entry = {&owner, first_layer, last_layer, {}, {}};
-    bool first_shape = true;
-    collect_shape_extents(owner.shapes.head, first_layer, last_layer, first_shape, entry.min, entry.max);
+/// Writes the terminals of one part of the walk, each the moment it is computed.
+void write_walked_terminals(design_file& output, neutral_design& design, std::string_view indent,
+                            terminal_walk_part which) {
+  terminal_walk walk;
+  terminal_walk_start(walk, design, which);
+  terminal_block block(terminal_block_size);
+  terminal item;
+  while (terminal_walk_next(walk, design, item)) {
+    write_placed_terminal(output, block, indent, item.entry->pad_type, item.name, item.location,
+                          item.min, item.max, item.first_layer, item.last_layer);
   }
-  min = entry.min;
-  max = entry.max;
+  terminal_block_flush(output, block);
 }
 
 }  // namespace
@@ -247,60 +210,11 @@ void collect_shape_extents(const pad_shape* first, int32_t first_layer, int32_t 
 }
 
 void write_pin_terminals(design_file& output, neutral_design& design, std::string_view indent) {
-  placement_memo memo;
-  terminal_block block(terminal_block_size);
-  // Pins in a row often share their pad: the same name finds the same pad again.
-  const name_field* last_name = nullptr;
-  pad* last_pad = nullptr;
-  for (const comp* part = design.comps.head; part != nullptr; part = part->next) {
-    if (!part->placed) continue;
-    for (const comp_pin* pin = part->pins.head; pin != nullptr; pin = pin->next) {
-      pad* entry = last_name != nullptr && *last_name == pin->pad_name ? last_pad
-                                                                       : find_pad(design, pin->pad_name);
-      last_name = &pin->pad_name;
-      last_pad = entry;
-      if (entry == nullptr || !pad_kind_is_known(*entry)) continue;
-      // The pin's own location is the placement origin; the component's plays no part.
-      point min, max;
-      int32_t first_layer = -1;
-      int32_t last_layer = -1;
-      if (pin->side == 1) {
-        min = entry->side1_min;
-        max = entry->side1_max;
-        first_layer = entry->side1_from;
-        last_layer = entry->side1_to;
-      } else if (pin->side == 2) {
-        min = entry->side2_min;
-        max = entry->side2_max;
-        first_layer = entry->side2_from;
-        last_layer = entry->side2_to;
-      }
-      if (output.stream == nullptr) continue;
-      place_extent_memo(memo, pin->location, pin->rotation, pin->side, min, max, min, max);
-      write_placed_terminal(output, block, indent, entry->pad_type, pin->name, pin->location, min,
-                            max, first_layer, last_layer);
-    }
-  }
-  terminal_block_flush(output, block);
+  write_walked_terminals(output, design, indent, walk_pins);
 }
 
 void write_via_terminals(design_file& output, neutral_design& design, std::string_view indent) {
-  placement_memo memo;
-  via_extent_memo extents;
-  terminal_block block(terminal_block_size);
-  for (const net* wire = design.nets.head; wire != nullptr; wire = wire->next) {
-    for (const net_via* via = wire->vias.head; via != nullptr; via = via->next) {
-      pad* entry = find_pad(design, via->pad_name);
-      if (entry == nullptr || !pad_kind_is_known(*entry)) continue;
-      if (output.stream == nullptr) continue;
-      point min, max;
-      via_extent(extents, *entry, via->from_layer, via->to_layer, min, max);
-      place_extent_memo(memo, via->location, 0, 1, min, max, min, max);
-      write_placed_terminal(output, block, indent, entry->pad_type, "", via->location, min, max,
-                            via->from_layer, via->to_layer);
-    }
-  }
-  terminal_block_flush(output, block);
+  write_walked_terminals(output, design, indent, walk_vias);
 }
 
 void write_terminal(design_file& output, std::string_view indent, int16_t pad_type,

@@ -76,6 +76,14 @@ inline net* add_net(neutral_design& design, std::string_view name) {
   return wire;
 }
 
+inline net_pin* add_net_pin(neutral_design& design, net& wire, std::string_view name, double x, double y) {
+  net_pin* pin = neutral_design_new<net_pin>(design);
+  string_field_set(name, pin->name);
+  pin->location = {x, y};
+  list_append(wire.pins, pin);
+  return pin;
+}
+
 inline net_via* add_via(neutral_design& design, net& wire, std::string_view pad_name, double x, double y, int32_t from,
                         int32_t to) {
   net_via* via = neutral_design_new<net_via>(design);

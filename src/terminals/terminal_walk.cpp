@@ -1,0 +1,157 @@
+#include "terminals/terminal_walk.h"
+
+#include <cstdint>
+
+#include "ground/message.h"
+#include "terminals/terminal_generation.h"
+
+namespace {
+
+/// Entries of the via extent memo: room for the pairs of pad and layer range of a board's vias.
+constexpr std::size_t via_extent_memo_size = 4096;
+
+/// True if terminals of the pad can be given; the first time a pad of unknown kind is met,
+/// says once that its terminals are left out.
+bool pad_kind_is_known(pad& entry) {
+  if (pad_type_is_pin(entry.pad_type) || pad_type_is_via(entry.pad_type)) return true;
+  if (!entry.unknown_reported) {
+    entry.unknown_reported = true;
+    message_errorf("Error: Pad %s has an unknown category or technology: its terminals are not "
+                   "written [From Write Artwork Terminal File]!",
+                   entry.name.c_str());
+  }
+  return false;
+}
+
+/// The extent of the pad's shapes on the layers from first_layer to last_layer, as
+/// collect_shape_extents gives it from a zero extent.
+void via_extent(terminal_walk& walk, const pad& owner, int32_t first_layer, int32_t last_layer,
+                point& min, point& max) {
+  uint64_t hash = (reinterpret_cast<std::uintptr_t>(&owner) >> 3) * 0x9E3779B97F4A7C15ull;
+  hash ^= (static_cast<uint64_t>(static_cast<uint32_t>(first_layer)) << 32 |
+           static_cast<uint32_t>(last_layer)) * 0xFF51AFD7ED558CCDull;
+  hash ^= hash >> 31;
+  terminal_walk::via_extent_entry& entry =
+      walk.via_extents[static_cast<std::size_t>(hash) & (walk.via_extents.size() - 1)];
+  if (entry.owner != &owner || entry.first_layer != first_layer || entry.last_layer != last_layer) {
+    entry = {&owner, first_layer, last_layer, {}, {}};
+    bool first_shape = true;
+    collect_shape_extents(owner.shapes.head, first_layer, last_layer, first_shape, entry.min, entry.max);
+  }
+  min = entry.min;
+  max = entry.max;
+}
+
+/// Moves to the next pin of a placed component; false when the pins are done.
+bool terminal_walk_advance_pin(terminal_walk& walk) {
+  while (walk.pin == nullptr) {
+    walk.part = walk.part == nullptr ? nullptr : walk.part->next;
+    if (walk.part == nullptr) return false;
+    if (walk.part->placed) walk.pin = walk.part->pins.head;
+  }
+  return true;
+}
+
+/// Moves to the next via of a net; false when the vias are done.
+bool terminal_walk_advance_via(terminal_walk& walk) {
+  while (walk.via == nullptr) {
+    walk.wire = walk.wire == nullptr ? nullptr : walk.wire->next;
+    if (walk.wire == nullptr) return false;
+    walk.via = walk.wire->vias.head;
+  }
+  return true;
+}
+
+/// Fills `out` from the next pin that has a pad of known kind; false when the pins are done.
+bool terminal_walk_next_pin(terminal_walk& walk, const neutral_design& design, terminal& out) {
+  while (terminal_walk_advance_pin(walk)) {
+    const comp_pin* pin = walk.pin;
+    walk.pin = pin->next;
+    pad* entry = walk.last_pad_name != nullptr && *walk.last_pad_name == pin->pad_name
+                     ? walk.last_pad
+                     : find_pad(design, pin->pad_name);
+    walk.last_pad_name = &pin->pad_name;
+    walk.last_pad = entry;
+    if (entry == nullptr || !pad_kind_is_known(*entry)) continue;
+    out = terminal{};
+    out.entry = entry;
+    out.part = walk.part;
+    out.pin = pin;
+    out.name = pin->name.view();
+    out.location = pin->location;
+    out.rotation = pin->rotation;
+    out.side = pin->side;
+    // The pin's own location is the placement origin; the component's plays no part. A side
+    // other than 1 or 2 takes no extent and no layers.
+    if (pin->side == 1) {
+      out.extent_min = entry->side1_min;
+      out.extent_max = entry->side1_max;
+      out.first_layer = entry->side1_from;
+      out.last_layer = entry->side1_to;
+    } else if (pin->side == 2) {
+      out.extent_min = entry->side2_min;
+      out.extent_max = entry->side2_max;
+      out.first_layer = entry->side2_from;
+      out.last_layer = entry->side2_to;
+    }
+    place_extent_memo(walk.memo, pin->location, pin->rotation, pin->side, out.extent_min,
+                      out.extent_max, out.min, out.max);
+    return true;
+  }
+  return false;
+}
+
+/// Fills `out` from the next via that has a pad of known kind; false when the vias are done.
+bool terminal_walk_next_via(terminal_walk& walk, const neutral_design& design, terminal& out) {
+  while (terminal_walk_advance_via(walk)) {
+    const net_via* via = walk.via;
+    walk.via = via->next;
+    pad* entry = find_pad(design, via->pad_name);
+    if (entry == nullptr || !pad_kind_is_known(*entry)) continue;
+    out = terminal{};
+    out.entry = entry;
+    out.wire = walk.wire;
+    out.via = via;
+    out.location = via->location;
+    out.first_layer = via->from_layer;
+    out.last_layer = via->to_layer;
+    via_extent(walk, *entry, via->from_layer, via->to_layer, out.extent_min, out.extent_max);
+    place_extent_memo(walk.memo, via->location, 0, 1, out.extent_min, out.extent_max, out.min,
+                      out.max);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool pad_type_is_pin(int16_t pad_type) { return pad_type >= pad_pin_thru && pad_type <= pad_pin_blind; }
+bool pad_type_is_via(int16_t pad_type) { return pad_type >= pad_via_thru && pad_type <= pad_via_bur; }
+bool pad_type_is_through(int16_t pad_type) {
+  return pad_type == pad_pin_thru || pad_type == pad_via_thru;
+}
+
+void terminal_walk_start(terminal_walk& walk, const neutral_design& design,
+                         terminal_walk_part which) {
+  walk.pins = which != walk_vias;
+  walk.vias = which != walk_pins;
+  walk.part = design.comps.head;
+  walk.pin = walk.part != nullptr && walk.part->placed ? walk.part->pins.head : nullptr;
+  walk.wire = design.nets.head;
+  walk.via = walk.wire != nullptr ? walk.wire->vias.head : nullptr;
+  walk.last_pad_name = nullptr;
+  walk.last_pad = nullptr;
+  walk.via_extents.assign(via_extent_memo_size, {});
+}
+
+bool terminal_walk_next(terminal_walk& walk, const neutral_design& design, terminal& out) {
+  if (walk.pins) {
+    if (terminal_walk_next_pin(walk, design, out)) return true;
+    walk.pins = false;
+  }
+  if (walk.vias) {
+    if (terminal_walk_next_via(walk, design, out)) return true;
+    walk.vias = false;
+  }
+  return false;
+}

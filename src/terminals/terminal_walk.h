@@ -1,0 +1,72 @@
+// The terminal walk: every terminal of a design, computed one at a time in the order of the
+// artwork terminal file (the pins of placed components, then the vias of nets), without writing
+// anything. The file writer formats each terminal it gives; the board viewer packs them.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "neutral/design.h"
+#include "terminals/placement.h"
+
+/// One terminal, as the walk computed it. The pointers lead into the design the walk runs over.
+struct terminal {
+  const pad* entry = nullptr;      ///< the pad that gives the terminal its shapes and kind
+  const comp* part = nullptr;      ///< the component of a pin terminal; none for a via
+  const comp_pin* pin = nullptr;   ///< the component pin; none for a via
+  const net* wire = nullptr;       ///< the net of a via terminal; none for a pin
+  const net_via* via = nullptr;    ///< the via; none for a pin
+  std::string_view name;           ///< the pin's name; empty for a via
+  point location;                  ///< the pin's or via's location, unchanged
+  int32_t rotation = 0;            ///< whole degrees; 0 for a via
+  int32_t side = 1;                ///< the pin's side; 1 for a via
+  point extent_min;                ///< the pad's extent around its origin, before placement
+  point extent_max;
+  point min;                       ///< the placed extent on the board
+  point max;
+  int32_t first_layer = -1;        ///< the layer range the extent was taken over (through pads
+  int32_t last_layer = -1;         ///< keep theirs here; the file writes them as -1, -1)
+};
+
+/// Where a walk stands. Start it with terminal_walk_start; it remembers placements and pad
+/// lookups of recent terminals, which change no result.
+struct terminal_walk {
+  /// Remembers the extents of a pad's shapes over recent layer ranges of vias: a board's vias
+  /// use a few thousand pairs of pad and layer range, each many times.
+  struct via_extent_entry {
+    const pad* owner = nullptr;  ///< none while the entry holds nothing
+    int32_t first_layer = 0;
+    int32_t last_layer = 0;
+    point min;
+    point max;
+  };
+
+  bool pins = true;                       ///< walking pins; vias once they are done
+  bool vias = true;                       ///< go on to the vias after the pins
+  const comp* part = nullptr;             ///< the component whose pins are walked
+  const comp_pin* pin = nullptr;          ///< the next pin to take
+  const net* wire = nullptr;              ///< the net whose vias are walked
+  const net_via* via = nullptr;           ///< the next via to take
+  const name_field* last_pad_name = nullptr;  ///< pins in a row often share their pad
+  pad* last_pad = nullptr;
+  placement_memo memo;
+  std::vector<via_extent_entry> via_extents;  ///< direct-mapped; a power of two long
+};
+
+/// Which terminals a walk gives.
+enum terminal_walk_part : int16_t { walk_pins_and_vias = 0, walk_pins = 1, walk_vias = 2 };
+
+/// True for the pad types of pin pads (1 to 3) and of via pads (4 to 6).
+bool pad_type_is_pin(int16_t pad_type);
+bool pad_type_is_via(int16_t pad_type);
+/// True for the through pad types (1 and 4), which occupy every layer.
+bool pad_type_is_through(int16_t pad_type);
+
+/// Starts a walk over the design's terminals (pins, vias or both).
+void terminal_walk_start(terminal_walk& walk, const neutral_design& design,
+                         terminal_walk_part which = walk_pins_and_vias);
+/// Computes the next terminal into `out`; false when none is left. A pin or via whose pad is
+/// missing gives none; one whose pad is of unknown kind gives none, and the first time that pad
+/// is met, says once that its terminals are left out.
+bool terminal_walk_next(terminal_walk& walk, const neutral_design& design, terminal& out);

@@ -1,0 +1,311 @@
+#include "view/view_board.h"
+
+#include <algorithm>
+#include <map>
+#include <tuple>
+#include <string_view>
+#include <unordered_map>
+
+#include "terminals/artwork_terminal_file.h"
+#include "terminals/terminal_walk.h"
+#include "view/view_nets.h"
+#include "view/view_progress.h"
+
+namespace {
+
+/// What makes two terminals' placements alike: the pad, its turn and side, and the layer range
+/// over which its shapes were taken.
+struct placement_key {
+  const pad* entry = nullptr;
+  int32_t rotation = 0;
+  int32_t side = 0;
+  int32_t first_layer = 0;
+  int32_t last_layer = 0;
+  bool operator==(const placement_key&) const = default;
+};
+
+uint64_t placement_key_hash(const placement_key& key) {
+  uint64_t hash = reinterpret_cast<std::uintptr_t>(key.entry) * 0x9E3779B97F4A7C15ull;
+  for (int32_t value : {key.rotation, key.side, key.first_layer, key.last_layer}) {
+    hash = (hash ^ static_cast<uint32_t>(value)) * 0xFF51AFD7ED558CCDull;
+    hash ^= hash >> 29;
+  }
+  return hash;
+}
+
+/// Placement key -> placement number: open addressing, a power of two long, at most half full.
+/// A board has a hundred thousand placements and a million terminals looking them up.
+struct placement_table {
+  struct slot {
+    placement_key key;
+    int32_t number = -1;  ///< -1 marks a free place
+  };
+  view_array<slot> slots = view_array<slot>(1024);
+  std::size_t used = 0;
+};
+
+/// The place of the key: the one holding it, or the free one where it belongs.
+placement_table::slot& placement_table_place(placement_table& table, const placement_key& key) {
+  std::size_t mask = table.slots.size() - 1;
+  for (std::size_t at = static_cast<std::size_t>(placement_key_hash(key)) & mask;; at = (at + 1) & mask) {
+    placement_table::slot& place = table.slots[at];
+    if (place.number < 0 || place.key == key) return place;
+  }
+}
+
+void placement_table_add(placement_table& table, const placement_key& key, int32_t number) {
+  if (2 * (table.used + 1) > table.slots.size()) {
+    view_array<placement_table::slot> old(table.slots.size() * 2);
+    old.swap(table.slots);
+    for (const placement_table::slot& place : old) {
+      if (place.number >= 0) placement_table_place(table, place.key) = place;
+    }
+  }
+  placement_table_place(table, key) = {key, number};
+  ++table.used;
+}
+
+/// The tables that give names and placements their numbers while the terminals are packed.
+struct view_numbering {
+  placement_table placements;
+  placement_key last_key;
+  int32_t last_placement = -1;
+  std::unordered_map<const pad*, int32_t> pads;
+  /// Pin name -> its number; the key views the name of the first pin of that name, which
+  /// lives as long as the design.
+  std::unordered_map<std::string_view, int32_t> pin_names;
+  std::unordered_map<uint64_t, int32_t> ranges;  ///< first and last layer -> range number
+  /// A pad's shapes over a layer range -> their first shape and count in the shape arrays.
+  std::map<std::tuple<const pad*, int32_t, int32_t>, std::pair<int32_t, int32_t>> shape_blocks;
+  const comp* last_part = nullptr;
+  const net* last_wire = nullptr;   ///< the net of the last via, and its number
+  int32_t last_wire_number = -1;
+  const net* first_wire = nullptr;
+  view_net_index nets;
+  std::vector<view_net_query> pending;        ///< pins whose nets are looked up a block at a time
+  std::vector<std::size_t> pending_terminals; ///< their terminal numbers
+  std::vector<view_net_query> unnamed;        ///< pins that no N_PIN line names, looked up by place
+  std::vector<std::size_t> unnamed_terminals;
+};
+
+float narrow(double value) { return static_cast<float>(value); }
+
+void grow_bounds(view_board& view, const point& min, const point& max) {
+  if (view_board_size(view) == 1) {
+    view.bounds = {min, max};
+    return;
+  }
+  view.bounds.min.x = std::min(view.bounds.min.x, min.x);
+  view.bounds.min.y = std::min(view.bounds.min.y, min.y);
+  view.bounds.max.x = std::max(view.bounds.max.x, max.x);
+  view.bounds.max.y = std::max(view.bounds.max.y, max.y);
+}
+
+int32_t range_number(view_board& view, view_numbering& numbers, const terminal& item) {
+  bool through = pad_type_is_through(item.entry->pad_type);
+  // The range as the file writes it.
+  int32_t first = through ? -1 : item.first_layer;
+  int32_t last = through ? -1 : item.last_layer;
+  uint64_t key = static_cast<uint64_t>(static_cast<uint32_t>(first)) << 32 | static_cast<uint32_t>(last);
+  auto [found, added] = numbers.ranges.try_emplace(key, static_cast<int32_t>(view.ranges.size()));
+  if (added) {
+    view.ranges.push_back(
+        {first, last, view_range_classify(through, first, last, view.stack_top, view.stack_bottom)});
+  }
+  return found->second;
+}
+
+/// The pad's shapes whose layers lie in [first_layer, last_layer], each pad and range once.
+std::pair<int32_t, int32_t> shape_block(view_board& view, view_numbering& numbers, const pad& entry,
+                                        int32_t first_layer, int32_t last_layer) {
+  auto [found, added] = numbers.shape_blocks.try_emplace({&entry, first_layer, last_layer});
+  if (!added) return found->second;
+  int32_t first = static_cast<int32_t>(view.shape_ints.size() / shape_int_count);
+  int32_t count = 0;
+  for (const pad_shape* shape = entry.shapes.head; shape != nullptr; shape = shape->next) {
+    if (shape->layer < first_layer || shape->layer > last_layer) continue;
+    view.shape_reals.insert(view.shape_reals.end(), {narrow(shape->offset.x), narrow(shape->offset.y),
+                                                     narrow(shape->width), narrow(shape->height)});
+    view.shape_ints.insert(view.shape_ints.end(), {shape->shape_kind, shape->layer});
+    ++count;
+  }
+  found->second = {first, count};
+  return found->second;
+}
+
+/// Adds a placement: its pad, range, turn and side, the pad's shapes that its covered box was
+/// taken from, and that box around the location.
+int32_t add_placement(view_board& view, view_numbering& numbers, const terminal& item) {
+  int32_t number = static_cast<int32_t>(view.placement_ints.size() / placement_int_count);
+  // A pin on a side other than 1 or 2 takes no shape, as it takes no extent.
+  bool takes_shapes = item.via != nullptr || item.side == 1 || item.side == 2;
+  std::pair<int32_t, int32_t> shapes{0, 0};
+  if (takes_shapes) shapes = shape_block(view, numbers, *item.entry, item.first_layer, item.last_layer);
+  view.placement_ints.insert(view.placement_ints.end(),
+                             {numbers.pads.at(item.entry), range_number(view, numbers, item),
+                              item.rotation, item.side, shapes.first, shapes.second});
+  view.placement_boxes.insert(view.placement_boxes.end(),
+                              {narrow(item.min.x - item.location.x), narrow(item.min.y - item.location.y),
+                               narrow(item.max.x - item.location.x), narrow(item.max.y - item.location.y)});
+  return number;
+}
+
+int32_t placement_number(view_board& view, view_numbering& numbers, const terminal& item) {
+  placement_key key{item.entry, item.rotation, item.side, item.first_layer, item.last_layer};
+  if (numbers.last_placement >= 0 && key == numbers.last_key) return numbers.last_placement;
+  int32_t number = placement_table_place(numbers.placements, key).number;
+  if (number < 0) {
+    number = add_placement(view, numbers, item);
+    placement_table_add(numbers.placements, key, number);
+  }
+  numbers.last_key = key;
+  numbers.last_placement = number;
+  return number;
+}
+
+/// The number of a via's net: vias come net by net in file order, so the count goes on from
+/// the last via's net.
+int32_t net_number(view_numbering& numbers, const net* wire) {
+  if (wire == numbers.last_wire) return numbers.last_wire_number;
+  const net* at = numbers.last_wire != nullptr ? numbers.last_wire : numbers.first_wire;
+  int32_t number = numbers.last_wire != nullptr ? numbers.last_wire_number : 0;
+  while (at != nullptr && at != wire) {
+    at = at->next;
+    ++number;
+  }
+  numbers.last_wire = wire;
+  numbers.last_wire_number = at != nullptr ? number : -1;
+  return numbers.last_wire_number;
+}
+
+/// Looks up the nets of the pins that wait for them.
+void resolve_pending_nets(view_board& view, view_numbering& numbers) {
+  int32_t nets[view_net_block];
+  view_net_index_find_block(numbers.nets, numbers.pending.data(), numbers.pending.size(), nets);
+  for (std::size_t i = 0; i < numbers.pending.size(); ++i) {
+    view.net[numbers.pending_terminals[i]] = nets[i];
+    if (nets[i] >= 0) {
+      ++view.counts.pins_with_net;
+    } else {
+      numbers.unnamed.push_back(numbers.pending[i]);
+      numbers.unnamed_terminals.push_back(numbers.pending_terminals[i]);
+    }
+  }
+  numbers.pending.clear();
+  numbers.pending_terminals.clear();
+}
+
+void add_terminal(view_board& view, view_numbering& numbers, const terminal& item) {
+  view.xy.push_back(item.location.x);
+  view.xy.push_back(item.location.y);
+  view.placement.push_back(placement_number(view, numbers, item));
+  // The box, and the location with it: a pad's shapes may lie off the location.
+  grow_bounds(view, {std::min(item.min.x, item.location.x), std::min(item.min.y, item.location.y)},
+              {std::max(item.max.x, item.location.x), std::max(item.max.y, item.location.y)});
+  if (item.pin != nullptr) {
+    if (item.part != numbers.last_part) {
+      view.components.emplace_back(item.part->name.view());
+      numbers.last_part = item.part;
+    }
+    view.component.push_back(static_cast<int32_t>(view.components.size()) - 1);
+    auto [found, added] = numbers.pin_names.try_emplace(item.name,
+                                                        static_cast<int32_t>(view.pin_names.size()));
+    if (added) view.pin_names.emplace_back(item.name);
+    view.pin_name.push_back(found->second);
+    numbers.pending.push_back({item.part->name.view(), item.name, item.location});
+    numbers.pending_terminals.push_back(view.net.size());
+    view.net.push_back(-1);
+    if (numbers.pending.size() == view_net_block) resolve_pending_nets(view, numbers);
+    ++view.counts.pin_terminals;
+  } else {
+    view.component.push_back(-1);
+    view.pin_name.push_back(-1);
+    view.net.push_back(net_number(numbers, item.wire));
+    ++view.counts.via_terminals;
+  }
+}
+
+}  // namespace
+
+void view_board_stack(const artwork_layer_list& layers, int32_t& top, int32_t& bottom) {
+  top = -1;
+  bottom = -1;
+  for (const artwork_layer* layer = layers.head; layer != nullptr; layer = layer->next) {
+    if (layer->physical_index < 0 || !artwork_layer_qualifies(*layer)) continue;
+    if (top < 0 || layer->physical_index < top) top = layer->physical_index;
+    if (bottom < 0 || layer->physical_index > bottom) bottom = layer->physical_index;
+  }
+}
+
+namespace {
+
+void collect_layers(view_board& view, const conversion& board) {
+  for (const physical_layer* layer = board.physical_layers.head; layer != nullptr; layer = layer->next) {
+    view.physical_layers.push_back({layer->index, layer->name});
+  }
+  for (const artwork_layer* layer = board.artwork_layers.head; layer != nullptr; layer = layer->next) {
+    if (!artwork_layer_qualifies(*layer)) continue;
+    view_artwork_layer shown{layer->number, "", layer->physical_index};
+    for (const string_list_node* name = layer->names.head; name != nullptr; name = name->next) {
+      if (!shown.names.empty()) shown.names += ", ";
+      shown.names += name->text;
+    }
+    view.artwork_layers.push_back(std::move(shown));
+  }
+  view_board_stack(board.artwork_layers, view.stack_top, view.stack_bottom);
+}
+
+void collect_names(view_board& view, view_numbering& numbers, const neutral_design& design) {
+  for (const pad* entry = design.pads.head; entry != nullptr; entry = entry->next) {
+    numbers.pads.emplace(entry, static_cast<int32_t>(view.pads.size()));
+    view.pads.emplace_back(entry->name.view());
+    view.pad_types.push_back(entry->pad_type);
+  }
+  for (const net* wire = design.nets.head; wire != nullptr; wire = wire->next) {
+    view.nets.emplace_back(wire->name.view());
+    view.counts.vias += wire->vias.count;
+  }
+  for (const comp* part = design.comps.head; part != nullptr; part = part->next) {
+    ++view.counts.components;
+    if (part->placed) {
+      view.counts.pins += part->pins.count;
+    } else {
+      ++view.counts.unplaced_components;
+    }
+  }
+  numbers.first_wire = design.nets.head;
+  view_net_index_build(numbers.nets, design);
+}
+
+}  // namespace
+
+void view_board_collect(view_board& view, conversion& board) {
+  const neutral_design& design = *board.design;
+  view.units_code = board.units_code;
+  collect_layers(view, board);
+  view_numbering numbers;
+  collect_names(view, numbers, design);
+
+  int64_t expected = view.counts.pins + view.counts.vias;
+  view.xy.reserve(static_cast<std::size_t>(2 * expected));
+  for (view_array<int32_t>* column : {&view.placement, &view.component, &view.pin_name, &view.net}) {
+    column->reserve(static_cast<std::size_t>(expected));
+  }
+  view_progress progress;
+  view_progress_start(progress, "placing terminals", expected);
+  terminal_walk walk;
+  terminal_walk_start(walk, design);
+  terminal item;
+  int64_t done = 0;
+  while (terminal_walk_next(walk, design, item)) {
+    add_terminal(view, numbers, item);
+    view_progress_step(progress, ++done);
+  }
+  resolve_pending_nets(view, numbers);
+  for (std::size_t i = 0; i < numbers.unnamed.size(); ++i) {
+    int32_t wire = view_net_index_find_place(numbers.nets, numbers.unnamed[i]);
+    view.net[numbers.unnamed_terminals[i]] = wire;
+    if (wire >= 0) ++view.counts.pins_with_net;
+  }
+  view_progress_end(progress);
+}

@@ -1,0 +1,54 @@
+// Which net a component pin belongs to. The design holds that only through the net's N_PIN
+// lines, whose first field names the pin as "component-pin" and whose location is the pin's.
+// A pin's net is the net of the N_PIN line of that name (ignoring case); failing that, of an
+// N_PIN line at the pin's very location whose name begins with "component-" (names of pins
+// with blanks or quotes are often written with those changed).
+//
+// A board has about as many N_PIN lines as pins, so the lines are found through a hash table,
+// and pins are looked up a block at a time: the places of a whole block are fetched from
+// memory together instead of one after the other. The table by location is made only when a
+// pin is not found by name, and holds only the lines that no pin found by name.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "neutral/design.h"
+#include "view/view_array.h"
+
+/// The N_PIN lines of a design, found by name and by location.
+struct view_net_index {
+  /// A place of a table: the line's number plus one (0: free) and the high half of its hash.
+  struct slot {
+    uint32_t line = 0;
+    uint32_t tag = 0;
+  };
+  view_array<const net_pin*> lines;   ///< every N_PIN line, nets in file order
+  view_array<int32_t> line_nets;      ///< the number of each line's net
+  view_array<slot> by_name;           ///< open addressing, a power of two long, at most 3/4 full
+  view_array<uint8_t> line_taken;      ///< per line: a pin was found by its name
+  view_array<slot> by_place;           ///< made on the first pin not found by name
+};
+
+/// One pin to look up: its component's name, its own name and its location.
+struct view_net_query {
+  std::string_view component;
+  std::string_view pin;
+  point location;
+};
+
+/// Pins looked up together by view_net_index_find_block.
+constexpr std::size_t view_net_block = 64;
+
+/// Indexes every N_PIN line of the design; nets are numbered from 0 in file order. Of lines of
+/// one name the first wins; of lines at one location, the first whose name fits the component.
+void view_net_index_build(view_net_index& index, const neutral_design& design);
+/// The number of the net that holds each pin by name (-1 when no line has its name) into
+/// `nets`; at most view_net_block pins. Marks the lines found.
+void view_net_index_find_block(view_net_index& index, const view_net_query* queries,
+                               std::size_t count, int32_t* nets);
+/// The number of the net of a pin that no line names, by its location; -1 when none. Call it
+/// only after every pin has been looked up by name.
+int32_t view_net_index_find_place(view_net_index& index, const view_net_query& query);

@@ -1,0 +1,71 @@
+#include "view/view_pack.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr double powers_of_ten[view_pack_most_decimals + 1] = {1, 10, 100, 1000, 1e4, 1e5, 1e6};
+
+bool packs_with(double value, double scale) {
+  double scaled = std::nearbyint(value * scale);
+  if (!(scaled >= -2147483648.0 && scaled <= 2147483647.0)) return false;
+  // The page divides by the same power of ten: the value must come back to the last bit.
+  // -0.0 comes back as +0.0, which is no harm to a location.
+  return scaled / scale == value;
+}
+
+}  // namespace
+
+int view_pack_decimals(const double* values, std::size_t count) {
+  for (int decimals = 0; decimals <= view_pack_most_decimals; ++decimals) {
+    double scale = powers_of_ten[decimals];
+    std::size_t i = 0;
+    while (i < count && packs_with(values[i], scale)) ++i;
+    if (i == count) return decimals;
+  }
+  return -1;
+}
+
+std::vector<int32_t> view_pack_scaled(const double* values, std::size_t count, int decimals) {
+  std::vector<int32_t> scaled(count);
+  double scale = powers_of_ten[decimals];
+  for (std::size_t i = 0; i < count; ++i) scaled[i] = static_cast<int32_t>(std::nearbyint(values[i] * scale));
+  return scaled;
+}
+
+view_index_width view_pack_index_width(const int32_t* values, std::size_t count) {
+  int32_t largest = -1;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (values[i] < -1) return index_i32;
+    if (values[i] > largest) largest = values[i];
+  }
+  if (largest < 255) return index_u8;
+  if (largest < 65535) return index_u16;
+  return index_i32;
+}
+
+std::vector<unsigned char> view_pack_index(const int32_t* values, std::size_t count, view_index_width width) {
+  std::vector<unsigned char> bytes(count * static_cast<std::size_t>(width));
+  if (width == index_i32) {
+    if (count > 0) std::memcpy(bytes.data(), values, bytes.size());
+    return bytes;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    auto shifted = static_cast<uint32_t>(values[i] + 1);
+    bytes[i * static_cast<std::size_t>(width)] = static_cast<unsigned char>(shifted & 0xFF);
+    if (width == index_u16) bytes[i * 2 + 1] = static_cast<unsigned char>(shifted >> 8);
+  }
+  return bytes;
+}
+
+std::vector<int32_t> view_pack_runs(const int32_t* values, std::size_t count) {
+  std::vector<int32_t> runs;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i == 0 || values[i] != values[i - 1]) {
+      runs.push_back(static_cast<int32_t>(i));
+      runs.push_back(values[i]);
+    }
+  }
+  return runs;
+}

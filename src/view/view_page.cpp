@@ -1,0 +1,290 @@
+#include "view/view_page.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cinttypes>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "ground/message.h"
+#include "view/view_assets.h"
+#include "view/view_encode.h"
+#include "view/view_pack.h"
+
+static_assert(std::endian::native == std::endian::little,
+              "the page reads its arrays as little-endian bytes");
+
+namespace {
+
+/// The places of the template, in the order they stand in it.
+constexpr std::string_view template_places[] = {"{{title}}", "{{style}}", "{{board}}", "{{arrays}}",
+                                                "{{script}}"};
+constexpr std::size_t template_place_count = std::size(template_places);
+
+/// Bytes encoded at a time: a multiple of three, so the pieces join into one base64 text.
+constexpr std::size_t base64_chunk = 3 * 16384;
+
+void put(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }
+
+/// The text with the characters that HTML gives a meaning escaped.
+std::string html_text(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+const char* units_name(int16_t units_code) {
+  switch (units_code) {
+    case 1: return "inches";
+    case 2: return "cm";
+    case 3: return "mm";
+    case 4: return "mils";
+    case 5: return "tmils";
+    case 7: return "microns";
+    default: return "";
+  }
+}
+
+void json_number(std::string& out, double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.17g", value);
+  out += text;
+}
+
+void json_int(std::string& out, int64_t value) { out += std::to_string(value); }
+
+void json_names(std::string& out, const char* key, const view_array<std::string>& names) {
+  out += '"';
+  out += key;
+  out += "\":[";
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) out += ',';
+    view_json_string(out, names[i]);
+  }
+  out += "],\n";
+}
+
+void json_layers(std::string& out, const view_board& board) {
+  out += "\"physicalLayers\":[";
+  for (std::size_t i = 0; i < board.physical_layers.size(); ++i) {
+    if (i > 0) out += ',';
+    out += "{\"index\":";
+    json_int(out, board.physical_layers[i].index);
+    out += ",\"name\":";
+    view_json_string(out, board.physical_layers[i].name);
+    out += '}';
+  }
+  out += "],\n\"artworkLayers\":[";
+  for (std::size_t i = 0; i < board.artwork_layers.size(); ++i) {
+    const view_artwork_layer& layer = board.artwork_layers[i];
+    if (i > 0) out += ',';
+    out += "{\"name\":";
+    view_json_string(out, "artwork_" + std::to_string(layer.number));
+    out += ",\"physical\":";
+    json_int(out, layer.physical);
+    out += ",\"names\":";
+    view_json_string(out, layer.names);
+    out += '}';
+  }
+  out += "],\n\"stack\":[";
+  json_int(out, board.stack_top);
+  out += ',';
+  json_int(out, board.stack_bottom);
+  out += "],\n\"ranges\":[";
+  for (std::size_t i = 0; i < board.ranges.size(); ++i) {
+    if (i > 0) out += ',';
+    out += '[';
+    json_int(out, board.ranges[i].first);
+    out += ',';
+    json_int(out, board.ranges[i].last);
+    out += ',';
+    view_json_string(out, view_range_word(board.ranges[i].kind));
+    out += ']';
+  }
+  out += "],\n";
+}
+
+void json_counts(std::string& out, const view_counts& counts) {
+  const std::pair<const char*, int64_t> fields[] = {
+      {"components", counts.components},     {"unplacedComponents", counts.unplaced_components},
+      {"pins", counts.pins},                 {"vias", counts.vias},
+      {"pinTerminals", counts.pin_terminals}, {"viaTerminals", counts.via_terminals},
+      {"pinsWithNet", counts.pins_with_net}};
+  out += "\"counts\":{";
+  for (std::size_t i = 0; i < std::size(fields); ++i) {
+    if (i > 0) out += ',';
+    out += '"';
+    out += fields[i].first;
+    out += "\":";
+    json_int(out, fields[i].second);
+  }
+  out += "},\n";
+}
+
+/// One flat array as an HTML comment (which a browser reads much faster than the text of an
+/// element): a header line "array id=... kind=... length=..." with anything more the page needs
+/// to read it back, then its bytes in base64, which holds neither "--" nor ">".
+void write_array(std::FILE* stream, const char* id, const char* kind, std::size_t count,
+                 const std::string& more, const void* data, std::size_t size) {
+  char head[200];
+  std::snprintf(head, sizeof head, "<!--array id=%s kind=%s length=%zu", id, kind, count);
+  put(stream, head);
+  put(stream, more);
+  put(stream, "\n");
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  auto text = std::make_unique<char[]>(view_base64_size(base64_chunk));
+  for (std::size_t at = 0; at < size; at += base64_chunk) {
+    std::size_t piece = size - at < base64_chunk ? size - at : base64_chunk;
+    char* end = view_base64_encode(bytes + at, piece, text.get());
+    std::fwrite(text.get(), 1, static_cast<std::size_t>(end - text.get()), stream);
+  }
+  put(stream, "-->\n");
+}
+
+template <class T>
+void write_plain_array(std::FILE* stream, const char* id, const char* kind, const view_array<T>& values) {
+  write_array(stream, id, kind, values.size(), "", values.data(), values.size() * sizeof(T));
+}
+
+/// A column of numbers from -1 up, in its narrowest width.
+void write_index_array(std::FILE* stream, const char* id, const view_array<int32_t>& values) {
+  view_index_width width = view_pack_index_width(values.data(), values.size());
+  std::vector<unsigned char> bytes = view_pack_index(values.data(), values.size(), width);
+  const char* kind = width == index_u8 ? "u8" : width == index_u16 ? "u16" : "i32";
+  write_array(stream, id, kind, values.size(), width == index_i32 ? "" : " shift=1", bytes.data(),
+              bytes.size());
+}
+
+/// The locations: as whole numbers of a decimal step when they all are, else as they are.
+void write_locations(std::FILE* stream, const view_board& board) {
+  int decimals = view_pack_decimals(board.xy.data(), board.xy.size());
+  if (decimals < 0) {
+    write_plain_array(stream, "terminal-xy", "f64", board.xy);
+    return;
+  }
+  std::vector<int32_t> scaled = view_pack_scaled(board.xy.data(), board.xy.size(), decimals);
+  write_array(stream, "terminal-xy", "i32", scaled.size(),
+              " decimals=" + std::to_string(decimals), scaled.data(), scaled.size() * 4);
+}
+
+void write_arrays(std::FILE* stream, const view_board& board) {
+  write_locations(stream, board);
+  write_index_array(stream, "terminal-placement", board.placement);
+  std::vector<int32_t> runs = view_pack_runs(board.component.data(), board.component.size());
+  write_array(stream, "terminal-component", "i32", runs.size(), " runs=1", runs.data(), runs.size() * 4);
+  write_index_array(stream, "terminal-pin", board.pin_name);
+  write_index_array(stream, "terminal-net", board.net);
+  write_plain_array(stream, "placement-ints", "i32", board.placement_ints);
+  write_plain_array(stream, "placement-boxes", "f32", board.placement_boxes);
+  write_plain_array(stream, "shape-reals", "f32", board.shape_reals);
+  write_plain_array(stream, "shape-ints", "i32", board.shape_ints);
+}
+
+/// Splits the template at its places; false when one is missing or out of order.
+bool split_template(std::string_view text, std::string_view (&pieces)[template_place_count + 1]) {
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < template_place_count; ++i) {
+    std::size_t found = text.find(template_places[i], at);
+    if (found == std::string_view::npos) return false;
+    pieces[i] = text.substr(at, found - at);
+    at = found + template_places[i].size();
+  }
+  pieces[template_place_count] = text.substr(at);
+  return true;
+}
+
+}  // namespace
+
+std::string view_page_board_json(const view_board& board, const view_page_source& source) {
+  std::string out = "{\"format\":1,\n\"title\":";
+  view_json_string(out, source.title);
+  out += ",\n\"version\":";
+  view_json_string(out, source.version);
+  out += ",\n\"units\":";
+  view_json_string(out, units_name(board.units_code));
+  out += ",\n\"terminals\":";
+  json_int(out, static_cast<int64_t>(view_board_size(board)));
+  out += ",\n\"bounds\":[";
+  const double bounds[] = {board.bounds.min.x, board.bounds.min.y, board.bounds.max.x, board.bounds.max.y};
+  for (std::size_t i = 0; i < 4; ++i) {
+    if (i > 0) out += ',';
+    json_number(out, bounds[i]);
+  }
+  out += "],\n";
+  json_counts(out, board.counts);
+  json_layers(out, board);
+  out += "\"padTypes\":[";
+  for (std::size_t i = 0; i < board.pad_types.size(); ++i) {
+    if (i > 0) out += ',';
+    json_int(out, board.pad_types[i]);
+  }
+  out += "],\n";
+  json_names(out, "pads", board.pads);
+  json_names(out, "components", board.components);
+  json_names(out, "pinNames", board.pin_names);
+  json_names(out, "nets", board.nets);
+  out += "\"end\":true}";
+  return out;
+}
+
+bool view_page_write(std::FILE* stream, const view_board& board, const view_page_source& source) {
+  std::string_view pieces[template_place_count + 1];
+  if (!split_template(view_asset_template, pieces)) return false;
+  put(stream, pieces[0]);
+  put(stream, html_text(source.title));
+  put(stream, pieces[1]);
+  put(stream, view_asset_style);
+  put(stream, pieces[2]);
+  put(stream, view_page_board_json(board, source));
+  put(stream, pieces[3]);
+  write_arrays(stream, board);
+  put(stream, pieces[4]);
+  put(stream, view_asset_script);
+  put(stream, pieces[5]);
+  return true;
+}
+
+bool view_page_save(std::string_view path, const view_board& board, const view_page_source& source) {
+  std::string target(path);
+  std::string temporary = target + ".XXXXXX";
+  int descriptor = ::mkstemp(temporary.data());
+  if (descriptor < 0) {
+    message_errorf("Error: Can not open file: %s [From File I/O]!", target.c_str());
+    return false;
+  }
+  // The page gets the permissions of any new file, not the private ones of a temporary file.
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(descriptor, 0666 & ~mask);
+  std::FILE* stream = ::fdopen(descriptor, "wb");
+  if (stream == nullptr) {
+    ::close(descriptor);
+    ::unlink(temporary.c_str());
+    message_errorf("Error: Can not open file: %s [From File I/O]!", target.c_str());
+    return false;
+  }
+  message_notef("Writing: %s [From Write Board Page]", target.c_str());
+  std::vector<char> buffer(std::size_t{1} << 20);
+  std::setvbuf(stream, buffer.data(), _IOFBF, buffer.size());
+  bool written = view_page_write(stream, board, source);
+  if (std::ferror(stream) != 0) written = false;
+  if (std::fclose(stream) != 0) written = false;
+  if (written && std::rename(temporary.c_str(), target.c_str()) != 0) written = false;
+  if (!written) {
+    ::unlink(temporary.c_str());
+    message_errorf("Error: Can not write file: %s [From File I/O]!", target.c_str());
+  }
+  return written;
+}

@@ -1,0 +1,32 @@
+// The board page: one self-contained HTML file made of the template, the style sheet, the board's
+// data and the script. The data are a JSON record of names, layers and ranges, and the flat
+// arrays of view_board as base64 of their little-endian bytes, each in an HTML comment of its
+// own (in the element "board-arrays") that the script decodes into a typed array. The
+// comment's first line says how to read it: "array id=NAME kind=KIND length=N" with the kind
+// f64, f32, i32, u16 or u8 and the number of values, and, where the array is packed
+// (view_pack.h), decimals=D (integers of that decimal step), shift=1 (values one above the
+// true ones) or runs=1 (pairs of a run's first position and its value).
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "view/view_board.h"
+
+/// What the page says about where it came from.
+struct view_page_source {
+  std::string title;        ///< the board's name, shown as the page's title
+  std::string version;      ///< the program's version
+};
+
+/// The JSON record of everything but the flat arrays.
+std::string view_page_board_json(const view_board& board, const view_page_source& source);
+
+/// Writes the whole page on the stream; false if a piece of the template is missing (then
+/// nothing is written). Write errors show on the stream.
+bool view_page_write(std::FILE* stream, const view_board& board, const view_page_source& source);
+
+/// Writes the page to `path` through a temporary file beside it, renamed into place only when
+/// everything was written and closed; reports a failure on the console and returns false.
+bool view_page_save(std::string_view path, const view_board& board, const view_page_source& source);

@@ -1,0 +1,300 @@
+// quorbel-view, the board page's script, part 1 of 4: reading the board. The page carries its
+// board: "board-data" is a JSON record of names, layers and layer ranges, and each flat array
+// (terminal locations, placements, components, pin names, nets; the placements' boxes and the
+// pads' shapes) is the base64 of its little-endian bytes in an HTML comment of its own (see
+// src/view/view_page.h and view_board.h for their layout). Here they are decoded, the
+// placements and ranges prepared, and the terminals put in a spatial grid.
+//
+// The four parts are joined, in the order of their numbers, into one function of the page
+// (src/view/viewer.html): they share its scope.
+
+// ---------------------------------------------------------------- layout of the arrays
+// Numbers per placement (view_board.h, placement_ints) and per placed shape.
+const PLACEMENT_INTS = 6;
+const P_PAD = 0;
+const P_RANGE = 1;
+const P_ROTATION = 2;
+const P_SIDE = 3;
+const P_FIRST_SHAPE = 4;
+const P_SHAPE_COUNT = 5;
+const SHAPE_REALS = 4;
+const SHAPE_INTS = 2;
+const SHAPE_CIRCLE = 1;
+const PAD_TYPE_WORDS = ["unknown", "pin, through", "pin, surface", "pin, blind",
+  "via, through", "via, segment", "via, buried"];
+
+// ---------------------------------------------------------------- look
+const BACKGROUND = "#0d1117";
+const HIGHLIGHT = "#ffffff";
+const DIM_SHARE = 0.25;      // share of its own colour in a pad that a search leaves out
+const DETAIL_PIXELS = 4;     // pads smaller than this on screen are drawn as boxes of pixels
+const MARK_PIXELS = 2;       // arm of the cross that marks a terminal covering nothing
+const FOUND_PIXELS = 3;      // least half size of a found terminal drawn as pixels
+const VIA_RING_PIXELS = 9;   // least size on screen of a via that shows its drill ring
+// One family of colours per kind of layer range; the ranges of a kind take its colours in turn.
+const PALETTES = {
+  through: ["#e3b341", "#f0883e", "#c69026"],
+  top: ["#f85149", "#ff9492"],
+  bottom: ["#4c9aff", "#9cc6ff"],
+  blind: ["#3fb950", "#2dd4bf", "#a5d64c", "#7ee2a8"],
+  buried: ["#b083f0", "#f778ba", "#d9b8ff", "#e05fd0"],
+  unknown: ["#8b949e", "#c9d1d9"],
+};
+
+// ---------------------------------------------------------------- reading the page's data
+const BASE64_VALUES = (function () {
+  const digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  const values = new Uint8Array(128);
+  for (let i = 0; i < digits.length; i++) values[digits.charCodeAt(i)] = i;
+  return values;
+})();
+
+/** The bytes of a base64 text from `start` on (padding and trailing white space allowed):
+ *  by the browser's own decoder where it has one, else here. */
+function decodeBase64(text, start) {
+  if (typeof Uint8Array.fromBase64 === "function") {
+    try {
+      return Uint8Array.fromBase64(text.slice(start).trim());
+    } catch (error) {
+      // A text it refuses is decoded below, as far as it goes.
+    }
+  }
+  let end = text.length;
+  while (end > start) {
+    const c = text.charCodeAt(end - 1);
+    if (c !== 61 && c > 32) break;
+    end--;
+  }
+  const bytes = new Uint8Array(Math.floor((end - start) * 3 / 4));
+  const v = BASE64_VALUES;
+  const whole = end - (end - start) % 4;
+  let out = 0;
+  for (let i = start; i < whole; i += 4) {
+    const group = (v[text.charCodeAt(i)] << 18) | (v[text.charCodeAt(i + 1)] << 12) |
+      (v[text.charCodeAt(i + 2)] << 6) | v[text.charCodeAt(i + 3)];
+    bytes[out++] = group >>> 16;
+    bytes[out++] = (group >>> 8) & 255;
+    bytes[out++] = group & 255;
+  }
+  const rest = end - whole;
+  if (rest >= 2) {
+    let group = (v[text.charCodeAt(whole)] << 18) | (v[text.charCodeAt(whole + 1)] << 12);
+    if (rest === 3) group |= v[text.charCodeAt(whole + 2)] << 6;
+    bytes[out++] = group >>> 16;
+    if (rest === 3) bytes[out++] = (group >>> 8) & 255;
+  }
+  return bytes;
+}
+
+const ARRAY_KINDS = { f64: Float64Array, f32: Float32Array, i32: Int32Array, u16: Uint16Array, u8: Uint8Array };
+
+/** The arrays of the page: each an HTML comment in "board-arrays" whose first line is
+ *  "array id=NAME kind=KIND length=N ..." and whose rest is base64. Name -> comment node. */
+function findArrays() {
+  const arrays = new Map();
+  const holder = document.getElementById("board-arrays");
+  if (!holder) return arrays;
+  for (const node of holder.childNodes) {
+    if (node.nodeType !== Node.COMMENT_NODE) continue;
+    const text = node.data;
+    const line = text.indexOf("\n");
+    const header = {};
+    for (const part of text.slice(0, line < 0 ? text.length : line).split(" ")) {
+      const equals = part.indexOf("=");
+      if (equals > 0) header[part.slice(0, equals)] = part.slice(equals + 1);
+    }
+    if (header.id) arrays.set(header.id, { node: node, header: header, start: line < 0 ? text.length : line + 1 });
+  }
+  return arrays;
+}
+
+/** The values of one array as the board has them, its packing undone (see
+ *  src/view/view_pack.h). Its text is let go: it is not needed again. */
+function readArray(arrays, id, terminals) {
+  const found = arrays.get(id);
+  if (!found) return new Int32Array(0);
+  const header = found.header;
+  const Kind = ARRAY_KINDS[header.kind] || Int32Array;
+  const bytes = decodeBase64(found.node.data, found.start);
+  found.node.data = "";
+  const length = Math.min(Number(header.length) || 0, Math.floor(bytes.length / Kind.BYTES_PER_ELEMENT));
+  const packed = new Kind(bytes.buffer, 0, length);
+  if (header.decimals !== undefined) {
+    // Whole numbers of a decimal step: dividing gives back the very values.
+    const scale = Math.pow(10, Number(header.decimals));
+    const values = new Float64Array(length);
+    for (let i = 0; i < length; i++) values[i] = packed[i] / scale;
+    return values;
+  }
+  if (header.shift !== undefined) {
+    const values = new Int32Array(length);
+    for (let i = 0; i < length; i++) values[i] = packed[i] - 1;
+    return values;
+  }
+  if (header.runs !== undefined) {
+    // Pairs of a run's first position and its value, up to the last terminal.
+    const values = new Int32Array(terminals);
+    for (let r = 0; r + 1 < length; r += 2) {
+      const end = r + 2 < length ? Math.min(packed[r + 2], terminals) : terminals;
+      values.fill(packed[r + 1], Math.max(0, packed[r]), end);
+    }
+    return values;
+  }
+  return packed;
+}
+
+function readBoard() {
+  const info = JSON.parse(document.getElementById("board-data").textContent);
+  const arrays = findArrays();
+  const b = {
+    info: info,
+    xy: readArray(arrays, "terminal-xy"),
+    placement: readArray(arrays, "terminal-placement"),
+    component: readArray(arrays, "terminal-component", info.terminals),
+    pin: readArray(arrays, "terminal-pin"),
+    net: readArray(arrays, "terminal-net"),
+    placementInts: readArray(arrays, "placement-ints"),
+    placementBoxes: readArray(arrays, "placement-boxes"),
+    shapeReals: readArray(arrays, "shape-reals"),
+    shapeInts: readArray(arrays, "shape-ints"),
+  };
+  document.getElementById("board-arrays").remove();
+  // A page cut short shows the terminals that it still holds whole.
+  b.count = Math.min(b.placement.length, b.xy.length >> 1, b.component.length, b.pin.length,
+    b.net.length);
+  b.placements = Math.min(b.placementInts.length / PLACEMENT_INTS, b.placementBoxes.length / 4) | 0;
+  return b;
+}
+
+// ---------------------------------------------------------------- colours
+function parseColour(text) {
+  const value = parseInt(text.slice(1), 16);
+  return [(value >> 16) & 255, (value >> 8) & 255, value & 255];
+}
+function cssColour(rgb) {
+  return "#" + rgb.map((c) => Math.round(c).toString(16).padStart(2, "0")).join("");
+}
+/** The colour as a pixel of an ImageData seen as 32-bit words (little-endian RGBA). */
+function pixelColour(rgb) {
+  return ((255 << 24) | (Math.round(rgb[2]) << 16) | (Math.round(rgb[1]) << 8) | Math.round(rgb[0])) >>> 0;
+}
+function mix(rgb, other, share) {
+  return rgb.map((c, i) => c * share + other[i] * (1 - share));
+}
+
+// ---------------------------------------------------------------- the board, prepared
+let board = null;
+
+/** Everything derived once from the data: per placement its range, kind and reach; per range
+ *  its colours and counts; the layers; and the spatial grid. */
+function prepareBoard(b) {
+  const info = b.info;
+  const P = b.placements;
+  const ints = b.placementInts;
+  const boxes = b.placementBoxes;
+  b.placementRange = new Int32Array(P);
+  b.placementIsVia = new Uint8Array(P);
+  b.placementDegenerate = new Uint8Array(P);
+  b.placementCos = new Float64Array(P);
+  b.placementSin = new Float64Array(P);
+  b.placementMirror = new Int8Array(P);
+  let reach = 0;
+  for (let p = 0; p < P; p++) {
+    b.placementRange[p] = ints[p * PLACEMENT_INTS + P_RANGE];
+    const padType = info.padTypes[ints[p * PLACEMENT_INTS + P_PAD]] || 0;
+    // The turn of the placement's shapes: side 2 mirrors x, then turns the other way.
+    const far = ints[p * PLACEMENT_INTS + P_SIDE] === 2;
+    const turn = (far ? -1 : 1) * (ints[p * PLACEMENT_INTS + P_ROTATION] % 360) * Math.PI / 180;
+    b.placementCos[p] = Math.cos(turn);
+    b.placementSin[p] = Math.sin(turn);
+    b.placementMirror[p] = far ? -1 : 1;
+    b.placementIsVia[p] = padType >= 4 ? 1 : 0;
+    const x0 = boxes[4 * p], y0 = boxes[4 * p + 1], x1 = boxes[4 * p + 2], y1 = boxes[4 * p + 3];
+    if (x1 - x0 <= 0 && y1 - y0 <= 0) b.placementDegenerate[p] = 1;
+    reach = Math.max(reach, Math.abs(x0), Math.abs(y0), Math.abs(x1), Math.abs(y1));
+  }
+  b.reach = reach;
+
+  // Ranges: kind, colours, counts.
+  const background = parseColour(BACKGROUND);
+  const used = {};
+  b.ranges = info.ranges.map(function (r, index) {
+    const kind = PALETTES[r[2]] ? r[2] : "unknown";
+    const palette = PALETTES[kind];
+    const turn = used[kind] || 0;
+    used[kind] = turn + 1;
+    const rgb = parseColour(palette[turn % palette.length]);
+    const dim = mix(rgb, background, DIM_SHARE);
+    return {
+      index: index, first: r[0], last: r[1], kind: kind,
+      colour: cssColour(rgb), dim: cssColour(dim),
+      pixel: pixelColour(rgb), dimPixel: pixelColour(dim),
+      count: 0, pins: 0, vias: 0,
+    };
+  });
+  b.pinCount = 0;
+  b.viaCount = 0;
+  for (let i = 0; i < b.count; i++) {
+    const p = b.placement[i];
+    const range = b.ranges[b.placementRange[p]];
+    if (!range) continue;
+    range.count++;
+    if (b.placementIsVia[p]) { range.vias++; b.viaCount++; } else { range.pins++; b.pinCount++; }
+  }
+
+  // Layers: every physical layer of the tech file, and one for shapes on layers it lacks.
+  b.layerNames = new Map();
+  for (const layer of info.physicalLayers) {
+    if (!b.layerNames.has(layer.index)) b.layerNames.set(layer.index, layer.name);
+  }
+  b.shapeCount = Math.min(b.shapeReals.length / SHAPE_REALS, b.shapeInts.length / SHAPE_INTS) | 0;
+  b.strayShapes = 0;
+  for (let k = 0; k < b.shapeCount; k++) {
+    if (!b.layerNames.has(b.shapeInts[k * SHAPE_INTS + 1])) b.strayShapes++;
+  }
+  buildGrid(b);
+  return b;
+}
+
+/** A spatial grid over the terminals' locations: the terminals of each cell stand together in
+ *  `cellItems`, from `cellStart[cell]` to `cellStart[cell + 1]`. A view visits only its cells. */
+function buildGrid(b) {
+  const bounds = b.info.bounds;
+  const width = Math.max(bounds[2] - bounds[0], 1e-9);
+  const height = Math.max(bounds[3] - bounds[1], 1e-9);
+  const cells = Math.max(1, Math.min(4 * 1024 * 1024, Math.ceil(b.count / 6)));
+  let columns = Math.max(1, Math.round(Math.sqrt(cells * width / height)));
+  let rows = Math.max(1, Math.round(cells / columns));
+  columns = Math.min(columns, 4096);
+  rows = Math.min(rows, 4096);
+  const grid = {
+    x0: bounds[0], y0: bounds[1], columns: columns, rows: rows,
+    cellWidth: width / columns, cellHeight: height / rows,
+    cellStart: new Int32Array(columns * rows + 1), cellItems: new Int32Array(b.count),
+  };
+  const cellOf = new Int32Array(b.count);
+  const start = grid.cellStart;
+  for (let i = 0; i < b.count; i++) {
+    const cell = gridCell(grid, b.xy[2 * i], b.xy[2 * i + 1]);
+    cellOf[i] = cell;
+    start[cell + 1]++;
+  }
+  for (let c = 0; c < columns * rows; c++) start[c + 1] += start[c];
+  const fill = start.slice(0, columns * rows);
+  for (let i = 0; i < b.count; i++) grid.cellItems[fill[cellOf[i]]++] = i;
+  b.grid = grid;
+}
+
+function gridColumn(grid, x) {
+  const c = Math.floor((x - grid.x0) / grid.cellWidth);
+  return c < 0 ? 0 : c >= grid.columns ? grid.columns - 1 : c;
+}
+function gridRow(grid, y) {
+  const r = Math.floor((y - grid.y0) / grid.cellHeight);
+  return r < 0 ? 0 : r >= grid.rows ? grid.rows - 1 : r;
+}
+function gridCell(grid, x, y) {
+  return gridRow(grid, y) * grid.columns + gridColumn(grid, x);
+}
+
+function info() { return board.info; }

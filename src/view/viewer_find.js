@@ -1,0 +1,198 @@
+// quorbel-view, the board page's script, part 3 of 4: the search and the page's address, which
+// keeps the view, the layers and the search so that a link shows what its sender saw.
+
+// ---------------------------------------------------------------- search
+let nameIndex = null;
+
+function lowerNames(list) { return list.map((name) => name.toLowerCase()); }
+
+/** The names of one kind that the query matches: all equal to it (ignoring case), or, when
+ *  none is, all that contain it. */
+function matchNames(lower, query) {
+  const exact = [];
+  for (let k = 0; k < lower.length; k++) if (lower[k] === query) exact.push(k);
+  return exact;
+}
+function containNames(lower, query) {
+  const some = [];
+  for (let k = 0; k < lower.length; k++) if (lower[k].includes(query)) some.push(k);
+  return some;
+}
+
+/** Finds the terminals of the components, nets and pads that the text names; "net:",
+ *  "comp:" or "pad:" before the name looks at one kind only. */
+function runSearch(text) {
+  state.search = text;
+  const result = document.getElementById("search-result");
+  const query = text.trim().toLowerCase();
+  if (!board || query === "") {
+    found = null;
+    foundCount = 0;
+    result.textContent = "";
+    return;
+  }
+  const data = info();
+  if (!nameIndex) {
+    nameIndex = { component: lowerNames(data.components), net: lowerNames(data.nets), pad: lowerNames(data.pads) };
+  }
+  let kinds = ["component", "net", "pad"];
+  let name = query;
+  const prefix = /^(net|comp|component|pad):\s*/.exec(query);
+  if (prefix) {
+    kinds = [prefix[1] === "comp" ? "component" : prefix[1]];
+    name = query.slice(prefix[0].length);
+  }
+  let matches = {};
+  let total = 0;
+  for (const kind of kinds) { matches[kind] = matchNames(nameIndex[kind], name); total += matches[kind].length; }
+  let how = "";
+  if (total === 0 && name !== "") {
+    for (const kind of kinds) { matches[kind] = containNames(nameIndex[kind], name); total += matches[kind].length; }
+    how = "containing ";
+  }
+  const b = board;
+  const sets = {};
+  for (const kind of ["component", "net", "pad"]) {
+    const size = kind === "component" ? data.components.length : kind === "net" ? data.nets.length : data.pads.length;
+    sets[kind] = new Uint8Array(size + 1);
+    for (const k of matches[kind] || []) sets[kind][k] = 1;
+  }
+  const placementFound = new Uint8Array(b.placements);
+  for (let p = 0; p < b.placements; p++) {
+    placementFound[p] = sets.pad[b.placementInts[p * PLACEMENT_INTS + P_PAD]];
+  }
+  found = new Uint8Array(b.count);
+  foundCount = 0;
+  for (let i = 0; i < b.count; i++) {
+    const c = b.component[i], n = b.net[i];
+    if ((c >= 0 && sets.component[c]) || (n >= 0 && sets.net[n]) || placementFound[b.placement[i]]) {
+      found[i] = 1;
+      foundCount++;
+    }
+  }
+  const parts = [];
+  for (const kind of ["component", "net", "pad"]) {
+    const list = matches[kind] || [];
+    if (list.length === 1 && how === "") parts.push(kind + " " + data[kind === "component" ? "components" : kind + "s"][list[0]]);
+    else if (list.length > 0) parts.push(list.length + " " + kind + (kind === "component" ? "s " : "s ") + how + "“" + name + "”");
+  }
+  result.textContent = parts.length === 0 ? "nothing found" :
+    parts.join(", ") + ": " + foundCount.toLocaleString("en-US") + " terminal" + (foundCount === 1 ? "" : "s");
+}
+
+/** Zooms to the found terminals, leaving room around them. */
+function zoomToFound() {
+  if (!found || foundCount === 0) return;
+  const b = board;
+  let x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity, size = 0;
+  for (let i = 0; i < b.count; i++) {
+    if (!found[i]) continue;
+    const p = b.placement[i];
+    const x = b.xy[2 * i], y = b.xy[2 * i + 1];
+    const boxes = b.placementBoxes;
+    x0 = Math.min(x0, x + boxes[4 * p], x);
+    y0 = Math.min(y0, y + boxes[4 * p + 1], y);
+    x1 = Math.max(x1, x + boxes[4 * p + 2], x);
+    y1 = Math.max(y1, y + boxes[4 * p + 3], y);
+    size = Math.max(size, boxes[4 * p + 2] - boxes[4 * p], boxes[4 * p + 3] - boxes[4 * p + 1]);
+  }
+  const bounds = info().bounds;
+  const least = Math.max(8 * size, 0.02 * Math.max(bounds[2] - bounds[0], bounds[3] - bounds[1]), 1e-6);
+  const cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+  const half = [Math.max(x1 - x0, least) / 2, Math.max(y1 - y0, least) / 2];
+  fitRect(cx - half[0], cy - half[1], cx + half[0], cy + half[1], 0.15);
+}
+
+// ---------------------------------------------------------------- the URL fragment
+let fragmentWritten = "";
+let fragmentTimer = 0;
+
+function encodePart(text) {
+  return encodeURIComponent(text).replace(/%2C/gi, ",").replace(/%3A/gi, ":");
+}
+
+/** The state as a fragment: view=cx,cy,scale, side=bottom, layer=visible layers (only when
+ *  some are off), pins=off, vias=off, search=text. */
+function fragmentOf() {
+  const parts = [];
+  if (state.search.trim() !== "") parts.push("search=" + encodePart(state.search.trim()));
+  if (state.hiddenLayers.size > 0) {
+    const names = [];
+    for (const layer of info().artworkLayers) {
+      if (layer.physical >= 0 && layerShown(layer.physical)) names.push(layer.name);
+    }
+    const covered = new Set(info().artworkLayers.map((layer) => layer.physical));
+    for (const [index, name] of board.layerNames) {
+      if (!covered.has(index) && layerShown(index)) names.push(name);
+    }
+    if (board.strayShapes > 0 && !state.hiddenLayers.has(STRAY)) names.push(STRAY);
+    parts.push("layer=" + (names.length ? names.map(encodePart).join(",") : "none"));
+  }
+  if (state.mirrored) parts.push("side=bottom");
+  if (!state.showPins) parts.push("pins=off");
+  if (!state.showVias) parts.push("vias=off");
+  const digits = (v) => Number(v.toPrecision(8)).toString();
+  parts.push("view=" + [state.cx, state.cy, state.scale].map(digits).join(","));
+  return parts.join("&");
+}
+
+function writeFragment() {
+  window.clearTimeout(fragmentTimer);
+  fragmentTimer = window.setTimeout(function () {
+    const text = fragmentOf();
+    if (text === fragmentWritten) return;
+    fragmentWritten = text;
+    try {
+      window.history.replaceState(null, "", "#" + text);
+    } catch (error) {
+      // Some browsers refuse it for pages opened from disk; the state then stays unwritten.
+    }
+  }, 250);
+}
+
+function readFragment() {
+  const values = {};
+  const text = window.location.hash.replace(/^#/, "");
+  for (const part of text.split("&")) {
+    if (!part) continue;
+    const equals = part.indexOf("=");
+    const key = equals < 0 ? part : part.slice(0, equals);
+    let value = equals < 0 ? "" : part.slice(equals + 1);
+    try { value = decodeURIComponent(value.replace(/\+/g, " ")); } catch (error) { /* taken as written */ }
+    values[key] = value;
+  }
+  return values;
+}
+
+/** Sets the state from the fragment; true if it gave a view. */
+function applyFragment() {
+  const values = readFragment();
+  fragmentWritten = window.location.hash.replace(/^#/, "");
+  state.mirrored = values.side === "bottom";
+  state.showPins = values.pins !== "off";
+  state.showVias = values.vias !== "off";
+  state.hiddenLayers = new Set();
+  if (values.layer !== undefined) {
+    const wanted = new Set(values.layer.split(",").map((name) => name.trim().toLowerCase()));
+    const shown = new Set();
+    for (const layer of info().artworkLayers) {
+      if (wanted.has(layer.name.toLowerCase()) && layer.physical >= 0) shown.add(layer.physical);
+    }
+    for (const [index, name] of board.layerNames) {
+      if (wanted.has(String(name).toLowerCase()) || wanted.has(String(index))) shown.add(index);
+    }
+    for (const index of board.layerNames.keys()) if (!shown.has(index)) state.hiddenLayers.add(index);
+    if (!wanted.has(STRAY)) state.hiddenLayers.add(STRAY);
+  }
+  const search = values.search || "";
+  document.getElementById("search").value = search;
+  runSearch(search);
+  const view = (values.view || "").split(",").map(Number);
+  if (view.length === 3 && view.every(Number.isFinite) && view[2] > 0) {
+    state.cx = view[0];
+    state.cy = view[1];
+    state.scale = view[2];
+    return true;
+  }
+  return false;
+}

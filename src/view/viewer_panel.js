@@ -1,0 +1,432 @@
+// quorbel-view, the board page's script, part 4 of 4: the side panel (legend, switches, counts),
+// the status bar, the user's input, and the start of the page.
+
+// ---------------------------------------------------------------- panel
+function switchItem(list, label, count, checked, swatch, onChange, extraClass) {
+  const item = document.createElement("li");
+  if (extraClass) item.className = extraClass;
+  const labelElement = document.createElement("label");
+  const box = document.createElement("input");
+  box.type = "checkbox";
+  box.checked = checked;
+  box.addEventListener("change", () => onChange(box.checked));
+  labelElement.appendChild(box);
+  if (swatch) labelElement.appendChild(swatch);
+  const name = document.createElement("span");
+  name.className = "name";
+  name.textContent = label;
+  name.title = label;
+  labelElement.appendChild(name);
+  if (count !== null) {
+    const number = document.createElement("span");
+    number.className = "count";
+    number.textContent = count.toLocaleString("en-US");
+    labelElement.appendChild(number);
+  }
+  item.appendChild(labelElement);
+  list.appendChild(item);
+  return { item: item, box: box };
+}
+
+function swatch(colour, kind) {
+  const element = document.createElement("span");
+  element.className = "swatch" + (kind ? " " + kind : "");
+  if (colour) element.style.background = colour;
+  return element;
+}
+
+let layerSwitches = [];
+
+/** The legend of layer ranges (each with its colour and count), the pin and via switches and
+ *  the layer switches. */
+function buildPanel() {
+  const b = board;
+  const data = info();
+  const legend = document.getElementById("legend");
+  legend.textContent = "";
+  const ordered = b.ranges.slice().sort((a, c) =>
+    Object.keys(PALETTES).indexOf(a.kind) - Object.keys(PALETTES).indexOf(c.kind) || a.first - c.first || a.last - c.last);
+  for (const range of ordered) {
+    const item = document.createElement("li");
+    item.className = "range";
+    item.dataset.range = range.first + "," + range.last;
+    item.dataset.kind = range.kind;
+    item.dataset.colour = range.colour;
+    item.dataset.dim = range.dim;
+    item.dataset.count = String(range.count);
+    const label = document.createElement("label");
+    label.appendChild(swatch(range.colour));
+    const name = document.createElement("span");
+    name.className = "name";
+    name.textContent = rangeText(range);
+    name.title = name.textContent;
+    label.appendChild(name);
+    const count = document.createElement("span");
+    count.className = "count";
+    count.textContent = range.count.toLocaleString("en-US");
+    label.appendChild(count);
+    item.appendChild(label);
+    legend.appendChild(item);
+  }
+  if (b.ranges.length === 0) {
+    const item = document.createElement("li");
+    item.className = "empty";
+    item.textContent = "no terminals";
+    legend.appendChild(item);
+  }
+
+  const kinds = document.getElementById("kinds");
+  kinds.textContent = "";
+  const pins = switchItem(kinds, "Pins (filled)", b.pinCount, state.showPins, swatch(null, "pin"),
+    (on) => { state.showPins = on; changed(); });
+  const vias = switchItem(kinds, "Vias (ringed)", b.viaCount, state.showVias, swatch(null, "via"),
+    (on) => { state.showVias = on; changed(); });
+  layerSwitches = [{ box: pins.box, get: () => state.showPins }, { box: vias.box, get: () => state.showVias }];
+
+  const artwork = document.getElementById("artwork-layers");
+  artwork.textContent = "";
+  for (const layer of data.artworkLayers) {
+    const tied = layer.physical >= 0 && b.layerNames.has(layer.physical);
+    const label = layer.name + " · " + (tied ? layerName(layer.physical) : "no physical layer");
+    const entry = switchItem(artwork, label, null, tied && layerShown(layer.physical), null,
+      (on) => setLayer(layer.physical, on), tied ? "" : "empty");
+    entry.box.disabled = !tied;
+    entry.item.title = layer.names;
+    layerSwitches.push({ box: entry.box, item: entry.item, get: () => tied && layerShown(layer.physical) });
+  }
+  if (data.artworkLayers.length === 0) {
+    const item = document.createElement("li");
+    item.className = "empty";
+    item.textContent = "none read";
+    artwork.appendChild(item);
+  }
+
+  const physical = document.getElementById("physical-layers");
+  physical.textContent = "";
+  const shapesOn = new Map();
+  for (let k = 0; k < b.shapeCount; k++) {
+    const layer = b.shapeInts[k * SHAPE_INTS + 1];
+    shapesOn.set(layer, (shapesOn.get(layer) || 0) + 1);
+  }
+  for (const [index, name] of b.layerNames) {
+    const entry = switchItem(physical, index + " · " + name, null, layerShown(index), null,
+      (on) => setLayer(index, on), shapesOn.has(index) ? "" : "empty");
+    layerSwitches.push({ box: entry.box, item: entry.item, get: () => layerShown(index) });
+  }
+  if (b.strayShapes > 0) {
+    const entry = switchItem(physical, "layers the tech file does not name", null, layerShown(undefined),
+      null, (on) => setLayer(STRAY, on), "");
+    layerSwitches.push({ box: entry.box, item: entry.item, get: () => !state.hiddenLayers.has(STRAY) });
+  }
+  buildCounts();
+}
+
+function buildCounts() {
+  const data = info();
+  const c = data.counts;
+  const rows = [
+    ["Terminals", data.terminals],
+    ["Components", c.components],
+    ["not placed", c.unplacedComponents, c.unplacedComponents > 0],
+    ["Pins of placed parts", c.pins],
+    ["pins drawn", c.pinTerminals],
+    ["pins with a net", c.pinsWithNet],
+    ["Vias", c.vias],
+    ["vias drawn", c.viaTerminals],
+    ["Nets", data.nets.length],
+    ["Pads", data.pads.length],
+    ["Physical layers", data.physicalLayers.length, data.physicalLayers.length === 0],
+    ["Units", data.units || "none named", !data.units],
+  ];
+  const missing = c.pins - c.pinTerminals + c.vias - c.viaTerminals;
+  if (missing > 0) rows.splice(1, 0, ["without a known pad", missing, true]);
+  const list = document.getElementById("read-counts");
+  list.textContent = "";
+  for (const [label, value, warning] of rows) {
+    const term = document.createElement("dt");
+    term.textContent = label;
+    const detail = document.createElement("dd");
+    detail.textContent = typeof value === "number" ? value.toLocaleString("en-US") : value;
+    if (warning) {
+      term.className = "warning";
+      detail.className = "warning";
+    }
+    list.append(term, detail);
+  }
+}
+
+function refreshSwitches() {
+  for (const entry of layerSwitches) {
+    entry.box.checked = entry.get();
+    if (entry.item && !entry.item.classList.contains("empty")) entry.item.classList.toggle("off", !entry.box.checked);
+  }
+}
+
+function setLayer(index, on) {
+  if (index === undefined || index === null) return;
+  if (on) state.hiddenLayers.delete(index); else state.hiddenLayers.add(index);
+  changed();
+}
+
+/** After a change of switches: what is shown, the panel, the picture and the address. */
+function changed() {
+  updateShown();
+  refreshSwitches();
+  document.getElementById("side").textContent = state.mirrored ? "Bottom view" : "Top view";
+  requestDraw();
+  writeFragment();
+}
+
+// ---------------------------------------------------------------- status and scale bar
+function updateStatus() {
+  const status = document.getElementById("status");
+  const data = info();
+  const units = data.units || "units";
+  const parts = [
+    drawn.toLocaleString("en-US") + " of " + board.count.toLocaleString("en-US") + " terminals drawn in " +
+      lastDrawMs.toFixed(1) + " ms",
+    formatScale(state.scale) + " px/" + (data.units || "unit"),
+    state.mirrored ? "bottom view (mirrored)" : "top view",
+  ];
+  if (found) parts.push(foundCount.toLocaleString("en-US") + " found");
+  if (pointer) {
+    const [x, y] = boardPoint(pointer[0], pointer[1]);
+    parts.push("x " + x.toFixed(2) + ", y " + y.toFixed(2) + " " + units);
+  }
+  status.textContent = parts.join(" · ");
+  const rect = canvas.getBoundingClientRect();
+  const d = status.dataset;
+  d.total = String(board.count);
+  d.drawn = String(drawn);
+  d.found = found ? String(foundCount) : "";
+  d.drawMs = lastDrawMs.toFixed(2);
+  d.firstDrawMs = firstDrawMs.toFixed(1);
+  // Since the page began to load: its text read up to the script, the data decoded and
+  // prepared, the first picture drawn.
+  d.scriptMs = timings.script.toFixed(1);
+  d.decodeMs = timings.decode.toFixed(1);
+  d.prepareMs = timings.prepare.toFixed(1);
+  d.readyMs = timings.ready.toFixed(1);
+  d.view = [state.cx, state.cy, state.scale].join(" ");
+  d.mirrored = state.mirrored ? "1" : "0";
+  d.canvas = [rect.left, rect.top, rect.width, rect.height].join(" ");
+  d.window = [window.innerWidth, window.innerHeight].join(" ");
+  d.background = BACKGROUND;
+}
+
+function formatScale(scale) {
+  return scale >= 10 ? scale.toFixed(1) : scale >= 0.01 ? scale.toPrecision(3) : scale.toExponential(2);
+}
+
+/** A bar of a round length in board units, about a tenth of the stage wide. */
+function updateScaleBar() {
+  const bar = document.getElementById("scale-bar");
+  const wanted = stage.clientWidth / 8 / state.scale;
+  const power = Math.pow(10, Math.floor(Math.log10(wanted)));
+  const step = [1, 2, 5, 10].find((m) => m * power >= wanted) * power;
+  bar.style.width = Math.round(step * state.scale) + "px";
+  bar.firstElementChild.textContent = Number(step.toPrecision(6)) + " " + (info().units || "units");
+}
+
+// ---------------------------------------------------------------- input
+const pointers = new Map();
+let pinch = null;
+
+function stagePoint(event) {
+  const rect = stage.getBoundingClientRect();
+  return [event.clientX - rect.left, event.clientY - rect.top];
+}
+
+/** Zooms by a factor keeping the board point under (x, y) in place. */
+function zoomAt(x, y, factor) {
+  const [bx, by] = boardPoint(x, y);
+  state.scale = Math.min(Math.max(state.scale * factor, 1e-9), 1e9);
+  const [ax, ay] = boardPoint(x, y);
+  state.cx += bx - ax;
+  state.cy += by - ay;
+  viewChanged();
+}
+
+function panBy(dx, dy) {
+  state.cx -= (state.mirrored ? -dx : dx) / state.scale;
+  state.cy += dy / state.scale;
+  viewChanged();
+}
+
+function viewChanged() {
+  requestDraw();
+  writeFragment();
+}
+
+function setupInput() {
+  stage.addEventListener("pointerdown", function (event) {
+    stage.setPointerCapture(event.pointerId);
+    pointers.set(event.pointerId, stagePoint(event));
+    if (pointers.size === 2) {
+      const [a, b] = [...pointers.values()];
+      pinch = { distance: Math.hypot(a[0] - b[0], a[1] - b[1]) };
+    }
+    stage.classList.add("dragging");
+  });
+  stage.addEventListener("pointermove", function (event) {
+    const point = stagePoint(event);
+    pointer = point;
+    const last = pointers.get(event.pointerId);
+    if (!last) {
+      hoverAt(point[0], point[1]);
+      updateStatus();
+      return;
+    }
+    pointers.set(event.pointerId, point);
+    if (pointers.size >= 2 && pinch) {
+      const [a, b] = [...pointers.values()];
+      const distance = Math.hypot(a[0] - b[0], a[1] - b[1]);
+      if (pinch.distance > 0) zoomAt((a[0] + b[0]) / 2, (a[1] + b[1]) / 2, distance / pinch.distance);
+      pinch.distance = distance;
+    } else {
+      panBy(point[0] - last[0], point[1] - last[1]);
+    }
+    hovered = -1;
+    showTooltip();
+  });
+  const release = function (event) {
+    pointers.delete(event.pointerId);
+    if (pointers.size < 2) pinch = null;
+    if (pointers.size === 0) stage.classList.remove("dragging");
+  };
+  stage.addEventListener("pointerup", release);
+  stage.addEventListener("pointercancel", release);
+  stage.addEventListener("pointerleave", function () {
+    pointer = null;
+    hovered = -1;
+    drawOverlay();
+    showTooltip();
+  });
+  stage.addEventListener("wheel", function (event) {
+    event.preventDefault();
+    const lines = event.deltaMode === 1 ? 16 : event.deltaMode === 2 ? 400 : 1;
+    const [x, y] = stagePoint(event);
+    zoomAt(x, y, Math.exp(-event.deltaY * lines * 0.0015));
+  }, { passive: false });
+  stage.addEventListener("dblclick", function (event) {
+    const [x, y] = stagePoint(event);
+    zoomAt(x, y, event.shiftKey ? 0.5 : 2);
+  });
+
+  document.getElementById("fit").addEventListener("click", function () { fitBoard(); viewChanged(); });
+  document.getElementById("side").addEventListener("click", toggleSide);
+  document.getElementById("panel-toggle").addEventListener("click", function () {
+    document.getElementById("panel").classList.toggle("closed");
+    requestDraw();
+  });
+  document.getElementById("layers-all").addEventListener("click", function () {
+    state.hiddenLayers.clear();
+    changed();
+  });
+  document.getElementById("layers-none").addEventListener("click", function () {
+    for (const index of board.layerNames.keys()) state.hiddenLayers.add(index);
+    state.hiddenLayers.add(STRAY);
+    changed();
+  });
+  const search = document.getElementById("search");
+  document.getElementById("search-form").addEventListener("submit", function (event) {
+    event.preventDefault();
+    runSearch(search.value);
+    zoomToFound();
+    viewChanged();
+  });
+  search.addEventListener("input", function () {
+    if (search.value.trim() === "" && found) {
+      runSearch("");
+      viewChanged();
+    }
+  });
+  window.addEventListener("keydown", onKey);
+  window.addEventListener("hashchange", function () {
+    if (window.location.hash.replace(/^#/, "") === fragmentWritten) return;
+    const hadView = applyFragment();
+    if (!hadView) {
+      if (found && foundCount > 0) zoomToFound(); else fitBoard();
+    }
+    changed();
+  });
+  // A new size is drawn at once, before the browser paints the stretched old picture.
+  if (window.ResizeObserver) new ResizeObserver(() => draw()).observe(stage);
+  else window.addEventListener("resize", draw);
+}
+
+function toggleSide() {
+  // The board point at the centre stays there.
+  state.mirrored = !state.mirrored;
+  changed();
+}
+
+function onKey(event) {
+  const search = document.getElementById("search");
+  if (document.activeElement === search) {
+    if (event.key === "Escape") {
+      search.value = "";
+      runSearch("");
+      search.blur();
+      viewChanged();
+    }
+    return;
+  }
+  if (event.ctrlKey || event.metaKey || event.altKey) return;
+  const w = stage.clientWidth, h = stage.clientHeight;
+  switch (event.key) {
+    case "f": case "F": fitBoard(); viewChanged(); break;
+    case "b": case "B": toggleSide(); break;
+    case "+": case "=": zoomAt(w / 2, h / 2, 1.5); break;
+    case "-": case "_": zoomAt(w / 2, h / 2, 1 / 1.5); break;
+    case "ArrowLeft": panBy(w / 8, 0); break;
+    case "ArrowRight": panBy(-w / 8, 0); break;
+    case "ArrowUp": panBy(0, h / 8); break;
+    case "ArrowDown": panBy(0, -h / 8); break;
+    case "/": event.preventDefault(); search.focus(); search.select(); break;
+    case "Escape":
+      search.value = "";
+      runSearch("");
+      viewChanged();
+      break;
+    default: return;
+  }
+}
+
+// ---------------------------------------------------------------- start
+function start() {
+  const message = document.getElementById("message");
+  timings.script = performance.now();
+  try {
+    const data = readBoard();
+    timings.decode = performance.now() - timings.script;
+    board = prepareBoard(data);
+    timings.prepare = performance.now() - timings.script - timings.decode;
+  } catch (error) {
+    message.textContent = "This page's board data could not be read: " + error.message;
+    document.getElementById("status").textContent = "no board";
+    return;
+  }
+  timings.ready = performance.now();
+  const data = info();
+  document.getElementById("board-title").textContent = data.title;
+  document.getElementById("board-title").title = data.title + " · quorbel-view " + data.version;
+  const hadView = applyFragment();
+  updateShown();
+  buildPanel();
+  refreshSwitches();
+  document.getElementById("side").textContent = state.mirrored ? "Bottom view" : "Top view";
+  fitCanvas();
+  if (!hadView) {
+    if (found && foundCount > 0) zoomToFound(); else fitBoard();
+  }
+  if (board.count === 0) {
+    message.textContent = "No terminals: nothing placed was read. The panel tells what was.";
+  } else {
+    message.hidden = true;
+  }
+  setupInput();
+  draw();
+}
+
+start();

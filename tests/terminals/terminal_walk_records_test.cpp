@@ -1,0 +1,150 @@
+// The terminal walk itself: which pins and vias give a terminal, in which order, which records
+// each terminal leads back to, and the placed extent and layer range it carries.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "design_builder.h"
+#include "terminals/terminal_generation.h"
+#include "terminals/terminal_walk.h"
+
+namespace {
+
+using namespace design_builder;
+
+/// A small board: two layers, a through pin pad, a surface pin pad, a via pad and a pad of
+/// unknown kind; a placed and an unplaced component; two nets with vias.
+struct small_board {
+  physical_layer_list layers;
+  neutral_design* design = nullptr;
+
+  small_board() {
+    physical_layer_list_init(layers);
+    add_physical_layer(layers, "TOP", 1);
+    add_physical_layer(layers, "BOTTOM", 2);
+    design = create_neutral_design();
+    pad* thru = add_pad(*design, "P60", pad_pin_thru, "TOP", "BOTTOM", "TOP", "BOTTOM");
+    add_shape(*design, *thru, shape_circle, 0, 0, 60, 60, "TOP");
+    pad* surf = add_pad(*design, "S20", pad_pin_surf, "TOP", "TOP", "BOTTOM", "BOTTOM");
+    add_shape(*design, *surf, shape_rectangle, 10, 5, 20, 10, "TOP");
+    add_shape(*design, *surf, shape_rectangle, 10, 5, 20, 10, "BOTTOM");
+    pad* via = add_pad(*design, "V24", pad_via_seg);
+    add_shape(*design, *via, shape_circle, 0, 0, 24, 24, "TOP");
+    add_shape(*design, *via, shape_circle, 0, 0, 40, 40, "BOTTOM");
+    add_pad(*design, "ODD", pad_unknown);
+
+    comp* u1 = add_comp(*design, "U1", true);
+    add_pin(*design, *u1, "1", "P60", 1000, 2000, 1, 0);
+    add_pin(*design, *u1, "2", "MISSING", 1100, 2000, 1, 0);
+    add_pin(*design, *u1, "3", "s20", 0, 0, 2, 90);  // pads are found whatever the case
+    add_pin(*design, *u1, "4", "ODD", 5, 5, 1, 0);
+    comp* loose = add_comp(*design, "TP1", false);
+    add_pin(*design, *loose, "1", "P60", 0, 0, 1, 0);
+    comp* r1 = add_comp(*design, "R1", true);
+    add_pin(*design, *r1, "A", "S20", 7, 8, 0, 0);
+
+    net* gnd = add_net(*design, "GND");
+    add_via(*design, *gnd, "V24", 300, 400, 2, 2);
+    add_via(*design, *gnd, "ODD", 1, 1, 1, 2);
+    add_net(*design, "EMPTY");
+    net* vcc = add_net(*design, "VCC");
+    add_via(*design, *vcc, "V24", -5, -6, 1, 2);
+    resolve_pad_layers(*design, layers);
+    compute_pad_extents(*design, layers);
+  }
+  ~small_board() {
+    neutral_design_free(design);
+    for (physical_layer* layer = layers.head; layer != nullptr; layer = layer->next) {
+      string_list_free(layer->logical_names);
+    }
+    list_free(static_cast<intrusive_list<physical_layer>&>(layers));
+  }
+};
+
+/// What the test expects of one terminal.
+struct expected_terminal {
+  const char* owner;     ///< component or net name
+  const char* name;      ///< pin name, "" for a via
+  const char* pad;
+  double x, y;
+  double min_x, min_y, max_x, max_y;
+  int32_t first_layer, last_layer;
+};
+
+std::vector<terminal> walk_all(const neutral_design& design, terminal_walk_part which) {
+  terminal_walk walk;
+  terminal_walk_start(walk, design, which);
+  std::vector<terminal> items;
+  terminal item;
+  while (terminal_walk_next(walk, design, item)) items.push_back(item);
+  return items;
+}
+
+}  // namespace
+
+TEST(TerminalWalkRecords, GivesEveryTerminalWithItsRecords) {
+  small_board board;
+  const expected_terminal expected[] = {
+      {"U1", "1", "P60", 1000, 2000, 970, 1970, 1030, 2030, 1, 2},
+      // side 2, turned by 90: the pad extent (0, 0)-(20, 10) mirrored, then turned by -90
+      {"U1", "3", "S20", 0, 0, 0, 0, 10, 20, 2, 2},
+      // a side that is neither 1 nor 2: no extent, no layers
+      {"R1", "A", "S20", 7, 8, 7, 8, 7, 8, -1, -1},
+      {"GND", "", "V24", 300, 400, 280, 380, 320, 420, 2, 2},
+      {"VCC", "", "V24", -5, -6, -25, -26, 15, 14, 1, 2},
+  };
+  testing::internal::CaptureStdout();
+  std::vector<terminal> items = walk_all(*board.design, walk_pins_and_vias);
+  std::string console = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(items.size(), std::size(expected));
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const terminal& item = items[i];
+    const expected_terminal& want = expected[i];
+    SCOPED_TRACE(i);
+    bool is_pin = want.name[0] != '\0';
+    ASSERT_EQ(item.pin != nullptr, is_pin);
+    ASSERT_EQ(item.via == nullptr, is_pin);
+    EXPECT_EQ(is_pin ? item.part->name.view() : item.wire->name.view(), want.owner);
+    if (is_pin) {
+      EXPECT_EQ(item.pin->name.view(), item.name);
+    }
+    EXPECT_EQ(item.name, want.name);
+    EXPECT_EQ(item.entry->name.view(), want.pad);
+    EXPECT_EQ(item.location.x, want.x);
+    EXPECT_EQ(item.location.y, want.y);
+    EXPECT_NEAR(item.min.x, want.min_x, 1e-9);
+    EXPECT_NEAR(item.min.y, want.min_y, 1e-9);
+    EXPECT_NEAR(item.max.x, want.max_x, 1e-9);
+    EXPECT_NEAR(item.max.y, want.max_y, 1e-9);
+    EXPECT_EQ(item.first_layer, want.first_layer);
+    EXPECT_EQ(item.last_layer, want.last_layer);
+  }
+  // The pad of unknown kind is named once, though a pin and a via use it.
+  const std::string report = "Error: Pad ODD has an unknown category or technology";
+  ASSERT_NE(console.find(report), std::string::npos) << console;
+  EXPECT_EQ(console.find(report), console.rfind(report)) << console;
+}
+
+TEST(TerminalWalkRecords, PinsAndViasCanBeWalkedAlone) {
+  small_board board;
+  testing::internal::CaptureStdout();
+  std::vector<terminal> all = walk_all(*board.design, walk_pins_and_vias);
+  std::vector<terminal> pins = walk_all(*board.design, walk_pins);
+  std::vector<terminal> vias = walk_all(*board.design, walk_vias);
+  testing::internal::GetCapturedStdout();
+  ASSERT_EQ(pins.size(), 3u);
+  ASSERT_EQ(vias.size(), 2u);
+  ASSERT_EQ(all.size(), pins.size() + vias.size());
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const terminal& part = i < pins.size() ? pins[i] : vias[i - pins.size()];
+    EXPECT_EQ(all[i].pin, part.pin) << i;
+    EXPECT_EQ(all[i].via, part.via) << i;
+  }
+}
+
+TEST(TerminalWalkRecords, EmptyDesignGivesNothing) {
+  neutral_design* design = create_neutral_design();
+  EXPECT_TRUE(walk_all(*design, walk_pins_and_vias).empty());
+  neutral_design_free(design);
+}

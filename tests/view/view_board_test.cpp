@@ -1,0 +1,226 @@
+// The board as the page gets it: the packed terminals against the terminal walk, the tables of
+// names, placements, shapes and ranges, and the counts of what was read.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "../terminals/design_builder.h"
+#include "terminals/terminal_generation.h"
+#include "terminals/terminal_walk.h"
+#include "program/conversion.h"
+#include "rules/layer_cross_reference.h"
+#include "view/view_board.h"
+
+namespace {
+
+using namespace design_builder;
+
+/// A four-layer board with the artwork layers of its copper, a pad of each kind and a handful
+/// of components and vias.
+struct test_board {
+  conversion& input = *conversion_create("", "", "", "");
+
+  test_board() {
+    const char* names[] = {"TOP", "IN1", "IN2", "BOTTOM", "SILK"};
+    for (int32_t i = 0; i < 5; ++i) add_physical_layer(input.physical_layers, names[i], i + 1);
+    for (int32_t i = 0; i < 4; ++i) {
+      add_artwork_layer(input.artwork_layers, i + 1, {std::string("SIGNAL_") + names[i]}, i + 1);
+    }
+    add_artwork_layer(input.artwork_layers, 5, {"SILKSCREEN"}, 5);  // neither signal nor power
+    neutral_design& d = *input.design;
+    pad* thru = add_pad(d, "P60", pad_pin_thru, "TOP", "BOTTOM", "TOP", "BOTTOM");
+    add_shape(*input.design, *thru, shape_circle, 0, 0, 60, 60, "TOP");
+    add_shape(*input.design, *thru, shape_circle, 0, 0, 80, 80, "IN1");
+    add_shape(*input.design, *thru, shape_circle, 0, 0, 60, 60, "BOTTOM");
+    add_shape(*input.design, *thru, shape_circle, 0, 0, 200, 200, "SILK");  // outside the pad's range
+    pad* surf = add_pad(d, "S20", pad_pin_surf, "TOP", "TOP", "BOTTOM", "BOTTOM");
+    add_shape(*input.design, *surf, shape_rectangle, 10, 5, 20, 10, "TOP");
+    add_shape(*input.design, *surf, shape_rectangle, 10, 5, 20, 10, "BOTTOM");
+    pad* via = add_pad(d, "V24", pad_via_bur);
+    add_shape(*input.design, *via, shape_circle, 0, 0, 24, 24, "IN1");
+    add_shape(*input.design, *via, shape_circle, 0, 0, 30, 30, "IN2");
+
+    comp* u1 = add_comp(d, "U1", true);
+    add_pin(*input.design, *u1, "1", "P60", 1000, 2000, 1, 0);
+    add_pin(*input.design, *u1, "2", "P60", 1100, 2000, 1, 0);
+    add_pin(*input.design, *u1, "3", "S20", 1200, 2000, 1, 90);
+    add_pin(*input.design, *u1, "4", "S20", 1300, 2000, 1, 0);
+    add_comp(d, "TP1", false);
+    comp* r1 = add_comp(d, "R1", true);
+    add_pin(*input.design, *r1, "1", "S20", -50, -60, 2, 90);
+    add_pin(*input.design, *r1, "2", "NONE", -40, -60, 2, 90);  // no such pad: no terminal
+
+    net* gnd = add_net(d, "GND");
+    add_net_pin(*input.design, *gnd, "U1-2", 1100, 2000);
+    add_via(*input.design, *gnd, "V24", 300, 400, 2, 3);
+    add_via(*input.design, *gnd, "V24", 310, 400, 2, 3);
+    net* sig = add_net(d, "SIG");
+    add_net_pin(*input.design, *sig, "R1-1", -50, -60);
+    add_via(*input.design, *sig, "V24", 320, 400, 2, 2);
+    assign_physical_layers(input.artwork_layers.head, input.physical_layers.head);
+    resolve_pad_layers(d, input.physical_layers);
+    compute_pad_extents(d, input.physical_layers);
+  }
+  ~test_board() { conversion_release(&input); }
+};
+
+}  // namespace
+
+TEST(ViewBoard, TerminalsArePackedInTheOrderOfTheWalk) {
+  test_board board;
+  view_board view;
+  view_board_collect(view, board.input);
+
+  std::vector<terminal> walked;
+  terminal_walk walk;
+  terminal_walk_start(walk, *board.input.design);
+  terminal item;
+  while (terminal_walk_next(walk, *board.input.design, item)) walked.push_back(item);
+
+  ASSERT_EQ(view_board_size(view), walked.size());
+  ASSERT_EQ(walked.size(), 8u);
+  ASSERT_EQ(view.xy.size(), 2 * walked.size());
+  for (std::size_t i = 0; i < walked.size(); ++i) {
+    SCOPED_TRACE(i);
+    const terminal& t = walked[i];
+    EXPECT_EQ(view.xy[2 * i], t.location.x);
+    EXPECT_EQ(view.xy[2 * i + 1], t.location.y);
+    int32_t p = view.placement[i];
+    ASSERT_GE(p, 0);
+    const int32_t* ints = &view.placement_ints[static_cast<std::size_t>(p) * placement_int_count];
+    EXPECT_EQ(view.pads[static_cast<std::size_t>(ints[placement_pad])], t.entry->name.view());
+    EXPECT_EQ(ints[placement_rotation], t.rotation);
+    EXPECT_EQ(ints[placement_side], t.side);
+    // The covered box around the location is the placed extent of the file.
+    const float* box = &view.placement_boxes[static_cast<std::size_t>(p) * 4];
+    EXPECT_FLOAT_EQ(box[0], static_cast<float>(t.min.x - t.location.x));
+    EXPECT_FLOAT_EQ(box[1], static_cast<float>(t.min.y - t.location.y));
+    EXPECT_FLOAT_EQ(box[2], static_cast<float>(t.max.x - t.location.x));
+    EXPECT_FLOAT_EQ(box[3], static_cast<float>(t.max.y - t.location.y));
+    if (t.pin != nullptr) {
+      EXPECT_EQ(view.components[static_cast<std::size_t>(view.component[i])], t.part->name.view());
+      EXPECT_EQ(view.pin_names[static_cast<std::size_t>(view.pin_name[i])], t.name);
+    } else {
+      EXPECT_EQ(view.component[i], -1);
+      EXPECT_EQ(view.pin_name[i], -1);
+      EXPECT_EQ(view.nets[static_cast<std::size_t>(view.net[i])], t.wire->name.view());
+    }
+  }
+  // Pin 1 of U1 has no N_PIN line; pin 2 is on GND; R1's pin 1 on SIG.
+  EXPECT_EQ(view.net[0], -1);
+  EXPECT_EQ(view.nets[static_cast<std::size_t>(view.net[1])], "GND");
+  EXPECT_EQ(view.nets[static_cast<std::size_t>(view.net[4])], "SIG");
+  // Alike pins share a placement; names are kept once.
+  EXPECT_EQ(view.placement[0], view.placement[1]);
+  EXPECT_NE(view.placement[2], view.placement[3]);
+  EXPECT_EQ(view.placement[5], view.placement[6]);
+  EXPECT_NE(view.placement[6], view.placement[7]);
+  EXPECT_EQ(view.components, (view_array<std::string>{"U1", "R1"}));
+  EXPECT_EQ(view.pin_names, (view_array<std::string>{"1", "2", "3", "4"}));
+}
+
+TEST(ViewBoard, PlacementsCarryTheShapesOfTheirRange) {
+  test_board board;
+  view_board view;
+  view_board_collect(view, board.input);
+  auto placement_of = [&](std::size_t terminal) {
+    return &view.placement_ints[static_cast<std::size_t>(view.placement[terminal]) * placement_int_count];
+  };
+  struct {
+    std::size_t terminal;
+    std::multiset<int32_t> layers;  ///< layers of the pad's shapes it takes
+    view_range_kind kind;
+    int32_t first, last;            ///< as the file writes them
+  } const cases[] = {
+      {0, {1, 2, 4}, range_through, -1, -1},  // the silkscreen circle lies outside its range
+      {2, {1}, range_top, 1, 1},
+      {4, {4}, range_bottom, 4, 4},           // the far side takes the side-2 layers
+      {5, {2, 3}, range_buried, 2, 3},
+      {7, {2}, range_buried, 2, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.terminal);
+    const int32_t* ints = placement_of(c.terminal);
+    std::multiset<int32_t> layers;
+    for (int32_t k = 0; k < ints[placement_shape_count]; ++k) {
+      layers.insert(view.shape_ints[static_cast<std::size_t>(ints[placement_first_shape] + k) * shape_int_count + 1]);
+    }
+    EXPECT_EQ(layers, c.layers);
+    const view_range& range = view.ranges[static_cast<std::size_t>(ints[placement_range])];
+    EXPECT_EQ(range.kind, c.kind);
+    EXPECT_EQ(range.first, c.first);
+    EXPECT_EQ(range.last, c.last);
+  }
+  // Shapes stay in the pad's own frame; placements of one pad on one range share them.
+  EXPECT_EQ(placement_of(2)[placement_first_shape], placement_of(3)[placement_first_shape]);
+  EXPECT_EQ(placement_of(2)[placement_rotation], 90);
+  EXPECT_EQ(placement_of(3)[placement_rotation], 0);
+  EXPECT_NE(placement_of(2)[placement_first_shape], placement_of(4)[placement_first_shape]);
+  const float* shape = &view.shape_reals[static_cast<std::size_t>(placement_of(4)[placement_first_shape]) * shape_real_count];
+  EXPECT_EQ(shape[0], 10);
+  EXPECT_EQ(shape[1], 5);
+  EXPECT_EQ(shape[2], 20);
+  EXPECT_EQ(shape[3], 10);
+  EXPECT_EQ(view.shape_reals.size(), 8u * shape_real_count);  // 3 + 1 + 1 + 2 + 1 shapes
+}
+
+TEST(ViewBoard, LayersStackBoundsAndCounts) {
+  test_board board;
+  view_board view;
+  view_board_collect(view, board.input);
+  ASSERT_EQ(view.physical_layers.size(), 5u);
+  EXPECT_EQ(view.physical_layers[4].name, "SILK");
+  // Only the signal and power artwork layers, as the artwork terminal file lists them.
+  ASSERT_EQ(view.artwork_layers.size(), 4u);
+  EXPECT_EQ(view.artwork_layers[1].number, 2);
+  EXPECT_EQ(view.artwork_layers[1].physical, 2);
+  EXPECT_EQ(view.artwork_layers[1].names, "SIGNAL_IN1");
+  EXPECT_EQ(view.stack_top, 1);
+  EXPECT_EQ(view.stack_bottom, 4);
+  // From the far-side pin at (-50, -60) to pin 4 of U1, its pad reaching from x 1300 to 1320,
+  // and the largest pad, 80 across at y 2000.
+  EXPECT_DOUBLE_EQ(view.bounds.min.x, -50);
+  EXPECT_DOUBLE_EQ(view.bounds.max.x, 1320);
+  EXPECT_DOUBLE_EQ(view.bounds.max.y, 2040);
+  EXPECT_DOUBLE_EQ(view.bounds.min.y, -60);
+  EXPECT_EQ(view.counts.components, 3);
+  EXPECT_EQ(view.counts.unplaced_components, 1);
+  EXPECT_EQ(view.counts.pins, 6);
+  EXPECT_EQ(view.counts.pin_terminals, 5);
+  EXPECT_EQ(view.counts.vias, 3);
+  EXPECT_EQ(view.counts.via_terminals, 3);
+  EXPECT_EQ(view.counts.pins_with_net, 2);
+}
+
+TEST(ViewBoard, EmptyBoardGivesEmptyTables) {
+  conversion& input = *conversion_create("", "", "", "");
+  view_board view;
+  view_board_collect(view, input);
+  EXPECT_EQ(view_board_size(view), 0u);
+  EXPECT_TRUE(view.ranges.empty());
+  EXPECT_EQ(view.stack_top, -1);
+  EXPECT_EQ(view.bounds.min.x, 0);
+  EXPECT_EQ(view.bounds.max.y, 0);
+  conversion_release(&input);
+}
+
+TEST(ViewBoard, BoundsHoldTheFirstTerminalsBoxAndLocation) {
+  conversion& input = *conversion_create("", "", "", "");
+  add_physical_layer(input.physical_layers, "TOP", 1);
+  pad* surf = add_pad(*input.design, "OFF", pad_pin_surf, "TOP", "TOP", "TOP", "TOP");
+  add_shape(*input.design, *surf, shape_rectangle, 30, 5, 20, 10, "TOP");  // lies right of its origin
+  comp* part = add_comp(*input.design, "R1", true);
+  add_pin(*input.design, *part, "1", "OFF", 100, 200, 1, 0);
+  resolve_pad_layers(*input.design, input.physical_layers);
+  compute_pad_extents(*input.design, input.physical_layers);
+  view_board view;
+  view_board_collect(view, input);
+  ASSERT_EQ(view_board_size(view), 1u);
+  EXPECT_DOUBLE_EQ(view.bounds.min.x, 100);  // the location, left of the pad
+  EXPECT_DOUBLE_EQ(view.bounds.min.y, 200);
+  EXPECT_DOUBLE_EQ(view.bounds.max.x, 140);
+  EXPECT_DOUBLE_EQ(view.bounds.max.y, 210);
+  conversion_release(&input);
+}

@@ -1,0 +1,266 @@
+// The page: the template's pieces in order, the style sheet and script as written, the data
+// safe inside their script elements, and the arrays' bytes coming back from their base64; and
+// the page saved whole or not at all.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../program/program_run.h"
+#include "view/view_assets.h"
+#include "view/view_page.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+/// A small board made by hand: two terminals, one with a name that would end a script.
+view_board small_view() {
+  view_board view;
+  view.xy = {1000.5, -2000.25, 0.1, 1e-300};
+  view.placement = {0, 1};
+  view.component = {0, -1};
+  view.pin_name = {0, -1};
+  view.net = {-1, 0};
+  view.placement_ints = {0, 0, 90, 1, 0, 1, 1, 1, 0, 1, 1, 0};
+  view.placement_boxes = {-30, -30, 30, 30, 0, 0, 0, 0};
+  view.shape_reals = {0, 0, 60, 60};
+  view.shape_ints = {shape_circle, 1};
+  view.ranges = {{-1, -1, range_through}, {2, 3, range_buried}};
+  view.components = {"</script><b>U1"};
+  view.pin_names = {"1"};
+  view.nets = {"GND"};
+  view.pads = {"P60", "V24"};
+  view.pad_types = {1, 6};
+  view.physical_layers = {{1, "TOP"}, {2, "IN1"}};
+  view.artwork_layers = {{1, "SIGNAL_TOP, TOP", 1}};
+  view.stack_top = 1;
+  view.stack_bottom = 2;
+  view.units_code = 4;
+  view.bounds = {{-30, -2030}, {1030.5, 30}};
+  return view;
+}
+
+std::string page_text(const view_board& view, const view_page_source& source) {
+  char* buffer = nullptr;
+  std::size_t size = 0;
+  std::FILE* stream = open_memstream(&buffer, &size);
+  EXPECT_TRUE(view_page_write(stream, view, source));
+  std::fclose(stream);
+  std::string text(buffer, size);
+  std::free(buffer);
+  return text;
+}
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+/// The text of the script element with the id, or "" when there is none.
+std::string element_text(const std::string& page, const std::string& id) {
+  std::size_t at = page.find("id=\"" + id + "\"");
+  if (at == std::string::npos) return "";
+  std::size_t start = page.find('>', at) + 1;
+  return page.substr(start, page.find("</script>", start) - start);
+}
+
+/// The header line of the array's comment.
+std::string array_header(const std::string& page, const std::string& id) {
+  std::size_t at = page.find("<!--array id=" + id + " ");
+  if (at == std::string::npos) return "";
+  return page.substr(at + 4, page.find('\n', at) - at - 4);
+}
+
+/// A value of the array's header ("" when it has none).
+std::string attribute(const std::string& page, const std::string& id, const std::string& name) {
+  std::string header = " " + array_header(page, id) + " ";
+  std::size_t found = header.find(" " + name + "=");
+  if (found == std::string::npos) return "";
+  found += name.size() + 2;
+  return header.substr(found, header.find(' ', found) - found);
+}
+
+/// The base64 text of the array's comment.
+std::string array_text(const std::string& page, const std::string& id) {
+  std::size_t at = page.find("<!--array id=" + id + " ");
+  if (at == std::string::npos) return "";
+  std::size_t start = page.find('\n', at) + 1;
+  return page.substr(start, page.find("-->", start) - start);
+}
+
+std::vector<unsigned char> base64_decode(const std::string& text) {
+  static const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::vector<unsigned char> bytes;
+  uint32_t group = 0;
+  int bits = 0;
+  for (char c : text) {
+    if (c == '=') break;
+    group = group << 6 | static_cast<uint32_t>(digits.find(c));
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      bytes.push_back(static_cast<unsigned char>(group >> bits));
+    }
+  }
+  return bytes;
+}
+
+template <class T>
+std::vector<T> raw_array(const std::vector<unsigned char>& bytes) {
+  std::vector<T> values(bytes.size() / sizeof(T));
+  std::memcpy(values.data(), bytes.data(), values.size() * sizeof(T));
+  return values;
+}
+
+/// The values of an array element with its packing undone, as the page's script reads them.
+template <class T>
+std::vector<T> array_of(const std::string& page, const std::string& id, std::size_t terminals = 0) {
+  std::vector<unsigned char> bytes = base64_decode(array_text(page, id));
+  std::string kind = attribute(page, id, "kind");
+  std::vector<double> values;
+  if (kind == "f64") {
+    for (double v : raw_array<double>(bytes)) values.push_back(v);
+  } else if (kind == "f32") {
+    for (float v : raw_array<float>(bytes)) values.push_back(v);
+  } else if (kind == "i32") {
+    for (int32_t v : raw_array<int32_t>(bytes)) values.push_back(v);
+  } else if (kind == "u16") {
+    for (uint16_t v : raw_array<uint16_t>(bytes)) values.push_back(v);
+  } else if (kind == "u8") {
+    for (unsigned char v : bytes) values.push_back(v);
+  }
+  EXPECT_EQ(attribute(page, id, "length"), std::to_string(values.size())) << id;
+  std::string decimals = attribute(page, id, "decimals");
+  if (!decimals.empty()) {
+    for (double& v : values) v /= std::pow(10.0, std::stoi(decimals));
+  }
+  if (!attribute(page, id, "shift").empty()) {
+    for (double& v : values) v -= 1;
+  }
+  if (!attribute(page, id, "runs").empty()) {
+    std::vector<double> runs = values;
+    values.assign(terminals, 0);
+    for (std::size_t r = 0; r + 1 < runs.size(); r += 2) {
+      std::size_t end = r + 2 < runs.size() ? static_cast<std::size_t>(runs[r + 2]) : terminals;
+      for (std::size_t i = static_cast<std::size_t>(runs[r]); i < end; ++i) values[i] = runs[r + 1];
+    }
+  }
+  return std::vector<T>(values.begin(), values.end());
+}
+
+}  // namespace
+
+TEST(ViewPage, PiecesStandInTheirPlaces) {
+  view_board view = small_view();
+  std::string page = page_text(view, {"a<b>&\"c\".neutral", "9.9.9"});
+  EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
+  EXPECT_NE(page.find("<title>a&lt;b&gt;&amp;&quot;c&quot;.neutral · quorbel-view</title>"), std::string::npos);
+  EXPECT_NE(page.find(std::string(view_asset_style)), std::string::npos);
+  EXPECT_NE(page.find(std::string(view_asset_script)), std::string::npos);
+  for (const char* place : {"{{title}}", "{{style}}", "{{board}}", "{{arrays}}", "{{script}}"}) {
+    EXPECT_EQ(page.find(place), std::string::npos) << place;
+  }
+  // Every script element and comment ends where it should: a name cannot end one early.
+  EXPECT_EQ(count_of(page, "<script"), count_of(page, "</script>"));
+  EXPECT_EQ(count_of(page, "<!--array "), 9u);
+  EXPECT_EQ(count_of(page, "-->"), 9u);
+  std::string json = element_text(page, "board-data");
+  EXPECT_NE(json.find("\"components\":[\"\\u003c/script>\\u003cb>U1\"]"), std::string::npos) << json;
+  EXPECT_NE(json.find(R"("title":"a\u003cb>&\"c\".neutral")"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"version\":\"9.9.9\""), std::string::npos);
+  EXPECT_NE(json.find("\"units\":\"mils\""), std::string::npos);
+  EXPECT_NE(json.find("\"terminals\":2"), std::string::npos);
+  EXPECT_NE(json.find("\"ranges\":[[-1,-1,\"through\"],[2,3,\"buried\"]]"), std::string::npos);
+  EXPECT_NE(json.find("\"artworkLayers\":[{\"name\":\"artwork_1\",\"physical\":1,\"names\":\"SIGNAL_TOP, TOP\"}]"),
+            std::string::npos);
+  EXPECT_NE(json.find("\"bounds\":[-30,-2030,1030.5,30]"), std::string::npos);
+  EXPECT_NE(json.find("\"stack\":[1,2]"), std::string::npos);
+}
+
+TEST(ViewPage, ArraysComeBackFromTheirBytes) {
+  view_board view = small_view();
+  struct {
+    std::vector<double> xy;
+    const char* kind;
+    const char* decimals;
+  } const locations[] = {
+      {{1000.5, -2000.25, 0.1, 1e-300}, "f64", ""},  // no decimal step gives 1e-300 back
+      {{1000.5, -2000.25, 0.1, 7}, "i32", "2"},
+      {{-3, 5, 0, 2147483647}, "i32", "0"},
+      {{0.5, 2147483648.0, 0, 0}, "f64", ""},       // beyond 32 bits
+      {{2.787, 1978.787, -0.000001, 4}, "i32", "6"},
+  };
+  for (const auto& c : locations) {
+    view.xy.assign(c.xy.begin(), c.xy.end());
+    std::string page = page_text(view, {"board", "1"});
+    EXPECT_EQ(array_of<double>(page, "terminal-xy"), c.xy);
+    EXPECT_EQ(attribute(page, "terminal-xy", "kind"), c.kind);
+    EXPECT_EQ(attribute(page, "terminal-xy", "decimals"), c.decimals);
+  }
+  std::string page = page_text(view, {"board", "1"});
+  struct {
+    const char* id;
+    const view_array<int32_t>* values;
+  } const ints[] = {
+      {"terminal-placement", &view.placement}, {"terminal-component", &view.component},
+      {"terminal-pin", &view.pin_name},        {"terminal-net", &view.net},
+      {"placement-ints", &view.placement_ints}, {"shape-ints", &view.shape_ints},
+  };
+  for (const auto& c : ints) {
+    EXPECT_EQ(array_of<int32_t>(page, c.id, view_board_size(view)),
+              std::vector<int32_t>(c.values->begin(), c.values->end()))
+        << c.id;
+  }
+  EXPECT_EQ(attribute(page, "terminal-pin", "kind"), "u8");
+  EXPECT_EQ(attribute(page, "terminal-component", "runs"), "1");
+  EXPECT_EQ(array_of<float>(page, "placement-boxes"),
+            std::vector<float>(view.placement_boxes.begin(), view.placement_boxes.end()));
+  EXPECT_EQ(array_of<float>(page, "shape-reals"), std::vector<float>(view.shape_reals.begin(), view.shape_reals.end()));
+}
+
+TEST(ViewPage, SavedWholeOrNotAtAll) {
+  temporary_directory work;
+  view_board view = small_view();
+  view_page_source source{"board", "1"};
+  fs::path target = work.path / "board.html";
+  write_file_text(target, "an older page");
+
+  testing::internal::CaptureStdout();
+  bool saved = view_page_save(target.string(), view, source);
+  std::string console = testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(saved) << console;
+  EXPECT_EQ(file_text(target), page_text(view, source));
+  EXPECT_EQ(console, "#   Writing: " + target.string() + " [From Write Board Page]\n");
+  // Only the page: no temporary file is left beside it.
+  EXPECT_EQ(std::distance(fs::directory_iterator(work.path), fs::directory_iterator()), 1);
+
+  // A page that cannot be put in place leaves what was there, and nothing else.
+  fs::create_directory(work.path / "taken.html");
+  fs::path missing = work.path / "no_such_dir" / "board.html";
+  struct {
+    fs::path path;
+    const char* error;
+  } const failures[] = {
+      {work.path / "taken.html", "Can not write file"},
+      {missing, "Can not open file"},
+  };
+  for (const auto& failure : failures) {
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(view_page_save(failure.path.string(), view, source)) << failure.path;
+    console = testing::internal::GetCapturedStdout();
+    EXPECT_NE(console.find("# ! Error: " + std::string(failure.error) + ": " + failure.path.string() +
+                           " [From File I/O]!"),
+              std::string::npos)
+        << console;
+  }
+  EXPECT_TRUE(fs::is_directory(work.path / "taken.html"));
+  EXPECT_TRUE(fs::is_empty(work.path / "taken.html"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(work.path), fs::directory_iterator()), 2);
+}
