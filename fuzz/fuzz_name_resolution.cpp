@@ -51,7 +51,10 @@ bool convert(std::string_view field, long long& value) {
 std::string expected_name(const std::string& name, std::string_view content) {
   std::string first;
   std::string second;
-  if (!nth_line(content, 0, first) || first.size() < 10) return name;
+  if (!nth_line(content, 0, first)) return name;
+  // A UTF-8 byte-order mark at the very start of the file is passed over.
+  if (first.compare(0, 3, "\xEF\xBB\xBF") == 0) first.erase(0, 3);
+  if (first.size() < 10) return name;
   for (std::size_t i = 0; i < 10; ++i) {
     char c = first[i] >= 'a' && first[i] <= 'z' ? static_cast<char>(first[i] - 32) : first[i];
     if (c != "#ATTRIBUTE"[i]) return name;

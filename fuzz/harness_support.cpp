@@ -254,6 +254,10 @@ void check_report_lines(std::string_view console, std::string_view file, bool or
       if (c != '\0') line.push_back(c);
     }
     while (!line.empty() && line.back() == '\r') line.pop_back();
+    // The console shows every control character of a line as "?".
+    for (char& c : line) {
+      if (char_is_control(c)) c = '?';
+    }
     file_lines.push_back(std::move(line));
   }
   unsigned long previous = 0;
