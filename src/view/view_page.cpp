@@ -133,9 +133,10 @@ void json_counts(std::string& out, const view_counts& counts) {
   out += "},\n";
 }
 
-/// One flat array as an HTML comment (which a browser reads much faster than the text of an
+/// One flat array as HTML comments (which a browser reads much faster than the text of an
 /// element): a header line "array id=... kind=... length=..." with anything more the page needs
-/// to read it back, then its bytes in base64, which holds neither "--" nor ">".
+/// to read it back, then its bytes in base64 (which holds neither "--" nor ">"), 64 KiB of text
+/// to a comment, the further ones without a header.
 void write_array(std::FILE* stream, const char* id, const char* kind, std::size_t count,
                  const std::string& more, const void* data, std::size_t size) {
   char head[200];
@@ -146,6 +147,9 @@ void write_array(std::FILE* stream, const char* id, const char* kind, std::size_
   const auto* bytes = static_cast<const unsigned char*>(data);
   auto text = std::make_unique<char[]>(view_base64_size(base64_chunk));
   for (std::size_t at = 0; at < size; at += base64_chunk) {
+    // Each further piece in a comment of its own: a browser reads many short comments faster
+    // than one long one.
+    if (at > 0) put(stream, "--><!--");
     std::size_t piece = size - at < base64_chunk ? size - at : base64_chunk;
     char* end = view_base64_encode(bytes + at, piece, text.get());
     std::fwrite(text.get(), 1, static_cast<std::size_t>(end - text.get()), stream);
