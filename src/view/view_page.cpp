@@ -165,7 +165,12 @@ void write_plain_array(std::FILE* stream, const char* id, const char* kind, cons
 /// A column of numbers from -1 up, in its narrowest width.
 void write_index_array(std::FILE* stream, const char* id, const view_array<int32_t>& values) {
   view_index_width width = view_pack_index_width(values.data(), values.size());
-  std::vector<unsigned char> bytes = view_pack_index(values.data(), values.size(), width);
+  if (width == index_i32) {
+    // As they are: no copy of a column of millions.
+    write_array(stream, id, "i32", values.size(), "", values.data(), values.size() * 4);
+    return;
+  }
+  view_array<unsigned char> bytes = view_pack_index(values.data(), values.size(), width);
   const char* kind = width == index_u8 ? "u8" : width == index_u16 ? "u16" : "i32";
   write_array(stream, id, kind, values.size(), width == index_i32 ? "" : " shift=1", bytes.data(),
               bytes.size());
@@ -178,7 +183,7 @@ void write_locations(std::FILE* stream, const view_board& board) {
     write_plain_array(stream, "terminal-xy", "f64", board.xy);
     return;
   }
-  std::vector<int32_t> scaled = view_pack_scaled(board.xy.data(), board.xy.size(), decimals);
+  view_array<int32_t> scaled = view_pack_scaled(board.xy.data(), board.xy.size(), decimals);
   write_array(stream, "terminal-xy", "i32", scaled.size(),
               " decimals=" + std::to_string(decimals), scaled.data(), scaled.size() * 4);
 }
