@@ -28,9 +28,10 @@ const BACKGROUND = "#0d1117";
 const HIGHLIGHT = "#ffffff";
 const DIM_SHARE = 0.25;      // share of its own colour in a pad that a search leaves out
 const DETAIL_PIXELS = 4;     // pads smaller than this on screen are drawn as boxes of pixels
+const SHAPE_PIXELS = 16;     // pads smaller than this have their shapes set pixel by pixel
 const MARK_PIXELS = 2;       // arm of the cross that marks a terminal covering nothing
 const FOUND_PIXELS = 3;      // least half size of a found terminal drawn as pixels
-const VIA_RING_PIXELS = 9;   // least size on screen of a via that shows its drill ring
+const VIA_RING_PIXELS = SHAPE_PIXELS;  // least size on screen of a via that shows its drill ring
 // One family of colours per kind of layer range; the ranges of a kind take its colours in turn.
 const PALETTES = {
   through: ["#e3b341", "#f0883e", "#c69026"],
