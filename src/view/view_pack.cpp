@@ -27,8 +27,8 @@ int view_pack_decimals(const double* values, std::size_t count) {
   return -1;
 }
 
-std::vector<int32_t> view_pack_scaled(const double* values, std::size_t count, int decimals) {
-  std::vector<int32_t> scaled(count);
+view_array<int32_t> view_pack_scaled(const double* values, std::size_t count, int decimals) {
+  view_array<int32_t> scaled(count);
   double scale = powers_of_ten[decimals];
   for (std::size_t i = 0; i < count; ++i) scaled[i] = static_cast<int32_t>(std::nearbyint(values[i] * scale));
   return scaled;
@@ -45,8 +45,8 @@ view_index_width view_pack_index_width(const int32_t* values, std::size_t count)
   return index_i32;
 }
 
-std::vector<unsigned char> view_pack_index(const int32_t* values, std::size_t count, view_index_width width) {
-  std::vector<unsigned char> bytes(count * static_cast<std::size_t>(width));
+view_array<unsigned char> view_pack_index(const int32_t* values, std::size_t count, view_index_width width) {
+  view_array<unsigned char> bytes(count * static_cast<std::size_t>(width));
   if (width == index_i32) {
     if (count > 0) std::memcpy(bytes.data(), values, bytes.size());
     return bytes;

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "view/view_array.h"
+
 /// Decimal digits after the point that view_pack_decimals tries, at most.
 constexpr int view_pack_most_decimals = 6;
 
@@ -17,14 +19,14 @@ constexpr int view_pack_most_decimals = 6;
 /// with n / 10^d giving back the value exactly; -1 when there is none.
 int view_pack_decimals(const double* values, std::size_t count);
 /// The integers n of view_pack_decimals for d decimals.
-std::vector<int32_t> view_pack_scaled(const double* values, std::size_t count, int decimals);
+view_array<int32_t> view_pack_scaled(const double* values, std::size_t count, int decimals);
 
 /// Widths of a packed column of numbers from -1 up.
 enum view_index_width : int16_t { index_u8 = 1, index_u16 = 2, index_i32 = 4 };
 /// The narrowest width for the values (all -1 or more): u8 or u16 hold the value plus one.
 view_index_width view_pack_index_width(const int32_t* values, std::size_t count);
 /// The bytes of the column in that width, little-endian.
-std::vector<unsigned char> view_pack_index(const int32_t* values, std::size_t count, view_index_width width);
+view_array<unsigned char> view_pack_index(const int32_t* values, std::size_t count, view_index_width width);
 
 /// The column as runs: pairs of the first position of a run and its value.
 std::vector<int32_t> view_pack_runs(const int32_t* values, std::size_t count);

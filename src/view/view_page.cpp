@@ -133,9 +133,10 @@ void json_counts(std::string& out, const view_counts& counts) {
   out += "},\n";
 }
 
-/// One flat array as an HTML comment (which a browser reads much faster than the text of an
+/// One flat array as HTML comments (which a browser reads much faster than the text of an
 /// element): a header line "array id=... kind=... length=..." with anything more the page needs
-/// to read it back, then its bytes in base64, which holds neither "--" nor ">".
+/// to read it back, then its bytes in base64 (which holds neither "--" nor ">"), 64 KiB of text
+/// to a comment, the further ones without a header.
 void write_array(std::FILE* stream, const char* id, const char* kind, std::size_t count,
                  const std::string& more, const void* data, std::size_t size) {
   char head[200];
@@ -146,6 +147,9 @@ void write_array(std::FILE* stream, const char* id, const char* kind, std::size_
   const auto* bytes = static_cast<const unsigned char*>(data);
   auto text = std::make_unique<char[]>(view_base64_size(base64_chunk));
   for (std::size_t at = 0; at < size; at += base64_chunk) {
+    // Each further piece in a comment of its own: a browser reads many short comments faster
+    // than one long one.
+    if (at > 0) put(stream, "--><!--");
     std::size_t piece = size - at < base64_chunk ? size - at : base64_chunk;
     char* end = view_base64_encode(bytes + at, piece, text.get());
     std::fwrite(text.get(), 1, static_cast<std::size_t>(end - text.get()), stream);
@@ -161,7 +165,12 @@ void write_plain_array(std::FILE* stream, const char* id, const char* kind, cons
 /// A column of numbers from -1 up, in its narrowest width.
 void write_index_array(std::FILE* stream, const char* id, const view_array<int32_t>& values) {
   view_index_width width = view_pack_index_width(values.data(), values.size());
-  std::vector<unsigned char> bytes = view_pack_index(values.data(), values.size(), width);
+  if (width == index_i32) {
+    // As they are: no copy of a column of millions.
+    write_array(stream, id, "i32", values.size(), "", values.data(), values.size() * 4);
+    return;
+  }
+  view_array<unsigned char> bytes = view_pack_index(values.data(), values.size(), width);
   const char* kind = width == index_u8 ? "u8" : width == index_u16 ? "u16" : "i32";
   write_array(stream, id, kind, values.size(), width == index_i32 ? "" : " shift=1", bytes.data(),
               bytes.size());
@@ -174,7 +183,7 @@ void write_locations(std::FILE* stream, const view_board& board) {
     write_plain_array(stream, "terminal-xy", "f64", board.xy);
     return;
   }
-  std::vector<int32_t> scaled = view_pack_scaled(board.xy.data(), board.xy.size(), decimals);
+  view_array<int32_t> scaled = view_pack_scaled(board.xy.data(), board.xy.size(), decimals);
   write_array(stream, "terminal-xy", "i32", scaled.size(),
               " decimals=" + std::to_string(decimals), scaled.data(), scaled.size() * 4);
 }

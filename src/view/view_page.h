@@ -1,8 +1,9 @@
 // The board page: one self-contained HTML file made of the template, the style sheet, the board's
 // data and the script. The data are a JSON record of names, layers and ranges, and the flat
-// arrays of view_board as base64 of their little-endian bytes, each in an HTML comment of its
-// own (in the element "board-arrays") that the script decodes into a typed array. The
-// comment's first line says how to read it: "array id=NAME kind=KIND length=N" with the kind
+// arrays of view_board as base64 of their little-endian bytes, each in HTML comments of its
+// own (in the element "board-arrays": the first, with a header line, and those that follow it
+// without one) that the script decodes into a typed array. The first comment's header says
+// how to read it: "array id=NAME kind=KIND length=N" with the kind
 // f64, f32, i32, u16 or u8 and the number of values, and, where the array is packed
 // (view_pack.h), decimals=D (integers of that decimal step), shift=1 (values one above the
 // true ones) or runs=1 (pairs of a run's first position and its value).

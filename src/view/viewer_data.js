@@ -28,9 +28,10 @@ const BACKGROUND = "#0d1117";
 const HIGHLIGHT = "#ffffff";
 const DIM_SHARE = 0.25;      // share of its own colour in a pad that a search leaves out
 const DETAIL_PIXELS = 4;     // pads smaller than this on screen are drawn as boxes of pixels
+const SHAPE_PIXELS = 16;     // pads smaller than this have their shapes set pixel by pixel
 const MARK_PIXELS = 2;       // arm of the cross that marks a terminal covering nothing
 const FOUND_PIXELS = 3;      // least half size of a found terminal drawn as pixels
-const VIA_RING_PIXELS = 9;   // least size on screen of a via that shows its drill ring
+const VIA_RING_PIXELS = SHAPE_PIXELS;  // least size on screen of a via that shows its drill ring
 // One family of colours per kind of layer range; the ranges of a kind take its colours in turn.
 const PALETTES = {
   through: ["#e3b341", "#f0883e", "#c69026"],
@@ -49,26 +50,29 @@ const BASE64_VALUES = (function () {
   return values;
 })();
 
-/** The bytes of a base64 text from `start` on (padding and trailing white space allowed):
- *  by the browser's own decoder where it has one, else here. */
-function decodeBase64(text, start) {
-  if (typeof Uint8Array.fromBase64 === "function") {
+/** The number of bytes that the base64 text from `start` on stands for. */
+function base64Size(text, start) {
+  let end = text.length;
+  while (end > start && text.charCodeAt(end - 1) === 61) end--;  // the padding "="
+  return Math.floor((end - start) * 3 / 4);
+}
+
+/** Decodes the base64 text from `start` on into `bytes` at `offset`: by the browser's own
+ *  decoder where it has one, else here. */
+function decodeBase64(text, start, bytes, offset) {
+  if (typeof Uint8Array.prototype.setFromBase64 === "function") {
     try {
-      return Uint8Array.fromBase64(text.slice(start).trim());
+      bytes.subarray(offset).setFromBase64(start === 0 ? text : text.slice(start));
+      return;
     } catch (error) {
       // A text it refuses is decoded below, as far as it goes.
     }
   }
   let end = text.length;
-  while (end > start) {
-    const c = text.charCodeAt(end - 1);
-    if (c !== 61 && c > 32) break;
-    end--;
-  }
-  const bytes = new Uint8Array(Math.floor((end - start) * 3 / 4));
+  while (end > start && text.charCodeAt(end - 1) === 61) end--;
   const v = BASE64_VALUES;
   const whole = end - (end - start) % 4;
-  let out = 0;
+  let out = offset;
   for (let i = start; i < whole; i += 4) {
     const group = (v[text.charCodeAt(i)] << 18) | (v[text.charCodeAt(i + 1)] << 12) |
       (v[text.charCodeAt(i + 2)] << 6) | v[text.charCodeAt(i + 3)];
@@ -83,27 +87,33 @@ function decodeBase64(text, start) {
     bytes[out++] = group >>> 16;
     if (rest === 3) bytes[out++] = (group >>> 8) & 255;
   }
-  return bytes;
 }
 
 const ARRAY_KINDS = { f64: Float64Array, f32: Float32Array, i32: Int32Array, u16: Uint16Array, u8: Uint8Array };
 
-/** The arrays of the page: each an HTML comment in "board-arrays" whose first line is
- *  "array id=NAME kind=KIND length=N ..." and whose rest is base64. Name -> comment node. */
+/** The arrays of the page: each begins with an HTML comment in "board-arrays" whose first
+ *  line is "array id=NAME kind=KIND length=N ..." and whose rest is base64; the comments that
+ *  follow without such a line go on with its base64. Name -> header and pieces of text. */
 function findArrays() {
   const arrays = new Map();
   const holder = document.getElementById("board-arrays");
   if (!holder) return arrays;
+  let current = null;
   for (const node of holder.childNodes) {
     if (node.nodeType !== Node.COMMENT_NODE) continue;
     const text = node.data;
+    if (!text.startsWith("array ")) {
+      if (current) current.pieces.push({ node: node, start: 0 });
+      continue;
+    }
     const line = text.indexOf("\n");
     const header = {};
     for (const part of text.slice(0, line < 0 ? text.length : line).split(" ")) {
       const equals = part.indexOf("=");
       if (equals > 0) header[part.slice(0, equals)] = part.slice(equals + 1);
     }
-    if (header.id) arrays.set(header.id, { node: node, header: header, start: line < 0 ? text.length : line + 1 });
+    current = { header: header, pieces: [{ node: node, start: line < 0 ? text.length : line + 1 }] };
+    if (header.id) arrays.set(header.id, current);
   }
   return arrays;
 }
@@ -115,8 +125,16 @@ function readArray(arrays, id, terminals) {
   if (!found) return new Int32Array(0);
   const header = found.header;
   const Kind = ARRAY_KINDS[header.kind] || Int32Array;
-  const bytes = decodeBase64(found.node.data, found.start);
-  found.node.data = "";
+  const texts = found.pieces.map((piece) => piece.node.data);
+  let size = 0;
+  for (let k = 0; k < texts.length; k++) size += base64Size(texts[k], found.pieces[k].start);
+  const bytes = new Uint8Array(size);
+  let offset = 0;
+  for (let k = 0; k < texts.length; k++) {
+    decodeBase64(texts[k], found.pieces[k].start, bytes, offset);
+    offset += base64Size(texts[k], found.pieces[k].start);
+    found.pieces[k].node.data = "";
+  }
   const length = Math.min(Number(header.length) || 0, Math.floor(bytes.length / Kind.BYTES_PER_ELEMENT));
   const packed = new Kind(bytes.buffer, 0, length);
   if (header.decimals !== undefined) {

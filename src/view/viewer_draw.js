@@ -254,6 +254,44 @@ function addShapes(ctx, t, i) {
   }
 }
 
+/** Sets the pixels of the shown shapes of terminal i, small on screen: a circle as the pixels
+ *  whose centres lie in it, a rectangle as its box on the screen (exact for the turns by whole
+ *  right angles that nearly all pads have). Far cheaper than paths for the tens of thousands
+ *  of pads of a board seen from afar. */
+function shapePixels(t, i, colour) {
+  const b = board;
+  const p = b.placement[i];
+  const x = b.xy[2 * i];
+  const y = b.xy[2 * i + 1];
+  const base = p * PLACEMENT_INTS;
+  const first = b.placementInts[base + P_FIRST_SHAPE];
+  const end = first + b.placementInts[base + P_SHAPE_COUNT];
+  const reals = b.shapeReals;
+  const c = b.placementCos[p], s = b.placementSin[p], m = b.placementMirror[p];
+  for (let k = first; k < end; k++) {
+    if (!shapeShown[k]) continue;
+    const ox = m * reals[k * SHAPE_REALS];
+    const oy = reals[k * SHAPE_REALS + 1];
+    const sx = t.ox + t.mx * (x + ox * c - oy * s);
+    const sy = t.oy - t.s * (y + ox * s + oy * c);
+    const w = reals[k * SHAPE_REALS + 2] / 2 * t.s;
+    const h = reals[k * SHAPE_REALS + 3] / 2 * t.s;
+    if (b.shapeInts[k * SHAPE_INTS] === SHAPE_CIRCLE) {
+      // Row by row, the span of pixel centres inside the circle.
+      for (let py = Math.ceil(sy - w - 0.5); py <= Math.floor(sy + w - 0.5); py++) {
+        const dy = py + 0.5 - sy;
+        const half = Math.sqrt(Math.max(0, w * w - dy * dy));
+        fillPixels(Math.ceil(sx - half - 0.5), py, Math.floor(sx + half - 0.5) + 1, py + 1, colour);
+      }
+      continue;
+    }
+    const rx = Math.abs(w * c) + Math.abs(h * s);
+    const ry = Math.abs(w * s) + Math.abs(h * c);
+    fillPixels(Math.round(sx - rx), Math.round(sy - ry), Math.max(Math.round(sx + rx), Math.round(sx - rx) + 1),
+      Math.max(Math.round(sy + ry), Math.round(sy - ry) + 1), colour);
+  }
+}
+
 /** The screen box of terminal i in device pixels: [left, top, right, bottom]. */
 function screenBox(t, i, out) {
   const b = board;
@@ -307,6 +345,8 @@ function draw() {
       } else if (box[2] - box[0] < DETAIL_PIXELS && box[3] - box[1] < DETAIL_PIXELS) {
         const x0 = Math.floor(box[0]), y0 = Math.floor(box[1]);
         fillPixels(x0, y0, Math.max(x0 + 1, Math.round(box[2])), Math.max(y0 + 1, Math.round(box[3])), colour);
+      } else if (box[2] - box[0] < SHAPE_PIXELS && box[3] - box[1] < SHAPE_PIXELS) {
+        shapePixels(t, i, colour);
       } else {
         list.push(i);
       }

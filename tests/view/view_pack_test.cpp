@@ -33,7 +33,7 @@ TEST(ViewPack, DecimalStepIsTheFewestThatGivesEveryValueBack) {
     int decimals = view_pack_decimals(c.values.data(), c.values.size());
     EXPECT_EQ(decimals, c.decimals);
     if (decimals < 0) continue;
-    std::vector<int32_t> scaled = view_pack_scaled(c.values.data(), c.values.size(), decimals);
+    view_array<int32_t> scaled = view_pack_scaled(c.values.data(), c.values.size(), decimals);
     for (std::size_t i = 0; i < c.values.size(); ++i) {
       EXPECT_EQ(scaled[i] / std::pow(10.0, decimals), c.values[i]);
     }
@@ -58,7 +58,7 @@ TEST(ViewPack, IndexColumnsTakeTheNarrowestWidth) {
     SCOPED_TRACE(c.values.empty() ? 0 : c.values.back());
     view_index_width width = view_pack_index_width(c.values.data(), c.values.size());
     EXPECT_EQ(width, c.width);
-    std::vector<unsigned char> bytes = view_pack_index(c.values.data(), c.values.size(), width);
+    view_array<unsigned char> bytes = view_pack_index(c.values.data(), c.values.size(), width);
     ASSERT_EQ(bytes.size(), c.values.size() * static_cast<std::size_t>(width));
     for (std::size_t i = 0; i < c.values.size(); ++i) {
       int64_t back = 0;

@@ -87,12 +87,19 @@ std::string attribute(const std::string& page, const std::string& id, const std:
   return header.substr(found, header.find(' ', found) - found);
 }
 
-/// The base64 text of the array's comment.
+/// The base64 text of the array's comments, joined.
 std::string array_text(const std::string& page, const std::string& id) {
   std::size_t at = page.find("<!--array id=" + id + " ");
   if (at == std::string::npos) return "";
   std::size_t start = page.find('\n', at) + 1;
-  return page.substr(start, page.find("-->", start) - start);
+  std::string text;
+  // The further comments of the array follow right after, with nothing between them.
+  for (std::size_t end = page.find("-->", start);; end = page.find("-->", start)) {
+    text += page.substr(start, end - start);
+    if (page.compare(end, 7, "--><!--") != 0 || page.compare(end + 7, 6, "array ") == 0) break;
+    start = end + 7;
+  }
+  return text;
 }
 
 std::vector<unsigned char> base64_decode(const std::string& text) {
@@ -170,7 +177,7 @@ TEST(ViewPage, PiecesStandInTheirPlaces) {
   // Every script element and comment ends where it should: a name cannot end one early.
   EXPECT_EQ(count_of(page, "<script"), count_of(page, "</script>"));
   EXPECT_EQ(count_of(page, "<!--array "), 9u);
-  EXPECT_EQ(count_of(page, "-->"), 9u);
+  EXPECT_EQ(count_of(page, "<!--"), count_of(page, "-->"));
   std::string json = element_text(page, "board-data");
   EXPECT_NE(json.find("\"components\":[\"\\u003c/script>\\u003cb>U1\"]"), std::string::npos) << json;
   EXPECT_NE(json.find(R"("title":"a\u003cb>&\"c\".neutral")"), std::string::npos) << json;
@@ -197,6 +204,14 @@ TEST(ViewPage, ArraysComeBackFromTheirBytes) {
       {{0.5, 2147483648.0, 0, 0}, "f64", ""},       // beyond 32 bits
       {{2.787, 1978.787, -0.000001, 4}, "i32", "6"},
   };
+  // An array longer than one comment of text (64 KiB) goes on in further comments.
+  std::vector<double> many(30000);
+  for (std::size_t i = 0; i < many.size(); ++i) many[i] = static_cast<double>(i) / 3;
+  std::string long_page;
+  view.xy.assign(many.begin(), many.end());
+  long_page = page_text(view, {"board", "1"});
+  EXPECT_EQ(array_of<double>(long_page, "terminal-xy"), many);
+  EXPECT_GE(count_of(long_page, "--><!--"), 3u);
   for (const auto& c : locations) {
     view.xy.assign(c.xy.begin(), c.xy.end());
     std::string page = page_text(view, {"board", "1"});
