@@ -10,14 +10,11 @@
 #include "ground/memory.h"
 #include "ground/message.h"
 #include "ground/process_setup.h"
+#include "ground/version.h"
 #include "input/name_resolution.h"
 #include "view/view_board.h"
 #include "view/view_encode.h"
 #include "view/view_page.h"
-
-#ifndef QUORBEL_VERSION
-#error "QUORBEL_VERSION is set by the build from the project's version"
-#endif
 
 namespace {
 
@@ -64,7 +61,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (!options_done && word == "--version") {
-      std::printf("%s %s\n", program_name, QUORBEL_VERSION);
+      std::printf("%s %s\n", program_name, quorbel_version);
       return 0;
     }
     if (!options_done && word == "--") {
@@ -99,7 +96,7 @@ int main(int argc, char** argv) {
 
   view_board view;
   view_board_collect(view, *board);
-  view_page_source source{base_name(neutral_name), QUORBEL_VERSION};
+  view_page_source source{base_name(neutral_name), quorbel_version};
   bool saved = view_page_save(output_name, view, source);
   if (saved) {
     message_notef("Board page: %zu terminals (%lld pins, %lld vias) [From Write Board Page]",
