@@ -247,6 +247,8 @@ void check_console(std::string_view console, const console_rules& rules) {
 }
 
 void check_report_lines(std::string_view console, std::string_view file, bool ordered) {
+  // A byte-order mark at the very start of the file is passed over by the reader.
+  if (file.substr(0, 3) == "\xEF\xBB\xBF") file.remove_prefix(3);
   std::vector<std::string> file_lines;
   for (std::string_view raw : split_lines(file)) {
     std::string line;
