@@ -22,6 +22,14 @@ bool conversion_output_is_an_input(const conversion& run) {
   return false;
 }
 
+/// True if the status of one of the three input files has the bit.
+bool conversion_an_input_has(const conversion& run, uint32_t status_bit) {
+  for (const design_file* file : {&run.artwork_reader.file, &run.physical_reader.file, &run.neutral.file}) {
+    if ((file->status & status_bit) != 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 conversion* conversion_create(const std::string& artwork_order_name, const std::string& tech_name,
@@ -54,19 +62,9 @@ void conversion_read(conversion& run) {
   compute_pad_extents(*run.design, run.physical_layers);
 }
 
-bool conversion_opened_all(const conversion& run) {
-  for (const design_file* file : {&run.artwork_reader.file, &run.physical_reader.file, &run.neutral.file}) {
-    if ((file->status & design_file_open_failed) != 0) return false;
-  }
-  return true;
-}
+bool conversion_opened_all(const conversion& run) { return !conversion_an_input_has(run, design_file_open_failed); }
 
-bool conversion_input_failed(const conversion& run) {
-  for (const design_file* file : {&run.artwork_reader.file, &run.physical_reader.file, &run.neutral.file}) {
-    if ((file->status & design_file_read_failed) != 0) return true;
-  }
-  return false;
-}
+bool conversion_input_failed(const conversion& run) { return conversion_an_input_has(run, design_file_read_failed); }
 
 void conversion_write(conversion& run) {
   if (conversion_input_failed(run) || conversion_output_is_an_input(run)) return;

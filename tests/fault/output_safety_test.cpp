@@ -186,6 +186,19 @@ TEST(OutputSafety, AnInputThatFailsToReadIsReportedAndNothingIsWritten) {
   }
 }
 
+/// Runs the board under a disturbed console and checks that the output is what an undisturbed
+/// run writes.
+void expect_whole_output_under(const std::string& neutral, const fault_run_options& disturbance) {
+  temporary_directory work;
+  write_board(work.path, neutral);
+  std::string expected = without_date(plain_output(neutral));
+  fault_run_options options = disturbance;
+  options.directory = work.path;
+  program_result result = fault_run({"order.rules", "tech.rules", "board.neutral", "out.atf"}, options);
+  expect_exit_zero(result);
+  EXPECT_EQ(without_date(file_text(work.path / "out.atf")), expected);
+}
+
 TEST(OutputSafety, AClosedStandardOutputNeverTakesTheOutputsPlace) {
   // Pads of an unknown kind are reported while the output is written: with standard output
   // closed, the output file would take its number and these reports would land in it.
@@ -193,30 +206,18 @@ TEST(OutputSafety, AClosedStandardOutputNeverTakesTheOutputsPlace) {
   for (int pad = 0; pad < 300; ++pad) {
     neutral += "PAD WIRE W" + std::to_string(pad) + " THRU none\nN_VIA 0 0 W" + std::to_string(pad) + " 1 1\n";
   }
-  temporary_directory work;
-  write_board(work.path, neutral);
-  std::string expected = without_date(plain_output(neutral));
   fault_run_options options;
-  options.directory = work.path;
   options.close_output = true;
-  program_result result = fault_run({"order.rules", "tech.rules", "board.neutral", "out.atf"}, options);
-  expect_exit_zero(result);
-  EXPECT_EQ(without_date(file_text(work.path / "out.atf")), expected);
+  expect_whole_output_under(neutral, options);
 }
 
 TEST(OutputSafety, AConsoleReaderGoneAwayDoesNotStopTheRun) {
   // Many reports meet a pipe nobody reads: the console writes are dropped, the output is whole.
   std::string neutral = via_board(20);
   for (int line = 0; line < 20000; ++line) neutral += "N_VIA x\n";
-  temporary_directory work;
-  write_board(work.path, neutral);
-  std::string expected = without_date(plain_output(neutral));
   fault_run_options options;
-  options.directory = work.path;
   options.output_reader_gone = true;
-  program_result result = fault_run({"order.rules", "tech.rules", "board.neutral", "out.atf"}, options);
-  expect_exit_zero(result);
-  EXPECT_EQ(without_date(file_text(work.path / "out.atf")), expected);
+  expect_whole_output_under(neutral, options);
 }
 
 TEST(ConsoleSafety, AnOperandCannotForgeAConsoleLine) {
