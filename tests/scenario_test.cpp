@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "program/program_run.h"
+#include "support/program_runner.h"
 
 namespace fs = std::filesystem;
 
@@ -34,46 +34,6 @@ bool updating() {
   const char* update = std::getenv("QUORBEL_UPDATE_SCENARIOS");
   return update != nullptr && std::string_view(update) == "1";
 }
-
-// The lines of a text; a final line feed ends the last line rather than starting an empty one.
-std::vector<std::string> text_lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t feed = text.find('\n', start);
-    if (feed == std::string::npos) feed = text.size();
-    lines.push_back(text.substr(start, feed - start));
-    start = feed + 1;
-  }
-  return lines;
-}
-
-// Replaces the rest of every line that begins with `prefix` by `stand_in`.
-std::string normalise(const std::string& text, std::string_view prefix, std::string_view stand_in) {
-  std::string out;
-  out.reserve(text.size());
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t feed = text.find('\n', start);
-    std::size_t end = feed == std::string::npos ? text.size() : feed;
-    std::string_view line(text.data() + start, end - start);
-    if (line.substr(0, prefix.size()) == prefix) {
-      out += prefix;
-      out += stand_in;
-    } else {
-      out += line;
-    }
-    if (feed != std::string::npos) out += '\n';
-    start = end + 1;
-  }
-  return out;
-}
-
-std::string normalise_console(const std::string& text) {
-  return normalise(text, "#   Created: Date: ", "<build date>");
-}
-
-std::string normalise_output(const std::string& text) { return normalise(text, "//  Date Created: ", "<date>"); }
 
 // A unified diff of the two texts, for the failure message.
 std::string unified_diff(const std::string& expected, const std::string& actual, const std::string& label) {
@@ -124,14 +84,14 @@ TEST_P(Scenario, Runs) {
   std::vector<std::string> words;
   if (fs::exists(scenario / "args")) words = text_lines(file_text(scenario / "args"));
   program_run_options options;
-  options.directory = run;
   if (fs::exists(scenario / "stdin")) options.input = scenario / "stdin";
-  program_result result = program_run(QUORBEL_BINARY, words, options);
+  program_result result = program_run_in(run, words, options);
 
-  EXPECT_TRUE(result.exited && result.status == 0)
-      << "scenario " << name << ": exit status " << result.status << ", signal " << result.signal;
-  EXPECT_EQ(result.err, "") << "scenario " << name << " wrote to standard error";
-  check_text(scenario / "expected_console", normalise_console(result.out), name + "/expected_console");
+  {
+    SCOPED_TRACE("scenario " + name);
+    expect_exit_zero(result);
+  }
+  check_text(scenario / "expected_console", console_without_build_date(result.out), name + "/expected_console");
 
   std::error_code error;
   for (const fs::directory_entry& entry : fs::directory_iterator(scenario / "expected", error)) {
@@ -141,7 +101,7 @@ TEST_P(Scenario, Runs) {
       ADD_FAILURE() << label << ": the run wrote no file " << file;
       continue;
     }
-    check_text(entry.path(), normalise_output(file_text(run / file)), label);
+    check_text(entry.path(), output_without_date(file_text(run / file)), label);
   }
   if (fs::exists(scenario / "absent")) {
     for (const std::string& file : text_lines(file_text(scenario / "absent"))) {

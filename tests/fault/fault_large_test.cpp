@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "fault_run.h"
+#include "support/program_runner.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -23,20 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t hundred_megabytes = std::size_t{100} << 20;
-
-std::string console_after_echo(const std::string& console) {
-  std::size_t echo = console.find("\nquorbel: ");
-  if (echo == std::string::npos) return "(no echo line)\n" + console;
-  std::size_t feed = console.find('\n', echo + 1);
-  return feed == std::string::npos ? "" : console.substr(feed + 1);
-}
-
-void expect_clean_end(const program_result& result) {
-  EXPECT_TRUE(result.exited) << "ended by signal " << result.signal;
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, "");
-  EXPECT_EQ(fault_unprefixed_line(result.out), "");
-}
 
 // Writes the head, `count` copies of the filler and the tail, without holding them in memory;
 // false if the disk had no room for them.
@@ -81,9 +67,7 @@ TEST(FaultLarge, LinesOf100MegabytesAreReadWholeAndReported) {
   WRITE_BIG_FILE_OR_SKIP(work.path / "order.rules", "// ", "c", hundred_megabytes,
                  "\n$$create_stackup(S);\n$$attribute(\"ARTWORK_02_LAYER_DEFINITION\", \"SIGNAL_BOTTOM\", "
                  "@mark, @scale, S);\n");
-  fault_run_options options;
-  options.directory = work.path;
-  program_result result = fault_run({"order.rules", "tech.rules", "board.neutral", "out.atf"}, options);
+  program_result result = program_run_in(work.path, board_words);
   expect_clean_end(result);
   EXPECT_EQ(console_after_echo(result.out),
             "#   Reading: order.rules [From Read Artwork Order File]\n"
@@ -108,9 +92,7 @@ TEST(FaultLarge, AMillionBlankLinesAreCountedAndPassedOver) {
   write_file_text(work.path / "board.neutral", million + "NET\nB_UNITS MM\n");
   write_file_text(work.path / "tech.rules", million + "$$define_physical_layer(x);\n");
   write_file_text(work.path / "order.rules", million);
-  fault_run_options options;
-  options.directory = work.path;
-  program_result result = fault_run({"order.rules", "tech.rules", "board.neutral", "out.atf"}, options);
+  program_result result = program_run_in(work.path, board_words);
   expect_clean_end(result);
   EXPECT_EQ(console_after_echo(result.out),
             "#   Reading: order.rules [From Read Artwork Order File]\n"
@@ -133,9 +115,7 @@ TEST(FaultLarge, BinaryNoiseEndsNormallyWithAWellFramedOutput) {
     for (char& byte : bytes) byte = static_cast<char>(noise() & 0xFF);
     write_file_text(work.path / name, bytes);
   }
-  fault_run_options options;
-  options.directory = work.path;
-  program_result result = fault_run({"order.rules", "tech.rules", "board.neutral", "out.atf"}, options);
+  program_result result = program_run_in(work.path, board_words);
   expect_clean_end(result);
   std::string after = console_after_echo(result.out);
   EXPECT_EQ(after.rfind("#   Reading: order.rules [From Read Artwork Order File]\n", 0), 0u);
@@ -161,10 +141,9 @@ TEST(FaultLarge, RuleStatementsOfMillionsOfArgumentsFitInAFewBytesAByte) {
   WRITE_BIG_FILE_OR_SKIP(work.path / "order.rules", "$$create_stackup;\n$$attribute(", "a,", arguments, "b);\n");
   WRITE_BIG_FILE_OR_SKIP(work.path / "tech.rules", "$$define_physical_layer(x,", "a,", arguments, "b);\n");
   write_file_text(work.path / "board.neutral", "");
-  fault_run_options options;
-  options.directory = work.path;
+  program_run_options options;
   options.address_limit = std::size_t{96} << 20;
-  program_result result = fault_run({"order.rules", "tech.rules", "board.neutral", "out.atf"}, options);
+  program_result result = program_run_in(work.path, board_words, options);
   expect_clean_end(result);
   std::string many(2 * 1300, 'a');
   for (std::size_t at = 1; at < many.size(); at += 2) many[at] = ',';
@@ -217,10 +196,9 @@ TEST(FaultLarge, MemoryExhaustionAtSeveralPointsEndsWithItsMessage) {
       WRITE_BIG_FILE_OR_SKIP(work.path / "board.neutral", "COMP U1 G V T 0 0 0 0\n",
                      "C_PIN 1 0 0 -1 1 0 PAD_A NET_B\n", 600000, "");
     }
-    fault_run_options options;
-    options.directory = work.path;
+    program_run_options options;
     options.address_limit = std::size_t{48} << 20;
-    program_result result = fault_run({"order.rules", "tech.rules", "board.neutral", "out.atf"}, options);
+    program_result result = program_run_in(work.path, board_words, options);
     expect_clean_end(result);
     if (point == "name resolution") {
       // The banner is printed, then the name is resolved before the echo line.

@@ -14,31 +14,16 @@
 #include <thread>
 #include <vector>
 
-#include "fault_run.h"
+#include "support/program_runner.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// What the console holds after the echo line: the banner before it is checked elsewhere.
-std::string console_after_echo(const std::string& console) {
-  std::size_t echo = console.find("\nquorbel: ");
-  if (echo == std::string::npos) return "(no echo line)\n" + console;
-  std::size_t feed = console.find('\n', echo + 1);
-  return feed == std::string::npos ? "" : console.substr(feed + 1);
-}
-
 // The artwork terminal file of a design without terminals, from its fifth header line on.
 std::string empty_output_body() {
   return "artwork_database()\n  {\n    database_units()\n    artwork_layers()\n      {\n      }\n"
          "    terminals()\n      {\n      }\n  }\n";
-}
-
-void expect_clean_end(const program_result& result) {
-  EXPECT_TRUE(result.exited) << "ended by signal " << result.signal;
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, "");
-  EXPECT_EQ(fault_unprefixed_line(result.out), "");
 }
 
 // Opens each FIFO for writing as soon as its reader has it open, whatever the order, and closes
@@ -62,9 +47,7 @@ void end_fifos_at_once(const std::vector<fs::path>& fifos, std::vector<bool>& en
 TEST(FaultInput, DirectoriesAsInputsAreReportedAndTheJobGoesOn) {
   temporary_directory work;
   for (const char* name : {"order.d", "tech.d", "board.d"}) fs::create_directory(work.path / name);
-  fault_run_options options;
-  options.directory = work.path;
-  program_result result = fault_run({"order.d", "tech.d", "board.d", "out.atf"}, options);
+  program_result result = program_run_in(work.path, {"order.d", "tech.d", "board.d", "out.atf"});
   expect_clean_end(result);
   EXPECT_EQ(console_after_echo(result.out),
             "# ! Error: Can not open file: order.d [From File I/O]!\n"
@@ -82,10 +65,9 @@ TEST(FaultInput, FifosThatEndAtOnceReadAsEmptyFiles) {
   for (const fs::path& fifo : fifos) ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << fifo;
   std::vector<bool> ended(fifos.size(), false);
   std::thread writer(end_fifos_at_once, std::cref(fifos), std::ref(ended));
-  fault_run_options options;
-  options.directory = work.path;
+  program_run_options options;
   options.timeout_seconds = 90;
-  program_result result = fault_run({"order.fifo", "tech.fifo", "board.fifo", "out.atf"}, options);
+  program_result result = program_run_in(work.path, {"order.fifo", "tech.fifo", "board.fifo", "out.atf"}, options);
   writer.join();
   expect_clean_end(result);
   EXPECT_EQ(ended, std::vector<bool>(fifos.size(), true));
@@ -100,7 +82,7 @@ TEST(FaultInput, FifosThatEndAtOnceReadAsEmptyFiles) {
 // Reading is refused by the file's rights; as root the program runs as another user, since
 // root reads any file whatever its rights.
 TEST(FaultInput, UnreadableInputIsReportedAndTheJobGoesOn) {
-  fault_shared_run shared;
+  other_user_run shared;
   if (!shared.unusable.empty()) GTEST_SKIP() << shared.unusable;
   const fs::path& work = shared.work;
   write_file_text(work / "order.rules", "");
@@ -109,7 +91,7 @@ TEST(FaultInput, UnreadableInputIsReportedAndTheJobGoesOn) {
   fs::permissions(work / "order.rules", fs::perms::owner_read | fs::perms::others_read);
   fs::permissions(work / "board.neutral", fs::perms::owner_read | fs::perms::others_read);
   fs::permissions(work / "tech.rules", fs::perms::none);
-  program_result result = fault_run(shared, {"order.rules", "tech.rules", "board.neutral", "out.atf"}, {});
+  program_result result = program_run(shared, board_words);
   expect_clean_end(result);
   EXPECT_EQ(console_after_echo(result.out),
             "#   Reading: order.rules [From Read Artwork Order File]\n"
@@ -133,7 +115,7 @@ TEST(FaultOutput, UncreatableOutputIsReportedAndNothingIsWritten) {
   };
   for (const output_case& entry : cases) {
     SCOPED_TRACE(entry.label);
-    fault_shared_run shared;
+    other_user_run shared;
     if (!shared.unusable.empty()) GTEST_SKIP() << shared.unusable;
     const fs::path& work = shared.work;
     write_file_text(work / "board.neutral", "");
@@ -141,7 +123,7 @@ TEST(FaultOutput, UncreatableOutputIsReportedAndNothingIsWritten) {
     fs::create_directory(work / "locked");
     fs::permissions(work / "locked", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
                                          fs::perms::others_exec);
-    program_result result = fault_run(shared, {"none.rules", "none.rules", "board.neutral", entry.path}, {});
+    program_result result = program_run(shared, {"none.rules", "none.rules", "board.neutral", entry.path});
     expect_clean_end(result);
     EXPECT_EQ(console_after_echo(result.out),
               "# ! Error: Can not open file: none.rules [From File I/O]!\n"
@@ -161,9 +143,7 @@ TEST(FaultOutput, FullDiskIsReportedOnceForAnOutputLargerThanItsBuffer) {
   write_file_text(work.path / "board.neutral", neutral);
   write_file_text(work.path / "order.rules", "");
   write_file_text(work.path / "tech.rules", "");
-  fault_run_options options;
-  options.directory = work.path;
-  program_result result = fault_run({"order.rules", "tech.rules", "board.neutral", "/dev/full"}, options);
+  program_result result = program_run_in(work.path, {"order.rules", "tech.rules", "board.neutral", "/dev/full"});
   expect_clean_end(result);
   EXPECT_EQ(console_after_echo(result.out),
             "#   Reading: order.rules [From Read Artwork Order File]\n"
@@ -191,10 +171,9 @@ TEST(FaultPrompt, EndOfInputAtEveryPromptEndsTheRun) {
     std::string input;
     for (std::size_t i = 0; i < answered; ++i) input += replies[i];
     write_file_text(feed.path / "stdin", input);
-    fault_run_options options;
-    options.directory = work.path;
+    program_run_options options;
     options.input = feed.path / "stdin";
-    program_result result = fault_run({}, options);
+    program_result result = program_run_in(work.path, {}, options);
     expect_clean_end(result);
     std::string expected;
     for (std::size_t i = 0; i <= answered; ++i) expected += prompts[i];
@@ -205,11 +184,10 @@ TEST(FaultPrompt, EndOfInputAtEveryPromptEndsTheRun) {
 
 TEST(FaultPrompt, ClosedStandardInputEndsTheRunAtTheFirstPrompt) {
   temporary_directory work;
-  fault_run_options options;
-  options.directory = work.path;
+  program_run_options options;
   options.close_input = true;
   // With two words given, the third operand is the first one asked for.
-  program_result result = fault_run({"order.rules", "tech.rules"}, options);
+  program_result result = program_run_in(work.path, {"order.rules", "tech.rules"}, options);
   expect_clean_end(result);
   EXPECT_EQ(result.out,
             "#   Enter neutral_file operand <neutral_file>: \n"

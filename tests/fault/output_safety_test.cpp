@@ -16,7 +16,7 @@
 
 #include "ground/memory.h"
 #include "ground/pending_file.h"
-#include "fault_run.h"
+#include "support/program_runner.h"
 
 namespace {
 
@@ -39,13 +39,6 @@ void write_board(const fs::path& folder, const std::string& neutral) {
   write_file_text(folder / "board.neutral", neutral);
 }
 
-/// The output without its date line, which differs from run to run.
-std::string without_date(const std::string& output) {
-  std::size_t date = output.find("//  Date Created: ");
-  if (date == std::string::npos) return output;
-  return output.substr(0, date) + output.substr(output.find('\n', date) + 1);
-}
-
 /// The names in the folder other than the given ones: a temporary file left behind shows here.
 std::vector<std::string> other_names(const fs::path& folder, const std::vector<std::string>& known) {
   std::vector<std::string> others;
@@ -56,22 +49,12 @@ std::vector<std::string> other_names(const fs::path& folder, const std::vector<s
   return others;
 }
 
-const std::vector<std::string> board_names = {"order.rules", "tech.rules", "board.neutral", "out.atf"};
-
 /// The output of an undisturbed run of the board in a folder of its own.
 std::string plain_output(const std::string& neutral) {
   temporary_directory work;
   write_board(work.path, neutral);
-  fault_run_options options;
-  options.directory = work.path;
-  fault_run({"order.rules", "tech.rules", "board.neutral", "out.atf"}, options);
+  program_run_in(work.path, board_words);
   return file_text(work.path / "out.atf");
-}
-
-void expect_exit_zero(const program_result& result) {
-  EXPECT_TRUE(result.exited) << "ended by signal " << result.signal;
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, "");
 }
 
 TEST(OutputSafety, AnOutputThatIsAnInputIsRefused) {
@@ -94,9 +77,7 @@ TEST(OutputSafety, AnOutputThatIsAnInputIsRefused) {
     fs::create_symlink("tech.rules", work.path / "link.atf");
     fs::create_hard_link(work.path / "order.rules", work.path / "hard.atf");
     std::string before = file_text(work.path / c.input);
-    fault_run_options options;
-    options.directory = work.path;
-    program_result result = fault_run({"order.rules", "tech.rules", "board.neutral", c.output}, options);
+    program_result result = program_run_in(work.path, {"order.rules", "tech.rules", "board.neutral", c.output});
     expect_exit_zero(result);
     std::string refusal = std::string("# ! Error: Output file is also an input file: ") + c.output +
                           " [From Write Artwork Terminal File]!\n";
@@ -113,47 +94,42 @@ TEST(OutputSafety, AFailedWriteLeavesTheExistingOutputWhole) {
   temporary_directory work;
   write_board(work.path, via_board(5000));
   write_file_text(work.path / "out.atf", "the output of an earlier run\n");
-  fault_run_options options;
-  options.directory = work.path;
+  program_run_options options;
   options.file_size_limit = 64 << 10;
-  program_result result = fault_run({"order.rules", "tech.rules", "board.neutral", "out.atf"}, options);
+  program_result result = program_run_in(work.path, board_words, options);
   expect_exit_zero(result);
   const std::string tail = "#   Writing: out.atf [From Write Artwork Terminal File]\n"
                            "# ! Error: Can not write file: out.atf [From File I/O]!\n";
   ASSERT_GE(result.out.size(), tail.size());
   EXPECT_EQ(result.out.substr(result.out.size() - tail.size()), tail);
   EXPECT_EQ(file_text(work.path / "out.atf"), "the output of an earlier run\n");
-  EXPECT_EQ(other_names(work.path, board_names), std::vector<std::string>{});
+  EXPECT_EQ(other_names(work.path, board_words), std::vector<std::string>{});
 }
 
 TEST(OutputSafety, AReplacedOutputKeepsItsPermissionsAndItsLink) {
   temporary_directory work;
   write_board(work.path, via_board(3));
-  std::string expected = without_date(plain_output(via_board(3)));
+  std::string expected = output_without_date(plain_output(via_board(3)));
   fs::create_directory(work.path / "kept");
   write_file_text(work.path / "kept" / "real.atf", "old\n");
   ::chmod((work.path / "kept" / "real.atf").c_str(), 0640);
   fs::create_symlink("kept/real.atf", work.path / "out.atf");
-  fault_run_options options;
-  options.directory = work.path;
-  program_result result = fault_run({"order.rules", "tech.rules", "board.neutral", "out.atf"}, options);
+  program_result result = program_run_in(work.path, board_words);
   expect_exit_zero(result);
   EXPECT_TRUE(fs::is_symlink(work.path / "out.atf"));
-  EXPECT_EQ(without_date(file_text(work.path / "kept" / "real.atf")), expected);
+  EXPECT_EQ(output_without_date(file_text(work.path / "kept" / "real.atf")), expected);
   struct stat info {};
   ASSERT_EQ(::stat((work.path / "kept" / "real.atf").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
   EXPECT_EQ(other_names(work.path / "kept", {"real.atf"}), std::vector<std::string>{});
-  EXPECT_EQ(other_names(work.path, board_names), std::vector<std::string>{"kept"});
+  EXPECT_EQ(other_names(work.path, board_words), std::vector<std::string>{"kept"});
 }
 
 TEST(OutputSafety, AnOutputThatIsNoRegularFileIsWrittenInPlace) {
   // A device or a pipe is never replaced by a file of the same name.
   temporary_directory work;
   write_board(work.path, via_board(3));
-  fault_run_options options;
-  options.directory = work.path;
-  program_result result = fault_run({"order.rules", "tech.rules", "board.neutral", "/dev/null"}, options);
+  program_result result = program_run_in(work.path, {"order.rules", "tech.rules", "board.neutral", "/dev/null"});
   expect_exit_zero(result);
   EXPECT_EQ(result.out.find("# ! "), std::string::npos) << result.out;
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
@@ -166,11 +142,9 @@ TEST(OutputSafety, AnInputThatFailsToReadIsReportedAndNothingIsWritten) {
     temporary_directory work;
     write_board(work.path, via_board(1));
     write_file_text(work.path / "out.atf", "kept\n");
-    std::vector<std::string> words = {"order.rules", "tech.rules", "board.neutral", "out.atf"};
+    std::vector<std::string> words = board_words;
     words[static_cast<std::size_t>(failing)] = "/proc/self/mem";
-    fault_run_options options;
-    options.directory = work.path;
-    program_result result = fault_run(words, options);
+    program_result result = program_run_in(work.path, words);
     expect_exit_zero(result);
     EXPECT_NE(result.out.find("# ! Error: Can not read file: /proc/self/mem [From File I/O]!\n"), std::string::npos)
         << result.out;
@@ -188,15 +162,13 @@ TEST(OutputSafety, AnInputThatFailsToReadIsReportedAndNothingIsWritten) {
 
 /// Runs the board under a disturbed console and checks that the output is what an undisturbed
 /// run writes.
-void expect_whole_output_under(const std::string& neutral, const fault_run_options& disturbance) {
+void expect_whole_output_under(const std::string& neutral, const program_run_options& disturbance) {
   temporary_directory work;
   write_board(work.path, neutral);
-  std::string expected = without_date(plain_output(neutral));
-  fault_run_options options = disturbance;
-  options.directory = work.path;
-  program_result result = fault_run({"order.rules", "tech.rules", "board.neutral", "out.atf"}, options);
+  std::string expected = output_without_date(plain_output(neutral));
+  program_result result = program_run_in(work.path, board_words, disturbance);
   expect_exit_zero(result);
-  EXPECT_EQ(without_date(file_text(work.path / "out.atf")), expected);
+  EXPECT_EQ(output_without_date(file_text(work.path / "out.atf")), expected);
 }
 
 TEST(OutputSafety, AClosedStandardOutputNeverTakesTheOutputsPlace) {
@@ -206,7 +178,7 @@ TEST(OutputSafety, AClosedStandardOutputNeverTakesTheOutputsPlace) {
   for (int pad = 0; pad < 300; ++pad) {
     neutral += "PAD WIRE W" + std::to_string(pad) + " THRU none\nN_VIA 0 0 W" + std::to_string(pad) + " 1 1\n";
   }
-  fault_run_options options;
+  program_run_options options;
   options.close_output = true;
   expect_whole_output_under(neutral, options);
 }
@@ -215,7 +187,7 @@ TEST(OutputSafety, AConsoleReaderGoneAwayDoesNotStopTheRun) {
   // Many reports meet a pipe nobody reads: the console writes are dropped, the output is whole.
   std::string neutral = via_board(20);
   for (int line = 0; line < 20000; ++line) neutral += "N_VIA x\n";
-  fault_run_options options;
+  program_run_options options;
   options.output_reader_gone = true;
   expect_whole_output_under(neutral, options);
 }
@@ -224,10 +196,8 @@ TEST(ConsoleSafety, AnOperandCannotForgeAConsoleLine) {
   // A line feed or an escape in a name is shown as "?", inside the one line that cites it.
   temporary_directory work;
   write_board(work.path, via_board(1));
-  fault_run_options options;
-  options.directory = work.path;
   program_result result =
-      fault_run({"no\n# ! Error: forged", "tech.rules", "board.neutral\x1b[2J", "out.atf"}, options);
+      program_run_in(work.path, {"no\n# ! Error: forged", "tech.rules", "board.neutral\x1b[2J", "out.atf"});
   expect_exit_zero(result);
   EXPECT_NE(result.out.find("quorbel: no?# ! Error: forged tech.rules board.neutral?[2J\n"), std::string::npos)
       << result.out;

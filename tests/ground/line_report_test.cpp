@@ -5,18 +5,20 @@
 #include <cstdint>
 #include <string>
 
+#include "support/console_sink.h"
+
 namespace {
 
 std::string printed_error(uint32_t number, const std::string& text, std::size_t caret, const std::string& message) {
-  testing::internal::CaptureStdout();
+  return console_output([&] {
   line_report_error(number, text, caret, message);
-  return testing::internal::GetCapturedStdout();
+  });
 }
 
 std::string printed_message(uint32_t number, const std::string& text, const std::string& message) {
-  testing::internal::CaptureStdout();
+  return console_output([&] {
   line_report_message(number, text, message);
-  return testing::internal::GetCapturedStdout();
+  });
 }
 
 const std::string long_line(5000, 'q');
@@ -80,9 +82,10 @@ TEST(LineReport, LineAndMessageOfItsOwn) {
   for (const message_case& c : cases) {
     EXPECT_EQ(printed_message(c.number, c.text, c.message), c.console) << c.label;
   }
-  testing::internal::CaptureStdout();
+  std::string console = console_output([&] {
   line_report_line(3, long_line);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), long_line_cited);
+  });
+  EXPECT_EQ(console, long_line_cited);
 }
 
 }  // namespace

@@ -5,21 +5,17 @@
 #include <ctime>
 #include <string>
 
+#include "support/console_sink.h"
+
 namespace {
 std::string printed_note(const std::string& text) {
-  testing::internal::CaptureStdout();
-  message_note(text);
-  std::fflush(stdout);
-  return testing::internal::GetCapturedStdout();
+  return console_output([&] { message_note(text); });
 }
 }  // namespace
 
 TEST(Message, PrefixesAndLineFeed) {
   EXPECT_EQ(printed_note(""), "#   \n");
-  testing::internal::CaptureStdout();
-  message_error("Error: x [From File I/O]!");
-  std::fflush(stdout);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "# ! Error: x [From File I/O]!\n");
+  EXPECT_EQ(console_output([] { message_error("Error: x [From File I/O]!"); }), "# ! Error: x [From File I/O]!\n");
 }
 
 TEST(Message, CutsTextAt1277Characters) {
@@ -36,11 +32,11 @@ TEST(Message, ControlCharactersArePrintedAsQuestionMarksOneForOne) {
   EXPECT_EQ(printed_note(std::string("\x01\x1f\x7f", 3)), "#   ???\n");
   // Tab and every byte above 127 stay as they are.
   EXPECT_EQ(printed_note("a\tb \xc3\xa9\x80\xff"), "#   a\tb \xc3\xa9\x80\xff\n");
-  testing::internal::CaptureStdout();
-  console_print("x\ny");
-  console_end_line();
-  std::fflush(stdout);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "x?y\n");
+  EXPECT_EQ(console_output([] {
+              console_print("x\ny");
+              console_end_line();
+            }),
+            "x?y\n");
 }
 
 TEST(Message, FormattingIsBoundedByTheBuffer) {
@@ -48,10 +44,7 @@ TEST(Message, FormattingIsBoundedByTheBuffer) {
   std::string_view text = message_format("Reading: %s [From Read Neutral File]", long_name.c_str());
   EXPECT_EQ(text.size(), 1281u);
   EXPECT_EQ(text, "Reading: " + std::string(1281 - 9, 'n'));
-  testing::internal::CaptureStdout();
-  message_errorf("Error: %s!", long_name.c_str());
-  std::fflush(stdout);
-  std::string printed = testing::internal::GetCapturedStdout();
+  std::string printed = console_output([&] { message_errorf("Error: %s!", long_name.c_str()); });
   EXPECT_EQ(printed.size(), 4u + 1277u + 1u);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "design_file_fixture.h"
+#include "support/console_sink.h"
 
 namespace {
 
@@ -102,14 +103,12 @@ std::string open_and_capture(design_file& file, const std::string& path, int16_t
   design_file_init(file);
   design_file_set_path(file, path);
   design_file_set_mode(file, mode);
-  testing::internal::CaptureStdout();
-  design_file_open(file);
-  return testing::internal::GetCapturedStdout();
+  return console_output([&] { design_file_open(file); });
 }
 
 TEST(DesignFileOpen, RefusesWhatCannotBeRead) {
-  const std::string folder = testing::TempDir();
-  const std::string missing = folder + "quorbel_no_such_file.neu";
+  const std::string folder = scratch_folder().string();
+  const std::string missing = (scratch_folder() / "no_such_file.neu").string();
   struct open_case {
     const char* label;
     std::string path;
@@ -261,9 +260,7 @@ std::string report(const std::string& line, uint32_t line_number, std::size_t fi
   file.line = line;
   file.line_number = line_number;
   file.field_start = field_start;
-  testing::internal::CaptureStdout();
-  design_file_report_error(file, text);
-  return testing::internal::GetCapturedStdout();
+  return console_output([&] { design_file_report_error(file, text); });
 }
 
 TEST(DesignFileReport, LineCaretAndMessage) {
@@ -299,9 +296,7 @@ TEST(DesignFileReport, LongLinesAreCutAtTheMessageLimit) {
   design_file_init(file);
   file.line = line;
   file.line_number = 3;
-  testing::internal::CaptureStdout();
-  design_file_report_line(file);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), expected_line);
+  EXPECT_EQ(console_output([&] { design_file_report_line(file); }), expected_line);
 }
 
 }  // namespace

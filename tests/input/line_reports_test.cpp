@@ -8,6 +8,7 @@
 #include "ground/line_report.h"
 #include "input/design_file.h"
 #include "input/tokenizer.h"
+#include "support/console_sink.h"
 
 namespace {
 
@@ -19,10 +20,10 @@ struct cited {
 };
 
 std::string captured_helper(const cited& c) {
-  testing::internal::CaptureStdout();
+  return console_output([&] {
   line_report_error(c.number, c.text, c.caret, c.message);
   line_report_message(c.number, c.text, "Error: " + c.message + "!");
-  return testing::internal::GetCapturedStdout();
+  });
 }
 
 std::string captured_design_file(const cited& c) {
@@ -31,10 +32,10 @@ std::string captured_design_file(const cited& c) {
   file.line = c.text;
   file.line_number = c.number;
   file.field_start = c.caret;
-  testing::internal::CaptureStdout();
+  return console_output([&] {
   design_file_report_error(file, c.message);
   design_file_report_message(file, "Error: " + c.message + "!");
-  return testing::internal::GetCapturedStdout();
+  });
 }
 
 std::string captured_tokenizer(const cited& c) {
@@ -47,10 +48,10 @@ std::string captured_tokenizer(const cited& c) {
   tokenizer state;
   tokenizer_init(state);
   state.current_line = &line;
-  testing::internal::CaptureStdout();
+  return console_output([&] {
   tokenizer_report_error(state, c.message);
   source_line_report(line, "Error: " + c.message + "!");
-  return testing::internal::GetCapturedStdout();
+  });
 }
 
 TEST(LineReports, EveryReaderCitesItsLinesAlike) {
@@ -76,10 +77,11 @@ TEST(LineReports, ARefusedValueCitesTheLineItBeganOn) {
   file.report_line = "NET first -";
   file.report_line_number = 8;
   file.field_start = 4;
-  testing::internal::CaptureStdout();
+  std::string console = console_output([&] {
   design_file_report_error(file, "Parsing NET command [From Read Neutral File]");
   design_file_report_message(file, "Error: own words!");
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+  });
+  EXPECT_EQ(console,
             "# ! (000008) NET first -\n# !              ^\n# ! Error: Parsing NET command [From Read Neutral File]!\n"
             "# ! (000008) NET first -\n# ! Error: own words!\n");
 }

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "support/console_sink.h"
+#include "support/scratch_files.h"
 
 namespace {
 
@@ -14,22 +16,15 @@ namespace fs = std::filesystem;
 
 class NameResolutionTest : public testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("quorbel_names_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   /// Writes the content to a file of the given name in the test folder; returns its path.
   std::string write(const std::string& name, const std::string& content) {
     fs::path path = dir_ / name;
-    std::ofstream out(path, std::ios::binary);
-    out << content;
+    write_file_text(path, content);
     return path.string();
   }
 
-  fs::path dir_;
+  temporary_directory folder_;
+  const fs::path& dir_ = folder_.path;
 };
 
 TEST_F(NameResolutionTest, ResolvesByTheSecondLineOfAnAttributeFile) {
@@ -75,19 +70,21 @@ TEST_F(NameResolutionTest, ResolvesByTheSecondLineOfAnAttributeFile) {
 }
 
 TEST_F(NameResolutionTest, MissingFileAndDirectoryStayUnchangedSilently) {
-  testing::internal::CaptureStdout();
   std::string missing = (dir_ / "missing").string();
-  std::string name = missing;
-  resolve_version_name(name);
-  EXPECT_EQ(name, missing);
-
   fs::create_directory(dir_ / "folder");
   std::string folder = (dir_ / "folder").string();
-  name = folder;
-  resolve_version_name(name);
-  EXPECT_EQ(name, folder);
-  EXPECT_FALSE(is_attribute_file(folder));
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  std::string missing_name = missing;
+  std::string folder_name = folder;
+  bool folder_is_attribute_file = true;
+  EXPECT_EQ(console_output([&] {
+              resolve_version_name(missing_name);
+              resolve_version_name(folder_name);
+              folder_is_attribute_file = is_attribute_file(folder);
+            }),
+            "");
+  EXPECT_EQ(missing_name, missing);
+  EXPECT_EQ(folder_name, folder);
+  EXPECT_FALSE(folder_is_attribute_file);
 }
 
 TEST_F(NameResolutionTest, ALinkToAnAttributeFileCountsAsTheFile) {
@@ -140,7 +137,7 @@ TEST_F(NameResolutionTest, ALongNameIsNeverCut) {
   for (int i = 0; i < 7; ++i) deep /= std::string(200, static_cast<char>('a' + i));
   fs::create_directories(deep);
   std::string path = (deep / "order").string();
-  std::ofstream(path) << "#ATTRIBUTE\n3\n";
+  write_file_text(path, "#ATTRIBUTE\n3\n");
   ASSERT_GT(path.size(), 1283u);
   std::string name = path;
   resolve_version_name(name);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "design_file_fixture.h"
+#include "support/console_sink.h"
 
 namespace {
 
@@ -132,9 +133,8 @@ TEST(NeutralFieldRead, EveryKindWithItsEdges) {
     std::string keyword;
     ASSERT_TRUE(design_file_read_field(file, field_long_text, keyword, context)) << c.label;
     std::string shown;
-    testing::internal::CaptureStdout();
-    bool ok = read_kind(file, c.kind, shown);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.console) << c.label;
+    bool ok = false;
+    EXPECT_EQ(console_output([&] { ok = read_kind(file, c.kind, shown); }), c.console) << c.label;
     EXPECT_EQ(ok, c.ok) << c.label;
     EXPECT_EQ(shown, c.value) << c.label;
   }
@@ -148,13 +148,16 @@ TEST(NeutralFieldRead, KindsNotOfTheOutputTakeTheFieldSilently) {
   std::string text;
   int16_t small = 0;
   float single = 0;
-  testing::internal::CaptureStdout();
-  EXPECT_FALSE(design_file_read_field(file, field_real, whole, context));
-  EXPECT_FALSE(design_file_read_field(file, field_integer, real, context));
-  EXPECT_FALSE(design_file_read_field(file, 0, text, context));
-  EXPECT_FALSE(design_file_read_field(file, field_int32, small, context));
-  EXPECT_FALSE(design_file_read_field(file, field_real, single, context));
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  std::vector<bool> taken;
+  EXPECT_EQ(console_output([&] {
+              taken.push_back(design_file_read_field(file, field_real, whole, context));
+              taken.push_back(design_file_read_field(file, field_integer, real, context));
+              taken.push_back(design_file_read_field(file, 0, text, context));
+              taken.push_back(design_file_read_field(file, field_int32, small, context));
+              taken.push_back(design_file_read_field(file, field_real, single, context));
+            }),
+            "");
+  EXPECT_EQ(taken, std::vector<bool>(5, false));
   EXPECT_EQ(file.position, file.line.size());
   EXPECT_EQ(whole, 0);
   EXPECT_EQ(text, "");
@@ -194,10 +197,13 @@ TEST(NeutralFieldRead, ContinuedLinesInReports) {
     design_file file;
     open_test_line(file, c.content);
     std::string shown;
-    testing::internal::CaptureStdout();
-    bool keyword_ok = read_kind(file, field_short_text, shown);
-    bool ok = keyword_ok && read_kind(file, c.kind, shown);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.console) << c.label;
+    bool ok = true;
+    EXPECT_EQ(console_output([&] {
+                bool keyword_ok = read_kind(file, field_short_text, shown);
+                ok = keyword_ok && read_kind(file, c.kind, shown);
+              }),
+              c.console)
+        << c.label;
     EXPECT_FALSE(ok) << c.label;
   }
 }
@@ -285,9 +291,9 @@ TEST(NeutralReadValue, FailuresAndTheirCaret) {
     std::string keyword;
     ASSERT_TRUE(design_file_read_field(file, field_long_text, keyword, context)) << c.label;
     std::string name;
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(design_file_read_value(file, name, c.capacity), c.result) << c.label;
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.label;
+    int16_t result = -1;
+    EXPECT_EQ(console_output([&] { result = design_file_read_value(file, name, c.capacity); }), "") << c.label;
+    EXPECT_EQ(result, c.result) << c.label;
     EXPECT_EQ(name, c.name) << c.label;
     EXPECT_EQ(file.field_start, c.field_start) << c.label;
   }

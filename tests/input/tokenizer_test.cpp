@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "rule_symbols_fixture.h"
-
 #include <cstdio>
 #include <string>
 #include <string_view>
+
+#include "rule_symbols_fixture.h"
+#include "support/console_sink.h"
 
 namespace {
 constexpr uint32_t semicolon = 202;
@@ -55,16 +56,16 @@ struct tokenized {
 tokenized tokenize(std::string_view input) {
   text_source source(input);
   tokenized result;
-  testing::internal::CaptureStdout();
-  for (;;) {
-    bool complete = tokenizer_read_until(source.state, source.lists, semicolon);
-    if (token_list_size(source.state.tokens) != 0) {
-      result.statements += render_tokens(source.state) + (complete ? "\n" : " <eof>\n");
+  result.console = console_output([&] {
+    for (;;) {
+      bool complete = tokenizer_read_until(source.state, source.lists, semicolon);
+      if (token_list_size(source.state.tokens) != 0) {
+        result.statements += render_tokens(source.state) + (complete ? "\n" : " <eof>\n");
+      }
+      tokenizer_clear(source.state);
+      if (!complete) break;
     }
-    tokenizer_clear(source.state);
-    if (!complete) break;
-  }
-  result.console = testing::internal::GetCapturedStdout();
+  });
   EXPECT_EQ(source.state.lines.count, 0);
   EXPECT_EQ(source.state.current_line, nullptr);
   return result;
@@ -318,9 +319,7 @@ TEST(Tokenizer, SourceLineReport) {
   line.text = "  $$attribute(x)\r\n\r\n";
   line.length = line.text.size();
   line.line_number = 1234567;
-  testing::internal::CaptureStdout();
-  source_line_report(line, "Error: Something is wrong [From Somewhere]!");
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+  EXPECT_EQ(console_output([&] { source_line_report(line, "Error: Something is wrong [From Somewhere]!"); }),
             "# ! (1234567)   $$attribute(x)\n"
             "# ! Error: Something is wrong [From Somewhere]!\n");
 }

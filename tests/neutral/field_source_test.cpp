@@ -10,6 +10,7 @@
 #include <string>
 
 #include "../input/design_file_fixture.h"
+#include "support/console_sink.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ taken take_forms(const std::string& content, const std::string& forms, bool spli
   field_source source;
   field_source_init(source, file, split_plain_lines);
   taken result;
-  testing::internal::CaptureStdout();
+  result.console = console_output([&] {
   field_source_begin(source, context);
   for (char form : forms) {
     result.split += source.split ? 's' : 'p';
@@ -59,7 +60,7 @@ taken take_forms(const std::string& content, const std::string& forms, bool spli
     result.answers += (ok ? value : std::string("fail")) + "|";
   }
   result.split += source.split ? 's' : 'p';
-  result.console = testing::internal::GetCapturedStdout();
+  });
   design_file_close(file);
   return result;
 }

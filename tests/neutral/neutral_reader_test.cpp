@@ -8,60 +8,15 @@
 #include <utility>
 #include <vector>
 
-#include "../input/design_file_fixture.h"
+#include "support/console_sink.h"
+#include "support/design_dump.h"
+#include "support/scratch_files.h"
 
 namespace {
 
-std::string number(double value) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%g", value);
-  return text;
-}
-
-std::string at(const point& p) { return "(" + number(p.x) + "," + number(p.y) + ")"; }
-
-/// One line per record, pins and shapes indented under their owner; names in brackets.
+/// The units code the reading left and the design it built, as one text.
 std::string describe(const neutral_design& design, int16_t units_code) {
-  std::string out = "units " + std::to_string(units_code) + "\n";
-  for (const net* n = design.nets.head; n != nullptr; n = n->next) {
-    out += "net [" + n->name + "]\n";
-    for (const net_pin* p = n->pins.head; p != nullptr; p = p->next) {
-      out += "  n_pin [" + p->name + "] " + at(p->location) + " [" + p->second_name + "] " +
-             std::to_string(p->first_value) + " " + std::to_string(p->second_value) + "\n";
-    }
-    for (const net_via* v = n->vias.head; v != nullptr; v = v->next) {
-      out += "  n_via [" + v->pad_name + "] " + at(v->location) + " " + std::to_string(v->from_layer) + " " +
-             std::to_string(v->to_layer) + "\n";
-    }
-  }
-  for (const geom* g = design.geoms.head; g != nullptr; g = g->next) {
-    out += "geom [" + g->name + "]\n";
-    for (const geom_pin* p = g->pins.head; p != nullptr; p = p->next) {
-      out += "  g_pin [" + p->name + "] " + at(p->location) + " [" + p->second_name + "] " +
-             std::to_string(p->mount) + " " + number(p->real_value) + "\n";
-    }
-  }
-  for (const comp* c = design.comps.head; c != nullptr; c = c->next) {
-    out += "comp [" + c->name + "] [" + c->second_name + "] [" + c->third_name + "] [" + c->fourth_name + "] " +
-           (c->placed ? "placed " : "unplaced ") + at(c->location) + " " + std::to_string(c->first_value) + " " +
-           std::to_string(c->second_value) + "\n";
-    for (const comp_pin* p = c->pins.head; p != nullptr; p = p->next) {
-      out += "  c_pin [" + p->name + "] " + at(p->location) + " " + std::to_string(p->first_value) + " " +
-             std::to_string(p->side) + " " + std::to_string(p->rotation) + " [" + p->pad_name + "] [" +
-             p->third_name + "]\n";
-    }
-  }
-  for (const pad* p = design.pads.head; p != nullptr; p = p->next) {
-    out += "pad [" + p->name + "] " + std::to_string(p->pad_type) + " " + number(p->pad_value) + " [" +
-           p->side1_from_name + "] [" + p->side1_to_name + "] [" + p->side2_from_name + "] [" +
-           p->side2_to_name + "]\n";
-    for (const pad_shape* s = p->shapes.head; s != nullptr; s = s->next) {
-      out += "  shape [" + s->pad_name + "] " + std::to_string(s->shape_kind) + " " + number(s->width) + " " +
-             number(s->height) + " " + at(s->offset) + " [" + s->layer_name + "] " + std::to_string(s->layer) +
-             "\n";
-    }
-  }
-  return out;
+  return "units " + std::to_string(units_code) + "\n" + design_dump(design);
 }
 
 struct reading_result {
@@ -75,9 +30,7 @@ reading_result read_text(const std::string& content, bool split_plain_lines = tr
   neutral_input input;
   input.split_plain_lines = split_plain_lines;
   neutral_design* design = create_neutral_design();
-  testing::internal::CaptureStdout();
-  read_neutral_file(input, path, open_read_text, *design);
-  std::string console = testing::internal::GetCapturedStdout();
+  std::string console = console_output([&] { read_neutral_file(input, path, open_read_text, *design); });
   const std::string note = "#   Reading: " + path + " [From Read Neutral File]\n";
   EXPECT_EQ(console.substr(0, note.size()), note);
   EXPECT_EQ(input.file.stream, nullptr);
@@ -272,9 +225,7 @@ TEST(NeutralReader, FindPadGivesTheFirstOfAName) {
   const std::string path = write_test_file("PAD VIA one THRU 1\nPAD VIA two THRU 2\nPAD VIA ONE THRU 3\n");
   neutral_input input;
   neutral_design* design = create_neutral_design();
-  testing::internal::CaptureStdout();
-  read_neutral_file(input, path, open_read_text, *design);
-  testing::internal::GetCapturedStdout();
+  console_output([&] { read_neutral_file(input, path, open_read_text, *design); });
   ASSERT_EQ(design->pads.count, 3);
   EXPECT_EQ(find_pad(*design, "One"), design->pads.head);
   EXPECT_EQ(find_pad(*design, "TWO"), design->pads.head->next);
@@ -412,15 +363,14 @@ TEST(NeutralReader, EveryFieldFailsAlikeSplitOrParsed) {
 }
 
 TEST(NeutralReader, InputThatCannotBeRead) {
-  const std::string missing = testing::TempDir() + "quorbel_missing_input.neu";
-  const std::string folder = testing::TempDir();
+  const std::string missing = (scratch_folder() / "missing_input.neu").string();
+  const std::string folder = scratch_folder().string();
   for (const std::string& path : {missing, folder}) {
     neutral_input input;
     input.units_code = units_mm;
     neutral_design* design = create_neutral_design();
-    testing::internal::CaptureStdout();
-    read_neutral_file(input, path, open_read_text, *design);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "# ! Error: Can not open file: " + path + " [From File I/O]!\n");
+    EXPECT_EQ(console_output([&] { read_neutral_file(input, path, open_read_text, *design); }),
+              "# ! Error: Can not open file: " + path + " [From File I/O]!\n");
     EXPECT_EQ(describe(*design, input.units_code), "units 0\n");
     EXPECT_EQ(input.file.stream, nullptr);
     neutral_design_free(design);

@@ -8,68 +8,20 @@
 #include <string>
 #include <vector>
 
-#include "../input/design_file_fixture.h"
 #include "neutral/neutral_reader.h"
+#include "support/console_sink.h"
+#include "support/design_dump.h"
+#include "support/scratch_files.h"
 
 namespace {
-
-std::string number(double value) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.17g", value);
-  return text;
-}
-
-/// Every field of every record, one record per line.
-std::string describe(const neutral_design& design, int16_t units_code) {
-  std::string out = "units " + std::to_string(units_code) + "\n";
-  auto at = [](const point& p) { return number(p.x) + "," + number(p.y); };
-  for (const net* n = design.nets.head; n != nullptr; n = n->next) {
-    out += "net [" + n->name + "]\n";
-    for (const net_pin* p = n->pins.head; p != nullptr; p = p->next) {
-      out += " pin [" + p->name + "][" + p->second_name + "] " + at(p->location) + " " +
-             std::to_string(p->first_value) + " " + std::to_string(p->second_value) + "\n";
-    }
-    for (const net_via* v = n->vias.head; v != nullptr; v = v->next) {
-      out += " via [" + v->pad_name + "] " + at(v->location) + " " + std::to_string(v->from_layer) + " " +
-             std::to_string(v->to_layer) + "\n";
-    }
-  }
-  for (const geom* g = design.geoms.head; g != nullptr; g = g->next) {
-    out += "geom [" + g->name + "]\n";
-    for (const geom_pin* p = g->pins.head; p != nullptr; p = p->next) {
-      out += " pin [" + p->name + "][" + p->second_name + "] " + std::to_string(p->mount) + " " +
-             at(p->location) + " " + number(p->real_value) + "\n";
-    }
-  }
-  for (const comp* c = design.comps.head; c != nullptr; c = c->next) {
-    out += "comp [" + c->name + "][" + c->second_name + "][" + c->third_name + "][" + c->fourth_name + "] " +
-           std::to_string(c->placed) + " " + at(c->location) + " " + std::to_string(c->first_value) + " " +
-           std::to_string(c->second_value) + "\n";
-    for (const comp_pin* p = c->pins.head; p != nullptr; p = p->next) {
-      out += " pin [" + p->name + "][" + p->pad_name + "][" + p->third_name + "] " + at(p->location) + " " +
-             std::to_string(p->first_value) + " " + std::to_string(p->side) + " " + std::to_string(p->rotation) + "\n";
-    }
-  }
-  for (const pad* p = design.pads.head; p != nullptr; p = p->next) {
-    out += "pad [" + p->name + "] " + std::to_string(p->pad_type) + " " + number(p->pad_value) + " [" +
-           p->side1_from_name + "][" + p->side1_to_name + "][" + p->side2_from_name + "][" + p->side2_to_name + "]\n";
-    for (const pad_shape* s = p->shapes.head; s != nullptr; s = s->next) {
-      out += " shape [" + s->pad_name + "][" + s->layer_name + "] " + std::to_string(s->shape_kind) + " " +
-             number(s->width) + " " + number(s->height) + " " + at(s->offset) + "\n";
-    }
-  }
-  return out;
-}
 
 /// The design and the console of reading the file, with plain lines split or not.
 std::string read_both_ways(const std::string& path, bool split) {
   neutral_input input;
   input.split_plain_lines = split;
   neutral_design* design = create_neutral_design();
-  testing::internal::CaptureStdout();
-  read_neutral_file(input, path, open_read_text, *design);
-  std::string console = testing::internal::GetCapturedStdout();
-  std::string result = describe(*design, input.units_code) + console;
+  std::string console = console_output([&] { read_neutral_file(input, path, open_read_text, *design); });
+  std::string result = "units " + std::to_string(input.units_code) + "\n" + design_dump(*design) + console;
   neutral_design_free(design);
   return result;
 }

@@ -5,22 +5,16 @@
 #include <filesystem>
 #include <string>
 
-#include "program_run.h"
+#include "support/console_sink.h"
+#include "support/program_runner.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-/// The output without its date line, which differs from run to run.
-std::string without_date(const std::string& output) {
-  std::size_t date = output.find("//  Date Created: ");
-  if (date == std::string::npos) return output;
-  return output.substr(0, date) + output.substr(output.find('\n', date) + 1);
-}
-
 /// Runs one whole conversion in this process; returns its console text.
 std::string convert(const fs::path& board, const fs::path& output) {
-  testing::internal::CaptureStdout();
+  return console_output([&] {
   conversion* run = conversion_create((board / "order.rules").string(), (board / "tech.rules").string(),
                                       (board / "board.neutral").string(), output.string());
   conversion_resolve_names(*run);
@@ -29,8 +23,7 @@ std::string convert(const fs::path& board, const fs::path& output) {
   conversion_read(*run);
   conversion_write(*run);
   conversion_release(run);
-  std::fflush(stdout);
-  return testing::internal::GetCapturedStdout();
+  });
 }
 
 TEST(Conversion, TwoConversionsInOneProcessAgreeWithTheProgram) {
@@ -38,22 +31,18 @@ TEST(Conversion, TwoConversionsInOneProcessAgreeWithTheProgram) {
   // loses what it reads itself, and both write what the program writes.
   const fs::path board = fs::path(QUORBEL_SOURCE_DIR) / "examples" / "board";
   temporary_directory work;
-  program_run_options options;
-  options.directory = work.path;
   program_result program =
-      program_run(QUORBEL_BINARY,
-                  {(board / "order.rules").string(), (board / "tech.rules").string(),
-                   (board / "board.neutral").string(), (work.path / "program.atf").string()},
-                  options);
+      program_run_in(work.path, {(board / "order.rules").string(), (board / "tech.rules").string(),
+                                 (board / "board.neutral").string(), (work.path / "program.atf").string()});
   ASSERT_TRUE(program.exited);
-  const std::string expected = without_date(file_text(work.path / "program.atf"));
+  const std::string expected = output_without_date(file_text(work.path / "program.atf"));
   ASSERT_NE(expected.find("terminal("), std::string::npos);
 
   std::string first_console = convert(board, work.path / "out.atf");
-  EXPECT_EQ(without_date(file_text(work.path / "out.atf")), expected);
+  EXPECT_EQ(output_without_date(file_text(work.path / "out.atf")), expected);
   fs::remove(work.path / "out.atf");
   std::string second_console = convert(board, work.path / "out.atf");
-  EXPECT_EQ(without_date(file_text(work.path / "out.atf")), expected);
+  EXPECT_EQ(output_without_date(file_text(work.path / "out.atf")), expected);
   EXPECT_EQ(first_console, second_console);
   // The reading notes and reports are the program's own.
   std::size_t reading = first_console.find("#   Reading: ");

@@ -10,21 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "program_run.h"
+#include "support/program_runner.h"
 
 namespace {
-
-std::vector<std::string> console_lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t feed = text.find('\n', start);
-    if (feed == std::string::npos) feed = text.size();
-    lines.push_back(text.substr(start, feed - start));
-    start = feed + 1;
-  }
-  return lines;
-}
 
 // The banner's form of CMake's project version: the patch behind an underscore.
 std::string banner_version() {
@@ -34,12 +22,10 @@ std::string banner_version() {
 
 TEST(DriverProgram, BannerLinesHaveTheirWidthAndTheBuildDate) {
   temporary_directory work;
-  program_run_options options;
-  options.directory = work.path;
-  program_result result = program_run(QUORBEL_BINARY, {"a", "b", "c", "no_dir/d"}, options);
+  program_result result = program_run_in(work.path, {"a", "b", "c", "no_dir/d"});
   ASSERT_TRUE(result.exited);
   EXPECT_EQ(result.status, 0);
-  std::vector<std::string> lines = console_lines(result.out);
+  std::vector<std::string> lines = text_lines(result.out);
   ASSERT_GE(lines.size(), 12u);
   EXPECT_EQ(lines[0], "#   /" + std::string(75, '-') + "\\");
   EXPECT_EQ(lines[9], "#   \\" + std::string(75, '-') + "/");
@@ -61,16 +47,14 @@ TEST(DriverProgram, BannerLinesHaveTheirWidthAndTheBuildDate) {
 // The version a user sees, with --version and in the banner, is the one of CMake's project().
 TEST(DriverProgram, VersionIsTheProjectVersion) {
   temporary_directory work;
-  program_run_options options;
-  options.directory = work.path;
-  program_result result = program_run(QUORBEL_BINARY, {"--version"}, options);
+  program_result result = program_run_in(work.path, {"--version"});
   ASSERT_TRUE(result.exited);
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, std::string("quorbel ") + QUORBEL_PROJECT_VERSION + "\n");
   EXPECT_EQ(result.err, "");
 
-  result = program_run(QUORBEL_BINARY, {"a", "b", "c", "no_dir/d"}, options);
-  std::vector<std::string> lines = console_lines(result.out);
+  result = program_run_in(work.path, {"a", "b", "c", "no_dir/d"});
+  std::vector<std::string> lines = text_lines(result.out);
   ASSERT_GE(lines.size(), 2u);
   std::string title = "#   |               Quorbel - Version " + banner_version();
   title.append(80 - title.size(), ' ');
@@ -106,9 +90,8 @@ TEST(DriverProgram, OutOfMemoryEndsWithStatusZero) {
   temporary_directory work;
   write_file_text(work.path / "board.neutral", std::string(std::size_t{64} << 20, 'a'));
   program_run_options options;
-  options.directory = work.path;
   options.address_limit = std::size_t{32} << 20;
-  program_result result = program_run(QUORBEL_BINARY, {"o", "t", "board.neutral", "out"}, options);
+  program_result result = program_run_in(work.path, {"o", "t", "board.neutral", "out"}, options);
   EXPECT_TRUE(result.exited) << "signal " << result.signal;
   EXPECT_EQ(result.status, 0);
   const std::string last = "#   Reading: board.neutral [From Read Neutral File]\n"
@@ -126,9 +109,8 @@ TEST(DriverProgram, EndlessReplyEndsThePrompting) {
   write_file_text(work.path / "reply", std::string((std::size_t{1} << 20) + 1, 'a'));
   for (std::filesystem::path input : {std::filesystem::path("/dev/zero"), work.path / "reply"}) {
     program_run_options options;
-    options.directory = work.path;
     options.input = input;
-    program_result result = program_run(QUORBEL_BINARY, {}, options);
+    program_result result = program_run_in(work.path, {}, options);
     EXPECT_TRUE(result.exited) << input;
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out,

@@ -31,7 +31,7 @@ std::string read_order(const std::string& content, artwork_layer_list& list, std
   path = write_rule_file(content);
   artwork_order_reader reader;
   artwork_layer_list_init(list);
-  std::string console = captured_console([&] { read_artwork_order_file(reader, path, open_read_text, list); });
+  std::string console = console_output([&] { read_artwork_order_file(reader, path, open_read_text, list); });
   EXPECT_EQ(reader.file.stream, nullptr);
   return console;
 }
@@ -187,11 +187,11 @@ TEST(ArtworkOrderFile, BrokenEndings) {
 }
 
 TEST(ArtworkOrderFile, MissingFileLeavesTheListEmpty) {
-  std::string path = testing::TempDir() + "quorbel_rules_missing_order.rules";
+  std::string path = (scratch_folder() / "missing_order.rules").string();
   artwork_order_reader reader;
   artwork_layer_list list;
   artwork_layer_list_init(list);
-  EXPECT_EQ(captured_console([&] { read_artwork_order_file(reader, path, open_read_text, list); }),
+  EXPECT_EQ(console_output([&] { read_artwork_order_file(reader, path, open_read_text, list); }),
             "# ! Error: Can not open file: " + path + " [From File I/O]!\n");
   EXPECT_EQ(list.count, 0);
 }

@@ -93,7 +93,7 @@ TEST(PhysicalRuleFile, StatementsToLayersOrReports) {
     physical_rule_reader reader;
     physical_layer_list list;
     physical_layer_list_init(list);
-    std::string console = captured_console([&] { read_physical_rule_file(reader, path, open_read_text, list); });
+    std::string console = console_output([&] { read_physical_rule_file(reader, path, open_read_text, list); });
     EXPECT_EQ(console, with_path(note + c.console, path)) << c.label;
     EXPECT_EQ(dump_physical_layers(list), c.layers) << c.label;
     EXPECT_EQ(reader.file.stream, nullptr) << c.label;
@@ -101,15 +101,16 @@ TEST(PhysicalRuleFile, StatementsToLayersOrReports) {
 }
 
 TEST(PhysicalRuleFile, MissingFileReportsOnlyTheOpen) {
-  std::string path = testing::TempDir() + "quorbel_rules_no_such_file.rules";
+  std::string path = (scratch_folder() / "no_such_file.rules").string();
   physical_rule_reader reader;
   physical_layer_list list;
   physical_layer_list_init(list);
-  EXPECT_EQ(captured_console([&] { read_physical_rule_file(reader, path, open_read_text, list); }),
+  EXPECT_EQ(console_output([&] { read_physical_rule_file(reader, path, open_read_text, list); }),
             "# ! Error: Can not open file: " + path + " [From File I/O]!\n");
   EXPECT_EQ(list.count, 0);
-  EXPECT_EQ(captured_console([&] { read_physical_rule_file(reader, testing::TempDir(), open_read_text, list); }),
-            "# ! Error: Can not open file: " + testing::TempDir() + " [From File I/O]!\n");
+  const std::string folder = scratch_folder().string();
+  EXPECT_EQ(console_output([&] { read_physical_rule_file(reader, folder, open_read_text, list); }),
+            "# ! Error: Can not open file: " + folder + " [From File I/O]!\n");
 }
 
 TEST(PhysicalRuleFile, BinaryNoiseAndHugeLinesAreReportedNotFatal) {
@@ -122,7 +123,7 @@ TEST(PhysicalRuleFile, BinaryNoiseAndHugeLinesAreReportedNotFatal) {
   physical_rule_reader reader;
   physical_layer_list list;
   physical_layer_list_init(list);
-  std::string console = captured_console([&] { read_physical_rule_file(reader, path, open_read_text, list); });
+  std::string console = console_output([&] { read_physical_rule_file(reader, path, open_read_text, list); });
   std::string expected = with_path(note, path) +
                          "# ! (000001) ?\xff\n# ! " + caret(0) +
                          "# ! Error: Unrecognized character ? [From Tokenizer]!\n"

@@ -263,7 +263,7 @@ TEST(RuleArguments, ReportingFormsPrintTheStatementLineAndOneMessage) {
     statement.add_later_line(from_keyword ? std::string_view(c.tokens).substr(4) : c.tokens, 9);
     token_cursor cursor{&statement.tokens, from_keyword ? 0u : 1u};
     bool result = true;
-    EXPECT_EQ(captured_console([&] { result = c.form(cursor); }), c.printed) << c.label;
+    EXPECT_EQ(console_output([&] { result = c.form(cursor); }), c.printed) << c.label;
     EXPECT_EQ(result, c.result) << c.label;
     EXPECT_EQ(out, c.out) << c.label;
   }
@@ -271,7 +271,7 @@ TEST(RuleArguments, ReportingFormsPrintTheStatementLineAndOneMessage) {
 
 TEST(RuleArguments, ReportWithoutALineStillPrintsTheMessage) {
   token_list empty;
-  EXPECT_EQ(captured_console([&] { rule_statement_report(empty, "Error: x!"); }), "# ! Error: x!\n");
+  EXPECT_EQ(console_output([&] { rule_statement_report(empty, "Error: x!"); }), "# ! Error: x!\n");
 }
 
 struct wildcard_case {

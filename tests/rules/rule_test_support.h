@@ -1,22 +1,18 @@
-// Helpers for the rule file tests: hand-built statements, rule files in a temporary folder,
-// captured console output and one-line dumps of the layers read.
+// Helpers for the rule file tests: hand-built statements, rule files in the scratch folder and
+// one-line dumps of the layers read. The console is caught through support/console_sink.h.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <atomic>
-#include <cstdio>
-#include <functional>
 #include <string>
 #include <string_view>
 
-#include "../input/design_file_fixture.h"
+#include "ground/text.h"
 #include "rules/artwork_layer.h"
 #include "rules/physical_layer.h"
 #include "rules/rule_parser.h"
-#include "ground/text.h"
+#include "support/console_sink.h"
+#include "support/scratch_files.h"
 
 /// A statement built by hand: tokens separated by single blanks, all on one source line.
 /// "[];,*():" are punctuation, "$$..." the keyword 100, "@..." a switch, quotes strings, a digit
@@ -75,15 +71,6 @@ struct hand_statement {
 /// The text of the token under a cursor, or "<none>" past the last one.
 inline std::string cursor_text(const token_cursor& cursor) {
   return token_cursor_at_end(cursor) ? std::string("<none>") : std::string(token_cursor_text(cursor));
-}
-
-/// Everything the action printed on standard output.
-inline std::string captured_console(const std::function<void()>& action) {
-  std::fflush(stdout);
-  testing::internal::CaptureStdout();
-  action();
-  std::fflush(stdout);
-  return testing::internal::GetCapturedStdout();
 }
 
 /// Writes the bytes to a new file in the test's temporary folder and returns its path.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "owned_table.h"
+#include "support/console_sink.h"
 
 namespace {
 
@@ -45,9 +46,8 @@ reading read_words(shell_argument_table& table, const std::vector<std::string>& 
   for (const std::string& word : words) argv.push_back(word.c_str());
   shell_command_line line;
   shell_build_command_line(line, static_cast<int>(argv.size()), argv.data());
-  testing::internal::CaptureStdout();
-  bool result = shell_read_command_line(table, command, line, input.file);
-  std::string console = testing::internal::GetCapturedStdout();
+  bool result = false;
+  std::string console = console_output([&] { result = shell_read_command_line(table, command, line, input.file); });
   EXPECT_EQ(line.count, 0);
   EXPECT_EQ(line.head, nullptr);
   return {result, console};
@@ -296,9 +296,8 @@ TEST(ShellCommandLine, OperandValueConversions) {
     owned_table owner;
     shell_argument_table& table = owner.table;
     shell_operand* operand = shell_declare_operand(table, "v", c.type);
-    testing::internal::CaptureStdout();
-    bool result = shell_set_operand_value(*operand, c.text);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.console);
+    bool result = false;
+    EXPECT_EQ(console_output([&] { result = shell_set_operand_value(*operand, c.text); }), c.console);
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(operand->text, c.text);
     EXPECT_EQ(operand->flags, shell_flag_given);
@@ -312,11 +311,12 @@ TEST(ShellCommandLine, ConversionMessageIsCutAtTheMessageBuffer) {
   owned_table owner;
   shell_operand* operand = shell_declare_operand(owner.table, "count", SHELL_INT);
   const std::string reply(2000, 'x');
-  testing::internal::CaptureStdout();
-  EXPECT_FALSE(shell_set_operand_value(*operand, reply));
+  bool result = true;
+  std::string console = console_output([&] { result = shell_set_operand_value(*operand, reply); });
+  EXPECT_FALSE(result);
   const std::string whole = "Error: Operand value (" + reply +
                             ") to count must be a integer number [From Read Shell Operand]!";
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "# ! " + whole.substr(0, 1281) + "\n");
+  EXPECT_EQ(console, "# ! " + whole.substr(0, 1281) + "\n");
   EXPECT_EQ(operand->text, reply);
 }
 
@@ -326,9 +326,10 @@ TEST(ShellCommandLine, PromptRepeatsUntilTheReplyConverts) {
   shell_operand* count = shell_declare_operand(table, "count", SHELL_INT);
   shell_set_default(*count, int32_t{3}, false);
   reply_stream input("x\n7a\nrest\n");
-  testing::internal::CaptureStdout();
-  EXPECT_TRUE(shell_prompt_operand(*count, input.file));
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+  bool result = false;
+  std::string console = console_output([&] { result = shell_prompt_operand(*count, input.file); });
+  EXPECT_TRUE(result);
+  EXPECT_EQ(console,
             "#   Enter count operand <3>: "
             "# ! Error: Operand value (x) to count must be a integer number [From Read Shell Operand]!\n"
             "#   Enter count operand <3>: ");
@@ -345,10 +346,15 @@ TEST(ShellCommandLine, PromptTakesTheDefault) {
   shell_operand* unasked = shell_declare_operand(table, "mode", SHELL_SHORT);
   shell_set_default(*unasked, int32_t{-4}, true);
   reply_stream input("\n");
-  testing::internal::CaptureStdout();
-  EXPECT_TRUE(shell_prompt_operand(*asked, input.file));
-  EXPECT_TRUE(shell_prompt_operand(*unasked, input.file));
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "#   Enter ratio operand <0.250000>: ");
+  bool asked_result = false;
+  bool unasked_result = false;
+  std::string console = console_output([&] {
+    asked_result = shell_prompt_operand(*asked, input.file);
+    unasked_result = shell_prompt_operand(*unasked, input.file);
+  });
+  EXPECT_TRUE(asked_result);
+  EXPECT_TRUE(unasked_result);
+  EXPECT_EQ(console, "#   Enter ratio operand <0.250000>: ");
   EXPECT_EQ(asked->text, "0.250000");
   EXPECT_EQ(std::get<double>(asked->value), 0.25);
   EXPECT_EQ(unasked->text, "-4");
@@ -360,9 +366,7 @@ TEST(ShellCommandLine, UsageOfTheProgramTable) {
   owned_table owner;
   shell_argument_table& table = owner.table;
   declare_program_table(table);
-  testing::internal::CaptureStdout();
-  shell_print_usage(table, "quorbel");
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), usage);
+  EXPECT_EQ(console_output([&] { shell_print_usage(table, "quorbel"); }), usage);
 }
 
 }  // namespace

@@ -3,14 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "design_builder.h"
 #include "terminals/terminal_generation.h"
+#include "support/console_sink.h"
+#include "support/scratch_files.h"
 
 namespace {
 
@@ -30,30 +29,23 @@ const char* const header_without_date =
 class ArtworkTerminalFileTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("quorbel_writer_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
     path_ = (dir_ / "board.terminals").string();
     artwork_layer_list_init(layers_);
     design_ = create_neutral_design();
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   /// Writes the file at `path` and returns the console text.
   std::string write(const std::string& path, int16_t units_code = 0) {
-    testing::internal::CaptureStdout();
     design_file output;
-    write_artwork_terminal_file(output, path, open_write_replace, units_code, layers_, *design_);
+    std::string console = console_output(
+        [&] { write_artwork_terminal_file(output, path, open_write_replace, units_code, layers_, *design_); });
     EXPECT_EQ(output.stream, nullptr) << "the file is closed";
-    return testing::internal::GetCapturedStdout();
+    return console;
   }
 
   /// The written file with its date line checked and taken out; the rest is compared whole.
   std::string body() {
-    std::ifstream in(path_, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string all = text.str();
+    std::string all = file_text(path_);
     std::string header(header_without_date);
     EXPECT_EQ(all.substr(0, header.size()), header);
     std::size_t date_end = all.find('\n', header.size());
@@ -66,7 +58,8 @@ class ArtworkTerminalFileTest : public testing::Test {
     return all.substr(date_end + 4);
   }
 
-  fs::path dir_;
+  temporary_directory folder_;
+  const fs::path& dir_ = folder_.path;
   std::string path_;
   artwork_layer_list layers_;
   neutral_design* design_ = nullptr;
@@ -165,7 +158,7 @@ TEST_F(ArtworkTerminalFileTest, TerminalsStandInTheirBlockPinsFirst) {
 }
 
 TEST_F(ArtworkTerminalFileTest, ReplacesAnExistingFile) {
-  std::ofstream(path_) << std::string(10000, 'x');
+  write_file_text(path_, std::string(10000, 'x'));
   write(path_);
   std::string text = body();
   EXPECT_EQ(text.substr(0, 19), "artwork_database()\n");

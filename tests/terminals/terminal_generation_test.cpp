@@ -6,6 +6,7 @@
 #include <string>
 
 #include "design_builder.h"
+#include "support/console_sink.h"
 
 namespace {
 
@@ -167,9 +168,8 @@ TEST_F(TerminalGenerationTest, WritesPinTerminalsThenViaTerminals) {
   add_pin(*design_, *r2, "A", "SMD", 100, 100, 1, 0);
   prepare();
 
-  testing::internal::CaptureStdout();
-  std::string written = terminals();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  std::string written;
+  EXPECT_EQ(console_output([&] { written = terminals(); }), "");
   EXPECT_EQ(written,
             "    terminal(@Pin,\"1\",1000.00000,2000.00000,970.00000,1970.00000,1030.00000,2030.00000,-1,-1)\n"
             "    terminal(@Pin,\"2\",0.00000,0.00000,-10.00000,0.00000,0.00000,20.00000,1,1)\n"
@@ -200,9 +200,8 @@ TEST_F(TerminalGenerationTest, PadsOfUnknownKindAreReportedOnceEach) {
   add_via(*design_, *wire, "strange", 0, 0, 1, 1);
   prepare();
 
-  testing::internal::CaptureStdout();
-  std::string written = terminals();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+  std::string written;
+  EXPECT_EQ(console_output([&] { written = terminals(); }),
             "# ! Error: Pad ODD has an unknown category or technology: its terminals are not written "
             "[From Write Artwork Terminal File]!\n"
             "# ! Error: Pad Strange has an unknown category or technology: its terminals are not "

@@ -8,6 +8,7 @@
 #include "design_builder.h"
 #include "terminals/terminal_generation.h"
 #include "terminals/terminal_walk.h"
+#include "support/console_sink.h"
 
 namespace {
 
@@ -94,9 +95,8 @@ TEST(TerminalWalkRecords, GivesEveryTerminalWithItsRecords) {
       {"GND", "", "V24", 300, 400, 280, 380, 320, 420, 2, 2},
       {"VCC", "", "V24", -5, -6, -25, -26, 15, 14, 1, 2},
   };
-  testing::internal::CaptureStdout();
-  std::vector<terminal> items = walk_all(*board.design, walk_pins_and_vias);
-  std::string console = testing::internal::GetCapturedStdout();
+  std::vector<terminal> items;
+  std::string console = console_output([&] { items = walk_all(*board.design, walk_pins_and_vias); });
   ASSERT_EQ(items.size(), std::size(expected));
   for (std::size_t i = 0; i < items.size(); ++i) {
     const terminal& item = items[i];
@@ -128,11 +128,12 @@ TEST(TerminalWalkRecords, GivesEveryTerminalWithItsRecords) {
 
 TEST(TerminalWalkRecords, PinsAndViasCanBeWalkedAlone) {
   small_board board;
-  testing::internal::CaptureStdout();
-  std::vector<terminal> all = walk_all(*board.design, walk_pins_and_vias);
-  std::vector<terminal> pins = walk_all(*board.design, walk_pins);
-  std::vector<terminal> vias = walk_all(*board.design, walk_vias);
-  testing::internal::GetCapturedStdout();
+  std::vector<terminal> all, pins, vias;
+  console_output([&] {
+    all = walk_all(*board.design, walk_pins_and_vias);
+    pins = walk_all(*board.design, walk_pins);
+    vias = walk_all(*board.design, walk_vias);
+  });
   ASSERT_EQ(pins.size(), 3u);
   ASSERT_EQ(vias.size(), 2u);
   ASSERT_EQ(all.size(), pins.size() + vias.size());

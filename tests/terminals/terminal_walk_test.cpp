@@ -10,6 +10,7 @@
 #include "design_builder.h"
 #include "terminals/terminal_generation.h"
 #include "ground/text.h"
+#include "support/console_sink.h"
 
 namespace {
 
@@ -105,10 +106,10 @@ TEST(TerminalWalk, WritersAgreeWithAPlainWalk) {
 
     std::string expected = plain_terminals(*design);
     captured_output output;
-    testing::internal::CaptureStdout();
-    write_pin_terminals(output.file, *design, "  ");
-    write_via_terminals(output.file, *design, "  ");
-    std::string console = testing::internal::GetCapturedStdout();
+    std::string console = console_output([&] {
+      write_pin_terminals(output.file, *design, "  ");
+      write_via_terminals(output.file, *design, "  ");
+    });
     EXPECT_EQ(output.text(), expected) << "seed " << seed;
     // Every pad of no type that a pin or via uses is reported once.
     EXPECT_EQ(console.find("Error: Pad PAD0 has an unknown category or technology"), console.rfind("Error: Pad PAD0 "))

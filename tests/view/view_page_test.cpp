@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "../program/program_run.h"
+#include "support/console_sink.h"
+#include "support/program_runner.h"
 #include "view/view_assets.h"
 #include "view/view_page.h"
 
@@ -247,9 +248,8 @@ TEST(ViewPage, SavedWholeOrNotAtAll) {
   fs::path target = work.path / "board.html";
   write_file_text(target, "an older page");
 
-  testing::internal::CaptureStdout();
-  bool saved = view_page_save(target.string(), view, source);
-  std::string console = testing::internal::GetCapturedStdout();
+  bool saved = false;
+  std::string console = console_output([&] { saved = view_page_save(target.string(), view, source); });
   ASSERT_TRUE(saved) << console;
   EXPECT_EQ(file_text(target), page_text(view, source));
   EXPECT_EQ(console, "#   Writing: " + target.string() + " [From Write Board Page]\n");
@@ -267,9 +267,7 @@ TEST(ViewPage, SavedWholeOrNotAtAll) {
       {missing, "Can not open file"},
   };
   for (const auto& failure : failures) {
-    testing::internal::CaptureStdout();
-    EXPECT_FALSE(view_page_save(failure.path.string(), view, source)) << failure.path;
-    console = testing::internal::GetCapturedStdout();
+    console = console_output([&] { EXPECT_FALSE(view_page_save(failure.path.string(), view, source)) << failure.path; });
     EXPECT_NE(console.find("# ! Error: " + std::string(failure.error) + ": " + failure.path.string() +
                            " [From File I/O]!"),
               std::string::npos)

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../program/program_run.h"
+#include "support/program_runner.h"
 
 namespace {
 
@@ -38,8 +38,8 @@ std::vector<std::string> reports(const std::string& console) {
 
 program_result run_view(const fs::path& directory, const std::vector<std::string>& words) {
   program_run_options options;
-  options.directory = directory;
-  return program_run(QUORBEL_VIEW_BINARY, words, options);
+  options.program = QUORBEL_VIEW_BINARY;
+  return program_run_in(directory, words, options);
 }
 
 /// The number of terminals a page holds: the length of its placement column.
@@ -99,10 +99,7 @@ TEST(ViewProgram, ExampleBoardPageBesideTheNeutralFile) {
       << result.out;
   EXPECT_EQ(page_terminals(file_text(work.path / "board.html")), "21");
   // quorbel writes as many terminals for the same board.
-  program_run_options options;
-  options.directory = work.path;
-  program_result converted =
-      program_run(QUORBEL_BINARY, {"order.rules", "tech.rules", "board.neutral", "board.terminals"}, options);
+  program_result converted = program_run_in(work.path, {"order.rules", "tech.rules", "board.neutral", "board.terminals"});
   ASSERT_EQ(converted.status, 0);
   EXPECT_EQ(count_of(file_text(work.path / "board.terminals"), "terminal("), 21u);
 }
@@ -113,10 +110,7 @@ TEST(ViewProgram, FaultsAreReportedAsQuorbelReportsThem) {
     SCOPED_TRACE(scenario);
     temporary_directory work;
     copy_inputs(source_path("tests/scenarios") / scenario, work.path);
-    program_run_options options;
-    options.directory = work.path;
-    program_result converted =
-        program_run(QUORBEL_BINARY, {"order.rules", "tech.rules", "board.neutral", "out.atf"}, options);
+    program_result converted = program_run_in(work.path, board_words);
     program_result viewed = run_view(work.path, {"order.rules", "tech.rules", "board.neutral", "page.html"});
     ASSERT_TRUE(viewed.exited);
     EXPECT_EQ(viewed.status, 0);

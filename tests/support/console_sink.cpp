@@ -1,0 +1,75 @@
+#include "support/console_sink.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+/// The scratch file standard output goes to while it is caught: made once per process under
+/// the temporary folder (TMPDIR) and unlinked at once, so nothing is left behind however the
+/// process ends.
+struct console_sink {
+  int file = -1;           ///< the scratch file, emptied before each catch
+  int saved_output = -1;   ///< the real standard output
+};
+
+[[noreturn]] void console_sink_fail(const char* what) {
+  std::perror(what);
+  std::abort();
+}
+
+console_sink& console_sink_get() {
+  static console_sink sink = [] {
+    console_sink made;
+    std::string pattern = (std::filesystem::temp_directory_path() / "quorbel-console-XXXXXX").string();
+    made.file = ::mkstemp(pattern.data());
+    if (made.file < 0) console_sink_fail("console sink: scratch file");
+    ::unlink(pattern.c_str());
+    made.saved_output = ::dup(1);
+    if (made.saved_output < 0) console_sink_fail("console sink: standard output");
+    return made;
+  }();
+  return sink;
+}
+
+void console_sink_begin(console_sink& sink) {
+  std::fflush(stdout);
+  // The file and standard output share one offset: it goes back to the start with the bytes.
+  if (::ftruncate(sink.file, 0) != 0 || ::lseek(sink.file, 0, SEEK_SET) != 0 || ::dup2(sink.file, 1) != 1) {
+    console_sink_fail("console sink: begin");
+  }
+  std::clearerr(stdout);
+}
+
+std::string console_sink_end(console_sink& sink) {
+  std::fflush(stdout);
+  std::string text;
+  char block[65536];
+  off_t offset = 0;
+  ssize_t got = 0;
+  while ((got = ::pread(sink.file, block, sizeof block, offset)) > 0) {
+    text.append(block, static_cast<std::size_t>(got));
+    offset += got;
+  }
+  if (::dup2(sink.saved_output, 1) != 1) console_sink_fail("console sink: end");
+  std::clearerr(stdout);
+  return text;
+}
+
+}  // namespace
+
+std::string console_output(const std::function<void()>& action) {
+  console_sink& sink = console_sink_get();
+  console_sink_begin(sink);
+  try {
+    action();
+  } catch (...) {
+    console_sink_end(sink);
+    throw;
+  }
+  return console_sink_end(sink);
+}
