@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/expected_reports.h"
 #include "support/program_runner.h"
 
 #if defined(__has_feature)
@@ -46,17 +47,6 @@ bool write_big_file(const fs::path& path, const std::string& head, const std::st
 #define WRITE_BIG_FILE_OR_SKIP(...) \
   if (!write_big_file(__VA_ARGS__)) GTEST_SKIP() << "no room on the disk for the generated inputs"
 
-// A line report as the writer prints it: "(number) line", cut at 1277 characters of text.
-std::string line_report(const std::string& number, const std::string& line) {
-  return "# ! " + ("(" + number + ") " + line).substr(0, 1277) + "\n";
-}
-
-// The three lines of a field report: the line, the caret under the field, the error.
-std::string field_report(const std::string& number, const std::string& line, std::size_t caret,
-                         const std::string& message) {
-  return line_report(number, line) + "# ! " + std::string(9 + caret, ' ') + "^\n# ! " + message + "\n";
-}
-
 TEST(FaultLarge, LinesOf100MegabytesAreReadWholeAndReported) {
   temporary_directory work;
   // A name far over its field: the line is reported, the next lines are still read.
@@ -72,10 +62,10 @@ TEST(FaultLarge, LinesOf100MegabytesAreReadWholeAndReported) {
   EXPECT_EQ(console_after_echo(result.out),
             "#   Reading: order.rules [From Read Artwork Order File]\n"
             "#   Reading: tech.rules [From Read Physical Rule File]\n" +
-                line_report("000001", "$$define_physical_layer(1, TOP, " + std::string(2000, 'L')) +
+                expected_cited_line(1, "$$define_physical_layer(1, TOP, " + std::string(2000, 'L')) +
                 "# ! Error: Invalid $$define_physical_layer logical layer name argument [From Read Ostrel File]!\n"
                 "#   Reading: board.neutral [From Read Neutral File]\n" +
-                field_report("000001", "N_PIN " + std::string(2000, 'A'), 6,
+                expected_field_report(1, "N_PIN " + std::string(2000, 'A'), 6,
                              "Error: Parsing N_PIN command [From Read Neutral File]!") +
             "#   Writing: out.atf [From Write Artwork Terminal File]\n");
   std::string output = file_text(work.path / "out.atf");
@@ -97,10 +87,10 @@ TEST(FaultLarge, AMillionBlankLinesAreCountedAndPassedOver) {
   EXPECT_EQ(console_after_echo(result.out),
             "#   Reading: order.rules [From Read Artwork Order File]\n"
             "#   Reading: tech.rules [From Read Physical Rule File]\n" +
-                line_report("1000001", "$$define_physical_layer(x);") +
+                expected_cited_line(1000001, "$$define_physical_layer(x);") +
                 "# ! Error: Invalid $$define_physical_layer physical layer index argument [From Read Ostrel File]!\n"
                 "#   Reading: board.neutral [From Read Neutral File]\n" +
-                field_report("1000001", "NET", 3, "Error: Parsing NET command [From Read Neutral File]!") +
+                expected_field_report(1000001, "NET", 3, "Error: Parsing NET command [From Read Neutral File]!") +
                 "#   Writing: out.atf [From Write Artwork Terminal File]\n");
   EXPECT_NE(file_text(work.path / "out.atf").find("    database_units(@mm)\n"), std::string::npos);
 }
@@ -148,10 +138,10 @@ TEST(FaultLarge, RuleStatementsOfMillionsOfArgumentsFitInAFewBytesAByte) {
   std::string many(2 * 1300, 'a');
   for (std::size_t at = 1; at < many.size(); at += 2) many[at] = ',';
   EXPECT_EQ(console_after_echo(result.out),
-            "#   Reading: order.rules [From Read Artwork Order File]\n" + line_report("000002", "$$attribute(" + many) +
+            "#   Reading: order.rules [From Read Artwork Order File]\n" + expected_cited_line(2, "$$attribute(" + many) +
                 "# ! Error: Invalid $$attribute mark switch option [From Read Ostrel File]!\n"
                 "#   Reading: tech.rules [From Read Physical Rule File]\n" +
-                line_report("000001", "$$define_physical_layer(x," + many) +
+                expected_cited_line(1, "$$define_physical_layer(x," + many) +
                 "# ! Error: Invalid $$define_physical_layer physical layer index argument [From Read Ostrel "
                 "File]!\n"
                 "#   Reading: board.neutral [From Read Neutral File]\n"

@@ -9,6 +9,7 @@
 
 #include "design_file_fixture.h"
 #include "support/console_sink.h"
+#include "support/expected_reports.h"
 
 namespace {
 
@@ -71,12 +72,8 @@ struct field_case {
   std::string console;  // the whole report, empty when none
 };
 
-std::string report_of(const std::string& line, int number, std::size_t caret) {
-  char head[32];
-  std::snprintf(head, sizeof head, "(%06d) ", number);
-  // The writer cuts a text at 1277 characters.
-  return "# ! " + (std::string(head) + line).substr(0, 1277) + "\n# ! " + std::string(9 + caret, ' ') +
-         "^\n# ! Error: Parsing TEST command [From Read Neutral File]!\n";
+std::string report_of(const std::string& line, uint32_t number, std::size_t caret) {
+  return expected_field_report(number, line, caret, "Error: Parsing TEST command [From Read Neutral File]!");
 }
 
 TEST(NeutralFieldRead, EveryKindWithItsEdges) {

@@ -8,6 +8,7 @@
 
 #include "rule_symbols_fixture.h"
 #include "support/console_sink.h"
+#include "support/expected_reports.h"
 
 namespace {
 constexpr uint32_t semicolon = 202;
@@ -213,8 +214,8 @@ TEST(Tokenizer, ReportOnLongLineIsCutByTheWriter) {
   std::string line = std::string(2000, 'a') + " #;\n";
   tokenized result = tokenize(line);
   EXPECT_EQ(result.statements, "300:" + std::string(2000, 'a') + "@1|202:;@1\n");
-  std::string expected = "# ! " + ("(000001) " + line).substr(0, 1277) + "\n" + "# ! " + std::string(1277, ' ') +
-                         "\n" + "# ! Error: Unrecognized character # [From Tokenizer]!\n";
+  // The caret under character 2001 is cut away with the blanks before it.
+  std::string expected = expected_field_report(1, line, 2001, "Error: Unrecognized character # [From Tokenizer]!");
   EXPECT_EQ(result.console, expected);
 }
 

@@ -11,6 +11,7 @@
 
 #include "../input/design_file_fixture.h"
 #include "support/console_sink.h"
+#include "support/expected_reports.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ taken take_forms(const std::string& content, const std::string& forms, bool spli
 
 /// The three-line report of the field parser, caret under the column.
 std::string report(const std::string& line, std::size_t caret) {
-  return "# ! (000001) " + line + "\n# ! " + std::string(9 + caret, ' ') + "^\n# ! Error: " + context + "!\n";
+  return expected_field_report(1, line, caret, "Error: " + std::string(context) + "!");
 }
 
 struct source_case {

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "support/console_sink.h"
 #include "support/design_dump.h"
+#include "support/expected_reports.h"
 #include "support/scratch_files.h"
 
 namespace {
@@ -40,21 +40,18 @@ reading_result read_text(const std::string& content, bool split_plain_lines = tr
 }
 
 /// The three-line report of a failed field.
-std::string field_report(const std::string& command, const std::string& line, int number_of_line,
+std::string field_report(const std::string& command, const std::string& line, uint32_t number_of_line,
                          std::size_t caret) {
-  char head[24];
-  std::snprintf(head, sizeof head, "(%06d) ", number_of_line);
-  return "# ! " + (std::string(head) + line).substr(0, 1277) + "\n# ! " + std::string(9 + caret, ' ') + "^\n# ! Error: Parsing " +
-         command + " [From Read Neutral File]!\n";
+  return expected_field_report(number_of_line, line, caret,
+                               "Error: Parsing " + command + " [From Read Neutral File]!");
 }
 
 /// The report of a line whose owner is missing.
 std::string owner_report(const std::string& owner, const std::string& command, const std::string& line,
-                         int number_of_line) {
-  char head[24];
-  std::snprintf(head, sizeof head, "(%06d) ", number_of_line);
-  return "# ! " + std::string(head) + line + "\n# ! Error: " + owner + " command definition must preceed a " + command +
-         " command definition [From Read Neutral File]!\n";
+                         uint32_t number_of_line) {
+  return expected_line_report(number_of_line, line,
+                              "Error: " + owner + " command definition must preceed a " + command +
+                                  " command definition [From Read Neutral File]!");
 }
 
 struct reader_case {

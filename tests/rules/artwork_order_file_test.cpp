@@ -21,10 +21,9 @@ std::string layer_definition(const std::string& name, const std::string& value) 
   return "$$attribute(\"" + name + "\", '" + value + "', @nomark, @noscale, 'S1');\n";
 }
 
-/// The two report lines of an $$attribute statement whose keyword stands on `line`.
-std::string attribute_report(const std::string& line, const std::string& what) {
-  return "# ! " + line.substr(0, 1277) + "\n# ! Error: Invalid $$attribute " + what +
-         " [From Read Ostrel File]!\n";
+/// The two report lines of an $$attribute statement whose keyword stands on line `number`.
+std::string attribute_report(uint32_t number, const std::string& line, const std::string& what) {
+  return expected_line_report(number, line, "Error: Invalid $$attribute " + what + " [From Read Ostrel File]!");
 }
 
 std::string read_order(const std::string& content, artwork_layer_list& list, std::string& path) {
@@ -65,10 +64,10 @@ TEST(ArtworkOrderFile, SectionsDecideWhichAttributesCount) {
        "6 [F] -1\n", ""},
       {"keywords in any case", "$$CREATE_STACKUP(S);\n$$Attribute(ARTWORK_07_LAYER_DEFINITION, G);\n"
            "$$ATTRIBUTE(x y);\n",
-       "7 [G] -1\n", attribute_report("(000003) $$ATTRIBUTE(x y);", "attribute name argument")},
+       "7 [G] -1\n", attribute_report(3, "$$ATTRIBUTE(x y);", "attribute name argument")},
       {"an attribute left unfinished while skipping stays silent", "$$attribute(A, B", "", ""},
       {"an unfinished attribute in the stackup is reported", stackup + "$$attribute(ARTWORK_01_LAYER_DEFINITION, A)",
-       "", attribute_report("(000002) $$attribute(ARTWORK_01_LAYER_DEFINITION, A)", "ending argument list")},
+       "", attribute_report(2, "$$attribute(ARTWORK_01_LAYER_DEFINITION, A)", "ending argument list")},
   };
   for (const order_case& c : cases) {
     artwork_layer_list list;
@@ -155,7 +154,7 @@ TEST(ArtworkOrderFile, StatementChecks) {
     std::string statement = "$$attribute(" + c.arguments + ");";
     artwork_layer_list list;
     std::string path;
-    std::string expected = c.fault.empty() ? "" : attribute_report("(000002) " + statement, c.fault);
+    std::string expected = c.fault.empty() ? "" : attribute_report(2, statement, c.fault);
     std::string console = read_order(stackup + statement + "\n", list, path);
     EXPECT_EQ(console, with_path(note + expected, path)) << c.label;
     EXPECT_EQ(list.count, c.kept ? 1 : 0) << c.label;
@@ -165,17 +164,17 @@ TEST(ArtworkOrderFile, StatementChecks) {
 TEST(ArtworkOrderFile, BrokenEndings) {
   const order_case cases[] = {
       {"comma before the ;", "$$attribute(ARTWORK_01_LAYER_DEFINITION, A,;\n", "",
-       attribute_report("(000002) $$attribute(ARTWORK_01_LAYER_DEFINITION, A,;", "ending argument list")},
+       attribute_report(2, "$$attribute(ARTWORK_01_LAYER_DEFINITION, A,;", "ending argument list")},
       {"missing ( ", "$$attribute ARTWORK_01_LAYER_DEFINITION, A);\n", "",
-       attribute_report("(000002) $$attribute ARTWORK_01_LAYER_DEFINITION, A);", "starting argument list")},
+       attribute_report(2, "$$attribute ARTWORK_01_LAYER_DEFINITION, A);", "starting argument list")},
       {"] with nothing after it", "$$attribute(ARTWORK_01_LAYER_DEFINITION, A, , , O, [1]",
-       "", attribute_report("(000002) $$attribute(ARTWORK_01_LAYER_DEFINITION, A, , , O, [1]",
+       "", attribute_report(2, "$$attribute(ARTWORK_01_LAYER_DEFINITION, A, , , O, [1]",
                             "ending optional argument list")},
       {"statement over lines", "$$attribute(\n ARTWORK_01_LAYER_DEFINITION,\n 'TOP',\n @bad);\n", "",
-       attribute_report("(000002) $$attribute(", "mark switch option")},
+       attribute_report(2, "$$attribute(", "mark switch option")},
       {"the next statement is read after a fault",
        "$$attribute(ARTWORK_01_LAYER_DEFINITION, 1);\n$$attribute(ARTWORK_02_LAYER_DEFINITION, B);\n",
-       "2 [B] -1\n", attribute_report("(000002) $$attribute(ARTWORK_01_LAYER_DEFINITION, 1);", "attribute value argument")},
+       "2 [B] -1\n", attribute_report(2, "$$attribute(ARTWORK_01_LAYER_DEFINITION, 1);", "attribute value argument")},
   };
   for (const order_case& c : cases) {
     artwork_layer_list list;

@@ -16,12 +16,10 @@ struct tech_case {
 
 const std::string note = "#   Reading: <path> [From Read Physical Rule File]\n";
 
-/// The caret line under the character at `position` of a cited line, without its prefix.
-std::string caret(std::size_t position) { return std::string(9 + position, ' ') + "^\n"; }
-
-std::string statement_report(const std::string& line, const std::string& what) {
-  // The writer prints at most 1277 characters of the cited line.
-  return "# ! " + line.substr(0, 1277) + "\n# ! Error: Invalid $$define_physical_layer " + what + " [From Read Ostrel File]!\n";
+/// The two report lines of a $$define_physical_layer statement whose keyword stands on line `number`.
+std::string statement_report(uint32_t number, const std::string& line, const std::string& what) {
+  return expected_line_report(number, line,
+                              "Error: Invalid $$define_physical_layer " + what + " [From Read Ostrel File]!");
 }
 
 TEST(PhysicalRuleFile, StatementsToLayersOrReports) {
@@ -38,55 +36,55 @@ TEST(PhysicalRuleFile, StatementsToLayersOrReports) {
        "1 L []\n2 l []\n", ""},
       {"quoted index", "$$define_physical_layer('3', \"L3\", \"a\\\"b\");\n", "3 L3 [a\"b]\n", ""},
       {"index as a name", "$$define_physical_layer(TOP, L);\n", "",
-       statement_report("(000001) $$define_physical_layer(TOP, L);", "physical layer index argument")},
+       statement_report(1, "$$define_physical_layer(TOP, L);", "physical layer index argument")},
       {"index out of range", "$$define_physical_layer(4294967297, L);\n", "",
-       statement_report("(000001) $$define_physical_layer(4294967297, L);", "physical layer index argument")},
+       statement_report(1, "$$define_physical_layer(4294967297, L);", "physical layer index argument")},
       {"name as bare digits", "$$define_physical_layer(1, 12);\n", "",
-       statement_report("(000001) $$define_physical_layer(1, 12);", "physical layer name argument")},
+       statement_report(1, "$$define_physical_layer(1, 12);", "physical layer name argument")},
       {"empty index and name", "$$define_physical_layer(, , A);\n", "-1  [A]\n", ""},
       {"fractional index", "$$define_physical_layer(2.7, L);\n", "2 L []\n", ""},
       {"absent logical names add nothing", "$$define_physical_layer(1, L, , A, , B, );\n", "1 L [A,B]\n", ""},
       {"] in the logical names", "$$define_physical_layer(1, L, A]);\n", "",
-       statement_report("(000001) $$define_physical_layer(1, L, A]);", "ending argument list")},
+       statement_report(1, "$$define_physical_layer(1, L, A]);", "ending argument list")},
       {"two names without a comma", "$$define_physical_layer(1, L, A B);\n", "",
-       statement_report("(000001) $$define_physical_layer(1, L, A B);", "logical layer name argument")},
+       statement_report(1, "$$define_physical_layer(1, L, A B);", "logical layer name argument")},
       {"keyword in capitals", "$$DEFINE_Physical_Layer(4, L4, X);\n", "4 L4 [X]\n", ""},
       {"misspelt keyword skipped", "$$define_physical_layers(1, L);\n$$define_physical_layer2(1, L);\n", "", ""},
       {"keyword without (", "$$define_physical_layer 1, L);\n", "",
-       statement_report("(000001) $$define_physical_layer 1, L);", "starting argument list")},
+       statement_report(1, "$$define_physical_layer 1, L);", "starting argument list")},
       {"statement over lines cites its keyword's line",
        "\n// layers\n$$define_physical_layer(\n  1,\n  L,\n  12);\n", "",
-       statement_report("(000003) $$define_physical_layer(", "logical layer name argument")},
+       statement_report(3, "$$define_physical_layer(", "logical layer name argument")},
       {"two statements on one line", "$$define_physical_layer(1, A); $$define_physical_layer(2, B);\n",
        "1 A []\n2 B []\n", ""},
       {"last line without a line feed", "$$define_physical_layer(1, A);", "1 A []\n", ""},
       {"cut short by the end of the file", "$$define_physical_layer(1, A);\n$$define_physical_layer(2, B, C)\n",
-       "1 A []\n", statement_report("(000002) $$define_physical_layer(2, B, C)", "ending argument list")},
+       "1 A []\n", statement_report(2, "$$define_physical_layer(2, B, C)", "ending argument list")},
       {"cut short after a comma", "$$define_physical_layer(1, A,", "",
-       statement_report("(000001) $$define_physical_layer(1, A,", "ending argument list")},
+       statement_report(1, "$$define_physical_layer(1, A,", "ending argument list")},
       {"comma before the ;", "$$define_physical_layer(1, A,;\n$$define_physical_layer(2, B);\n", "2 B []\n",
-       statement_report("(000001) $$define_physical_layer(1, A,;", "ending argument list")},
+       statement_report(1, "$$define_physical_layer(1, A,;", "ending argument list")},
       {"name at its field's size", "$$define_physical_layer(1, " + name_83 + ");\n", "1 " + name_83 + " []\n", ""},
       {"name longer than its field", "$$define_physical_layer(1, " + name_84 + ");\n", "",
-       statement_report("(000001) $$define_physical_layer(1, " + name_84 + ");", "physical layer name argument")},
+       statement_report(1, "$$define_physical_layer(1, " + name_84 + ");", "physical layer name argument")},
       {"logical name at its field's size", "$$define_physical_layer(1, L, '" + logical_1283 + "');\n",
        "1 L [" + logical_1283 + "]\n", ""},
       {"logical name longer than its field", "$$define_physical_layer(1, L, '" + logical_1283 + "x');\n", "",
-       statement_report("(000001) $$define_physical_layer(1, L, '" + logical_1283 + "x');",
+       statement_report(1, "$$define_physical_layer(1, L, '" + logical_1283 + "x');",
                         "logical layer name argument")},
       {"CR LF lines", "$$define_physical_layer(1, 2);\r\n", "",
-       statement_report("(000001) $$define_physical_layer(1, 2);", "physical layer name argument")},
+       statement_report(1, "$$define_physical_layer(1, 2);", "physical layer name argument")},
       {"unterminated string takes the rest of the file",
        "$$define_physical_layer(1, 'TOP);\n$$define_physical_layer(2, B);\n", "",
-       statement_report("(000001) $$define_physical_layer(1, 'TOP);", "ending argument list")},
+       statement_report(1, "$$define_physical_layer(1, 'TOP);", "ending argument list")},
       {"unterminated comment", "$$define_physical_layer(1, A);\n/* open\n$$define_physical_layer(2, B);\n",
        "1 A []\n", ""},
       {"stray character", "$$define_physical_layer(1, A#);\n", "1 A []\n",
-       "# ! (000001) $$define_physical_layer(1, A#);\n# ! " + caret(28) +
-           "# ! Error: Unrecognized character # [From Tokenizer]!\n"},
+       expected_field_report(1, "$$define_physical_layer(1, A#);", 28,
+                             "Error: Unrecognized character # [From Tokenizer]!")},
       {"statement after a fault goes on", "$$define_physical_layer(x, A);\n$$define_physical_layer(2, B);\n",
        "2 B []\n",
-       statement_report("(000001) $$define_physical_layer(x, A);", "physical layer index argument")},
+       statement_report(1, "$$define_physical_layer(x, A);", "physical layer index argument")},
   };
   for (const tech_case& c : cases) {
     std::string path = write_rule_file(c.content);
@@ -125,13 +123,9 @@ TEST(PhysicalRuleFile, BinaryNoiseAndHugeLinesAreReportedNotFatal) {
   physical_layer_list_init(list);
   std::string console = console_output([&] { read_physical_rule_file(reader, path, open_read_text, list); });
   std::string expected = with_path(note, path) +
-                         "# ! (000001) ?\xff\n# ! " + caret(0) +
-                         "# ! Error: Unrecognized character ? [From Tokenizer]!\n"
-                         "# ! (000001) ?\xff\n# ! " + caret(1) +
-                         "# ! Error: Unrecognized character \xff [From Tokenizer]!\n";
-  std::string cited = "(000002) $$define_physical_layer(1, " + huge;
-  expected += "# ! " + cited.substr(0, 1277) + "\n";
-  expected += "# ! Error: Invalid $$define_physical_layer physical layer name argument [From Read Ostrel File]!\n";
+                         expected_field_report(1, "?\xff", 0, "Error: Unrecognized character ? [From Tokenizer]!") +
+                         expected_field_report(1, "?\xff", 1, "Error: Unrecognized character \xff [From Tokenizer]!") +
+                         statement_report(2, "$$define_physical_layer(1, " + huge, "physical layer name argument");
   EXPECT_EQ(console, expected);
   EXPECT_EQ(dump_physical_layers(list), "2 B []\n");
 }

@@ -12,6 +12,7 @@
 #include "rules/physical_layer.h"
 #include "rules/rule_parser.h"
 #include "support/console_sink.h"
+#include "support/expected_reports.h"
 #include "support/scratch_files.h"
 
 /// A statement built by hand: tokens separated by single blanks, all on one source line.
