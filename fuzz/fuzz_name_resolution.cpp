@@ -78,9 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fuzz::write_file(path, content);
 
   std::string name = path;
-  fuzz::console_capture_begin();
+  console_sink_begin();
   resolve_version_name(name);
-  std::string console = fuzz::console_capture_end();
+  std::string console = console_sink_end();
 
   if (!console.empty()) fuzz::fail("name resolution printed something", console);
   std::string expected = expected_name(path, content);

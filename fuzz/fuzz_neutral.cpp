@@ -15,9 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // One record for every run, as its read-ahead block is costly to take anew under ASan; each
   // reading starts by initialising the record.
   static neutral_input input;
-  fuzz::console_capture_begin();
+  console_sink_begin();
   read_neutral_file(input, path, open_read_text, *design);
-  std::string console = fuzz::console_capture_end();
+  std::string console = console_sink_end();
 
   fuzz::check_console(console, {});
   fuzz::check_first_line(console, "#   Reading: " + path + " [From Read Neutral File]");

@@ -12,12 +12,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   artwork_layer_list layers;
   artwork_layer_list_init(layers);
-  fuzz::console_capture_begin();
+  console_sink_begin();
   // One reader for every run, as its read-ahead block is costly to take anew under ASan; each
   // reading starts by initialising the record.
   static artwork_order_reader reader;
   read_artwork_order_file(reader, path, open_read_text, layers);
-  std::string console = fuzz::console_capture_end();
+  std::string console = console_sink_end();
 
   fuzz::check_console(console, {});
   fuzz::check_report_lines(console, {reinterpret_cast<const char*>(data), size}, false);

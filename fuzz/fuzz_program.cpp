@@ -50,12 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fuzz::write_file(tech_path, parts[1]);
   fuzz::write_file(neutral_path, parts[2]);
 
-  fuzz::console_capture_begin();
+  console_sink_begin();
   conversion* run = conversion_create(order_path, tech_path, neutral_path, output_path);
   conversion_resolve_names(*run);
   conversion_read(*run);
   conversion_write(*run);
-  std::string console = fuzz::console_capture_end();
+  std::string console = console_sink_end();
 
   fuzz::check_console(console, {});
   std::string written = fuzz::read_file(output_path);

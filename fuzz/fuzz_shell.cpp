@@ -91,9 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   shell_command_line line;
   shell_build_command_line(line, static_cast<int>(argv.size()), argv.data());
   std::FILE* input = std::fopen(input_path.c_str(), "rb");
-  fuzz::console_capture_begin();
+  console_sink_begin();
   bool result = shell_read_command_line(table, "quorbel", line, input);
-  std::string console = fuzz::console_capture_end();
+  std::string console = console_sink_end();
   std::fclose(input);
 
   fuzz::check_console(console, {.echo_line = false, .prompts = true});

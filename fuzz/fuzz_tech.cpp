@@ -12,12 +12,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   physical_layer_list layers;
   physical_layer_list_init(layers);
-  fuzz::console_capture_begin();
+  console_sink_begin();
   // One reader for every run, as its read-ahead block is costly to take anew under ASan; each
   // reading starts by initialising the record.
   static physical_rule_reader reader;
   read_physical_rule_file(reader, path, open_read_text, layers);
-  std::string console = fuzz::console_capture_end();
+  std::string console = console_sink_end();
 
   fuzz::check_console(console, {});
   fuzz::check_report_lines(console, {reinterpret_cast<const char*>(data), size}, false);

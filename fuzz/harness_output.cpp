@@ -8,20 +8,8 @@ namespace fuzz {
 
 namespace {
 
-bool starts_with(std::string_view text, std::string_view head) {
-  return text.size() >= head.size() && text.compare(0, head.size(), head) == 0;
-}
-
-bool all_digits(std::string_view text) {
-  if (text.empty()) return false;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
-}
-
 bool is_printed_int(std::string_view text) {
-  if (starts_with(text, "-")) text.remove_prefix(1);
+  if (text.starts_with("-")) text.remove_prefix(1);
   if (!all_digits(text) || text.size() > 10) return false;
   return text.size() == 1 || text[0] != '0';
 }
@@ -30,9 +18,9 @@ bool is_printed_int(std::string_view text) {
 // that overflowed on the way prints as inf or nan.
 bool is_printed_real(std::string_view text) {
   std::string_view body = text;
-  while (starts_with(body, " ")) body.remove_prefix(1);
+  while (body.starts_with(" ")) body.remove_prefix(1);
   if (body.size() != text.size() && text.size() != 6) return false;
-  if (starts_with(body, "-")) body.remove_prefix(1);
+  if (body.starts_with("-")) body.remove_prefix(1);
   if (body == "inf" || body == "nan") return true;
   std::size_t point = body.find('.');
   if (point == std::string_view::npos || body.size() - point != 6) return false;
@@ -55,9 +43,9 @@ bool split_arguments(std::string_view text, std::vector<std::string_view>& out) 
 void check_terminal(std::string_view line) {
   std::string_view rest = line;
   constexpr std::string_view head = "        terminal(@";
-  if (!starts_with(rest, head)) fail("terminal block holds a line that is no terminal", line);
+  if (!rest.starts_with(head)) fail("terminal block holds a line that is no terminal", line);
   rest.remove_prefix(head.size());
-  if (!starts_with(rest, "Pin,\"") && !starts_with(rest, "Via,\"")) fail("terminal kind word", line);
+  if (!rest.starts_with("Pin,\"") && !rest.starts_with("Via,\"")) fail("terminal kind word", line);
   rest.remove_prefix(5);
   // The name: a double quote or a backslash inside it stands behind a backslash.
   std::size_t i = 0;
@@ -81,7 +69,7 @@ void check_terminal(std::string_view line) {
 
 void check_artwork_layer(std::string_view line) {
   constexpr std::string_view head = "        artwork_layer(\"artwork_";
-  if (!starts_with(line, head)) fail("artwork layer block holds a line that is no artwork_layer", line);
+  if (!line.starts_with(head)) fail("artwork layer block holds a line that is no artwork_layer", line);
   std::string_view rest = line.substr(head.size());
   std::size_t quote = rest.find("\",");
   if (quote == std::string_view::npos || !is_printed_int(rest.substr(0, quote))) {
@@ -109,8 +97,8 @@ void check_artwork_terminal_file(std::string_view text) {
   if (lines.size() < 10 + 10) fail("output shorter than its frame", text);
   for (std::size_t i = 0; i < 10; ++i) {
     bool ok = i < 4 ? lines[i] == fixed[i]
-              : i < 7 ? starts_with(lines[i], "//    ")
-              : i == 8 ? starts_with(lines[i], "//  Date Created: ")
+              : i < 7 ? lines[i].starts_with("//    ")
+              : i == 8 ? lines[i].starts_with("//  Date Created: ")
                        : lines[i] == "//";
     if (!ok) fail("output header line out of form", lines[i]);
   }

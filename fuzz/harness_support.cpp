@@ -16,22 +16,7 @@ namespace fuzz {
 
 namespace {
 
-int console_fd = -1;        // the scratch file standard output goes to while captured
-int saved_stdout_fd = -1;   // the real standard output
-
 constexpr std::size_t console_line_limit = 1281;
-
-bool starts_with(std::string_view text, std::string_view head) {
-  return text.size() >= head.size() && text.compare(0, head.size(), head) == 0;
-}
-
-bool all_digits(std::string_view text) {
-  if (text.empty()) return false;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
-}
 
 std::vector<std::string_view> split_lines(std::string_view text) {
   std::vector<std::string_view> lines;
@@ -49,7 +34,7 @@ std::vector<std::string_view> split_lines(std::string_view text) {
 // not echoed, so whatever is printed next goes on behind the prompt.
 std::string_view strip_prompts(std::string_view line, bool& stripped) {
   stripped = false;
-  while (starts_with(line, "#   Enter ")) {
+  while (line.starts_with("#   Enter ")) {
     std::size_t open = line.find(" operand <");
     if (open == std::string_view::npos) break;
     std::size_t close = line.find(">: ", open);
@@ -61,7 +46,7 @@ std::string_view strip_prompts(std::string_view line, bool& stripped) {
 }
 
 bool is_line_report(std::string_view line) {
-  if (!starts_with(line, "# ! (")) return false;
+  if (!line.starts_with("# ! (")) return false;
   std::size_t close = line.find(") ", 5);
   return close != std::string_view::npos && close >= 11 && all_digits(line.substr(5, close - 5));
 }
@@ -73,11 +58,11 @@ constexpr std::size_t caret_cut = std::string_view::npos - 1;
 // The caret column of a caret line, caret_cut for a caret line cut before its caret (the caret
 // line is cut as its line is), or npos if the line is none.
 std::size_t caret_column(std::string_view line) {
-  if (starts_with(line, "# ! ") && line.size() == console_line_limit &&
+  if (line.starts_with("# ! ") && line.size() == console_line_limit &&
       line.find_first_not_of(' ', 4) == std::string_view::npos) {
     return caret_cut;
   }
-  if (!starts_with(line, "# ! ") || line.size() < 4 + 9 + 1 || line.back() != '^') {
+  if (!line.starts_with("# ! ") || line.size() < 4 + 9 + 1 || line.back() != '^') {
     return std::string_view::npos;
   }
   std::string_view blanks = line.substr(4, line.size() - 5);
@@ -88,7 +73,7 @@ std::size_t caret_column(std::string_view line) {
 void check_error_line(std::string_view line) {
   if (line.size() >= console_line_limit) return;  // cut by the writer or the message buffer
   std::string_view text = line.substr(4);
-  if (!starts_with(text, "Error: ") || text.back() != '!') fail("error line out of form", line);
+  if (!text.starts_with("Error: ") || text.back() != '!') fail("error line out of form", line);
 }
 
 // A line report is followed by its caret line (neutral fields) or directly by its message.
@@ -107,7 +92,7 @@ void check_report_sequence(const std::vector<std::string_view>& lines, std::size
       ++next;
     }
   }
-  if (next >= lines.size() || !starts_with(lines[next], "# ! Error: ")) {
+  if (next >= lines.size() || !lines[next].starts_with("# ! Error: ")) {
     fail("line report without its message", report);
   }
 }
@@ -169,37 +154,12 @@ std::string read_file(const std::string& path) {
   return text;
 }
 
-void console_capture_begin() {
-  std::fflush(stdout);
-  if (console_fd < 0) {
-    std::string path = scratch_path("console");
-    console_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
-    saved_stdout_fd = ::dup(1);
-    if (console_fd < 0 || saved_stdout_fd < 0) {
-      std::perror("console capture");
-      std::abort();
-    }
+bool all_digits(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
   }
-  if (::ftruncate(console_fd, 0) != 0 || ::lseek(console_fd, 0, SEEK_SET) != 0 ||
-      ::dup2(console_fd, 1) != 1) {
-    std::perror("console capture");
-    std::abort();
-  }
-  std::clearerr(stdout);
-}
-
-std::string console_capture_end() {
-  std::fflush(stdout);
-  std::string text;
-  char block[65536];
-  off_t offset = 0;
-  ssize_t got;
-  while ((got = ::pread(console_fd, block, sizeof block, offset)) > 0) {
-    text.append(block, static_cast<std::size_t>(got));
-    offset += got;
-  }
-  ::dup2(saved_stdout_fd, 1);
-  return text;
+  return true;
 }
 
 void fail(std::string_view what, std::string_view detail) {
@@ -223,18 +183,18 @@ void check_console(std::string_view console, const console_rules& rules) {
     bool prompted = false;
     std::string_view line = rules.prompts ? strip_prompts(lines[i], prompted) : lines[i];
     if (line.empty() && prompted) continue;  // the line feed after a prompt that got no reply
-    if (rules.echo_line && !echo_seen && starts_with(line, "quorbel: ")) {
+    if (rules.echo_line && !echo_seen && line.starts_with("quorbel: ")) {
       echo_seen = true;
       continue;
     }
-    if (!starts_with(line, "#   ") && !starts_with(line, "# ! ")) fail("console line without prefix", line);
+    if (!line.starts_with("#   ") && !line.starts_with("# ! ")) fail("console line without prefix", line);
     // The shell's conversion errors are formatted in the message buffer, which cuts them at 1281
     // characters, and printed whole behind their prefix rather than through a writer.
-    bool printed_whole = starts_with(line, "# ! Error: Operand value") || starts_with(line, "# ! Error: Argument value");
+    bool printed_whole = line.starts_with("# ! Error: Operand value") || line.starts_with("# ! Error: Argument value");
     if (line.size() > console_line_limit + (printed_whole ? 4 : 0)) {
       fail("console line longer than 1281 characters", line);
     }
-    if (!starts_with(line, "# ! ")) continue;
+    if (!line.starts_with("# ! ")) continue;
     if (is_line_report(line)) {
       lines[i] = line;
       check_report_sequence(lines, i);
@@ -280,7 +240,7 @@ void check_report_lines(std::string_view console, std::string_view file, bool or
 }
 
 void check_first_line(std::string_view console, std::string_view line) {
-  if (!starts_with(console, line) || console.size() == line.size() || console[line.size()] != '\n') {
+  if (!console.starts_with(line) || console.size() == line.size() || console[line.size()] != '\n') {
     fail("the console does not begin with its first line", std::string(line) + "\n---\n" +
                                                               std::string(console.substr(0, 2000)));
   }

@@ -1,5 +1,5 @@
 // What every fuzz harness shares: a private scratch folder for the files it hands the program,
-// the capture of standard output, the checks of the invariants that hold whatever the input
+// the console sink of the tests (support/console_sink.h), the checks of the invariants that hold whatever the input
 // (console lines, line reports, the artwork terminal file's shape), and the release of what the
 // readers built, so that millions of runs in one process do not pile up memory.
 #pragma once
@@ -13,6 +13,7 @@
 #include "neutral/design.h"
 #include "rules/artwork_layer.h"
 #include "rules/physical_layer.h"
+#include "support/console_sink.h"
 
 namespace fuzz {
 
@@ -24,11 +25,6 @@ std::string scratch_path(std::string_view name);
 void write_file(const std::string& path, std::string_view data);
 /// The whole content of a file; empty if it cannot be read.
 std::string read_file(const std::string& path);
-
-/// Sends standard output into a scratch file from now on (anything printed before is flushed).
-void console_capture_begin();
-/// Ends the capture, gives standard output back and returns what was printed meanwhile.
-std::string console_capture_end();
 
 /// Reports a broken invariant with the offending text on standard error and aborts, so that
 /// libFuzzer keeps the input as a crash.
@@ -56,6 +52,9 @@ void check_first_line(std::string_view console, std::string_view line);
 /// The artwork terminal file has its ten header lines, the statements and braces in their places
 /// and one well-formed terminal or artwork_layer statement per line of its blocks.
 void check_artwork_terminal_file(std::string_view text);
+
+/// Whether the text is one or more decimal digits.
+bool all_digits(std::string_view text);
 
 /// Splits the data at the first `parts - 1` occurrences of the separator; missing parts are empty.
 std::vector<std::string_view> split_parts(std::string_view data, char separator, std::size_t parts);

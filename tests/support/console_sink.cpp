@@ -36,7 +36,10 @@ console_sink& console_sink_get() {
   return sink;
 }
 
-void console_sink_begin(console_sink& sink) {
+}  // namespace
+
+void console_sink_begin() {
+  console_sink& sink = console_sink_get();
   std::fflush(stdout);
   // The file and standard output share one offset: it goes back to the start with the bytes.
   if (::ftruncate(sink.file, 0) != 0 || ::lseek(sink.file, 0, SEEK_SET) != 0 || ::dup2(sink.file, 1) != 1) {
@@ -45,7 +48,8 @@ void console_sink_begin(console_sink& sink) {
   std::clearerr(stdout);
 }
 
-std::string console_sink_end(console_sink& sink) {
+std::string console_sink_end() {
+  console_sink& sink = console_sink_get();
   std::fflush(stdout);
   std::string text;
   char block[65536];
@@ -60,16 +64,13 @@ std::string console_sink_end(console_sink& sink) {
   return text;
 }
 
-}  // namespace
-
 std::string console_output(const std::function<void()>& action) {
-  console_sink& sink = console_sink_get();
-  console_sink_begin(sink);
+  console_sink_begin();
   try {
     action();
   } catch (...) {
-    console_sink_end(sink);
+    console_sink_end();
     throw;
   }
-  return console_sink_end(sink);
+  return console_sink_end();
 }

@@ -6,6 +6,12 @@
 #include <functional>
 #include <string>
 
-/// Everything the action printed on standard output (what was printed before is flushed out
-/// first and not caught). Not for nesting: an action must not catch the console itself.
+/// Sends standard output into the sink from now on; what was printed before is flushed out first
+/// and not caught. A catch is not nested in another.
+void console_sink_begin();
+/// Ends the catch, gives standard output back and returns what was printed meanwhile.
+std::string console_sink_end();
+
+/// Everything the action printed on standard output: console_sink_begin, the action, then
+/// console_sink_end (also when the action throws).
 std::string console_output(const std::function<void()>& action);
