@@ -62,11 +62,21 @@ void check_text(const fs::path& expected_path, const std::string& actual, const 
   EXPECT_TRUE(expected == actual) << label << " differs:\n" << unified_diff(expected, actual, label);
 }
 
-// Copies the scenario's files, all but the expected ones, into the run directory.
+// Copies the files named in the scenario's shared_inputs (paths from the top of the source
+// tree), then the scenario's own files but the expected ones, into the run directory.
 void copy_inputs(const fs::path& scenario, const fs::path& run) {
+  if (fs::exists(scenario / "shared_inputs")) {
+    for (const std::string& shared : text_lines(file_text(scenario / "shared_inputs"))) {
+      if (shared.empty()) continue;
+      const fs::path source = fs::path(QUORBEL_SOURCE_DIR) / shared;
+      if (!fs::exists(source)) ADD_FAILURE() << scenario.filename() << ": shared input " << shared << " is missing";
+      std::error_code error;
+      fs::copy(source, run / source.filename(), error);
+    }
+  }
   for (const fs::directory_entry& entry : fs::directory_iterator(scenario)) {
     std::string name = entry.path().filename().string();
-    if (name.rfind("expected", 0) == 0) continue;
+    if (name.rfind("expected", 0) == 0 || name == "shared_inputs") continue;
     fs::copy(entry.path(), run / name, fs::copy_options::recursive);
   }
 }

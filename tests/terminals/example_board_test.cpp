@@ -1,32 +1,29 @@
-// The example board of examples/board runs as the scenario example_board on copies of its three
-// files; the copies must not drift from the files the README tells users to run.
+// The example board of examples/board is kept there alone: the scenario example_board runs the
+// program on those very files (its shared_inputs names them) and holds no copy of its own that
+// could drift from the files the README tells users to run.
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+#include <vector>
+
+#include "support/program_runner.h"
+#include "support/scratch_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string file_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 TEST(ExampleBoardTest, ScenarioRunsTheExampleFiles) {
   const fs::path source(QUORBEL_SOURCE_DIR);
+  const fs::path scenario = source / "tests" / "scenarios" / "example_board";
+  std::vector<std::string> expected;
   for (const char* name : {"order.rules", "tech.rules", "board.neutral"}) {
-    const fs::path example = source / "examples" / "board" / name;
-    const fs::path copy = source / "tests" / "scenarios" / "example_board" / name;
-    ASSERT_TRUE(fs::exists(example)) << example;
-    ASSERT_TRUE(fs::exists(copy)) << copy;
-    EXPECT_EQ(file_bytes(example), file_bytes(copy)) << name;
+    ASSERT_TRUE(fs::exists(source / "examples" / "board" / name)) << name;
+    EXPECT_FALSE(fs::exists(scenario / name)) << "the scenario holds a copy of " << name;
+    expected.push_back(std::string("examples/board/") + name);
   }
+  EXPECT_EQ(text_lines(file_text(scenario / "shared_inputs")), expected);
 }
 
 }  // namespace
