@@ -81,6 +81,8 @@ bool parse_attribute(artwork_order_reader& reader, const token_list& tokens, art
   return true;
 }
 
+std::span<const rule_keyword> artwork_order_keyword_table() { return artwork_order_keywords; }
+
 void read_artwork_order_file(artwork_order_reader& reader, std::string_view path, int16_t mode,
                              artwork_layer_list& list) {
   // Attributes count only inside a stackup's section, so none count before the first one.

@@ -14,9 +14,7 @@ bool rule_file_begin(rule_file_parts parts, std::string_view path, int16_t mode,
   design_file_open(parts.file);
   if (parts.file.stream == nullptr) return false;
   message_notef(note_format, parts.file.path.c_str());
-  keyword_list_init(parts.symbols.keywords);
-  for (const rule_keyword& keyword : keywords) keyword_add(parts.symbols.keywords, keyword.id, keyword.text);
-  rule_symbols_setup(parts.symbols);
+  rule_symbols_setup(parts.symbols, keywords);
   parts.tokens.stream = &parts.file.reader;
   return true;
 }

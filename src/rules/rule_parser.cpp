@@ -56,7 +56,9 @@ std::size_t find_ignoring_case(std::string_view text, std::string_view segment, 
 }
 }  // namespace
 
-void rule_symbols_setup(token_symbol_lists& lists) {
+void rule_symbols_setup(token_symbol_lists& lists, std::span<const rule_keyword> keywords) {
+  keyword_list_init(lists.keywords);
+  for (const rule_keyword& keyword : keywords) keyword_add(lists.keywords, keyword.id, keyword.text);
   punctuation_list_init(lists.punctuation);
   for (const rule_keyword& mark : {rule_keyword{rule_open_bracket, "["}, rule_keyword{rule_close_bracket, "]"},
                                    rule_keyword{rule_semicolon, ";"}, rule_keyword{rule_comma, ","},

@@ -52,9 +52,15 @@ constexpr std::size_t rule_name_limit = 83;
 /// Longest logical layer name or attribute value a handler keeps.
 constexpr std::size_t rule_long_text_limit = 1283;
 
-/// Registers punctuation, words, numbers and comments of the rule files (keywords come first,
-/// from each reader).
-void rule_symbols_setup(token_symbol_lists& lists);
+/// One row of a rule file's keyword table.
+struct rule_keyword {
+  token_id id;
+  std::string_view text;
+};
+
+/// Registers the symbol set of a rule file: the file's own keywords first, in table order, then
+/// the punctuation, words, numbers and comments both files share.
+void rule_symbols_setup(token_symbol_lists& lists, std::span<const rule_keyword> keywords);
 
 /// The token under the cursor is the keyword and "(" follows; the cursor ends past the "(".
 bool begin_arguments(token_cursor& cursor, token_id keyword_id);
@@ -102,12 +108,6 @@ bool read_value_argument(token_cursor& cursor, const char* statement, const char
                          std::string& out, bool* present = nullptr);
 /// An optional "@word" / "@noword" switch setting / clearing the flag; anything else is reported.
 bool read_switch_option(token_cursor& cursor, const char* statement, const char* word, bool& flag);
-
-/// One row of a rule file's keyword table.
-struct rule_keyword {
-  token_id id;
-  std::string_view text;
-};
 
 /// Whether the text matches the pattern, each wildcard standing for any run of characters;
 /// letter case is ignored and each segment is tried at its first occurrence only.

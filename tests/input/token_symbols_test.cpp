@@ -2,49 +2,66 @@
 
 #include <gtest/gtest.h>
 
-#include "rule_symbols_fixture.h"
-
 #include <string>
 #include <string_view>
+
+#include "ground/text.h"
+#include "support/rule_symbol_set.h"
 
 namespace {
 constexpr uint8_t yes = 255;
 constexpr uint8_t no = 0;
 
-/// The definitions the rule files use, with a few keywords of their own.
-struct rule_symbols {
-  token_symbol_lists lists;
-  rule_symbols() { register_rule_symbols(lists); }
-  ~rule_symbols() { token_symbol_lists_free(lists); }
-};
+/// The definitions of the rule files, with the artwork order file's keywords.
+using rule_symbols = rule_symbol_set;
 
 uint32_t keyword_id(const token_symbol_lists& lists, std::string_view text, std::size_t position) {
   const keyword_def* def = keyword_match(lists, text, position);
   return def == nullptr ? 0 : def->id;
 }
 
-TEST(TokenSymbols, AddKeepsTextsLengthsAndOrder) {
+// Where two registered forms could both stand at a place, registration order decides; no form
+// of the rule files' set may be hidden behind an earlier one ("//@" must come before "//"), and
+// each keeps its text and length, so each is found by its own text and ends where it should.
+TEST(TokenSymbols, EveryRuleFormIsFoundByItsOwnText) {
   rule_symbols set;
   const token_symbol_lists& lists = set.lists;
-  EXPECT_EQ(lists.keywords.count, 2);
-  EXPECT_EQ(lists.keywords.head->text, "$$attribute");
-  EXPECT_EQ(lists.keywords.head->length, 11);
-  EXPECT_EQ(lists.keywords.tail->id, 101u);
-  EXPECT_EQ(lists.punctuation.count, 8);
-  EXPECT_EQ(lists.punctuation.head->text, "[");
-  EXPECT_EQ(lists.punctuation.tail->id, 207u);
-  const word_def* words = lists.words.head;
-  EXPECT_EQ(words->first_chars, "$_");
-  EXPECT_EQ(words->rest_chars, "$_.");
-  EXPECT_EQ(lists.words.tail->escape, '\\');
-  EXPECT_EQ(lists.words.tail->delimited, yes);
-  EXPECT_EQ(lists.numbers.head->rest_chars, "-+.Ee");
-  const comment_def* comment = lists.comments.head;
-  EXPECT_EQ(comment->start_length, 3);
-  EXPECT_EQ(comment->end_length, 3);
-  EXPECT_EQ(comment->next->end, "\n");
-  EXPECT_EQ(comment->next->end_length, 1);
-  EXPECT_EQ(lists.comments.tail->id, 501u);
+  ASSERT_GT(lists.keywords.count, 0);
+  for (const keyword_def* def = lists.keywords.head; def != nullptr; def = def->next) {
+    SCOPED_TRACE(def->text);
+    EXPECT_EQ(static_cast<std::size_t>(def->length), def->text.size());
+    EXPECT_EQ(keyword_id(lists, def->text + "(", 0), def->id);
+    EXPECT_EQ(keyword_id(lists, text_upper(def->text) + " ", 0), def->id);
+  }
+  ASSERT_GT(lists.punctuation.count, 0);
+  for (const punctuation_def* def = lists.punctuation.head; def != nullptr; def = def->next) {
+    SCOPED_TRACE(def->text);
+    EXPECT_EQ(static_cast<std::size_t>(def->length), def->text.size());
+    const punctuation_def* found = punctuation_match(lists, def->text + "x", 0);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->id, def->id);
+  }
+  ASSERT_GT(lists.comments.count, 0);
+  for (const comment_def* def = lists.comments.head; def != nullptr; def = def->next) {
+    SCOPED_TRACE(def->start);
+    EXPECT_EQ(static_cast<std::size_t>(def->start_length), def->start.size());
+    EXPECT_EQ(static_cast<std::size_t>(def->end_length), def->end.size());
+    const comment_def* found = comment_start_match(lists, "x" + def->start + " text", 1);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->id, def->id);
+    // The end is found whole where it stands, and not from its first character alone.
+    EXPECT_TRUE(comment_end_match(*def, "text" + def->end, 4));
+    if (def->end.size() > 1) {
+      EXPECT_FALSE(comment_end_match(*def, "text" + def->end.substr(0, 1), 4));
+    }
+  }
+  // Each word form starts a word of its own at its opening characters: the first form that may
+  // start at a character takes it, so no two of them may share one.
+  for (char c : std::string_view("$_@'\"aZ")) {
+    int forms = 0;
+    for (const word_def* def = lists.words.head; def != nullptr; def = def->next) forms += word_def_first(*def, c);
+    EXPECT_EQ(forms, 1) << c;
+  }
 }
 
 TEST(TokenSymbols, FreeEmptiesEveryList) {
@@ -122,7 +139,9 @@ TEST(TokenSymbols, KeywordNeedsSpaceEndOrPunctuationAfterIt) {
       {"$$attribute\xE9", 0, 0}, // a byte above 127 is not white space
       {"$$attribut", 0, 0},      // the text is shorter than the keyword
       {"x$$attribute(", 0, 0},
-      {"$$define_physical_layer(", 0, 101},
+      {"$$create_board(", 0, 101},
+      {"$$create_stackup(", 0, 107},
+      {"$$define_physical_layer(", 0, 0},  // the tech file's keyword is none of this file's
   };
   for (const auto& c : cases) {
     EXPECT_EQ(keyword_id(set.lists, c.text, c.position), c.id) << c.text;

@@ -6,19 +6,21 @@
 #include <string>
 #include <string_view>
 
-#include "rule_symbols_fixture.h"
 #include "support/console_sink.h"
 #include "support/expected_reports.h"
+#include "support/rule_symbol_set.h"
 
 namespace {
-constexpr uint32_t semicolon = 202;
+constexpr uint32_t semicolon = rule_semicolon;
 
-/// A tokenizer reading the given bytes from a temporary file.
+/// A tokenizer reading the given bytes from a temporary file with the artwork order file's
+/// symbol set, as that reader registers it.
 struct text_source {
   std::FILE* file = nullptr;
   stream_reader reader;
   tokenizer state;
-  token_symbol_lists lists;
+  rule_symbol_set symbols;
+  const token_symbol_lists& lists = symbols.lists;
 
   explicit text_source(std::string_view input) {
     file = std::tmpfile();
@@ -27,12 +29,10 @@ struct text_source {
     stream_reader_attach(reader, file);
     tokenizer_init(state);
     state.stream = &reader;
-    register_rule_symbols(lists);
   }
   ~text_source() {
     token_list_clear(state.tokens);
     list_free(state.lines);
-    token_symbol_lists_free(lists);
     std::fclose(file);
   }
 };
@@ -97,8 +97,10 @@ TEST(Tokenizer, Statements) {
        "a(1); b(2);\nc;\n",
        "300:a@1|205:(@1|400:1@1|206:)@1|202:;@1\n300:b@1|205:(@1|400:2@1|206:)@1|202:;@1\n300:c@2|202:;@2\n"},
       {"a keyword in another case carries its registered form",
-       "$$ATTRIBUTE($$Define_Physical_Layer);\n",
-       "100:$$attribute@1|205:(@1|101:$$define_physical_layer@1|206:)@1|202:;@1\n"},
+       "$$ATTRIBUTE($$Create_Stackup);\n",
+       "100:$$attribute@1|205:(@1|107:$$create_stackup@1|206:)@1|202:;@1\n"},
+      {"a keyword of the other rule file is a name here", "$$define_physical_layer(1);\n",
+       "300:$$define_physical_layer@1|205:(@1|400:1@1|206:)@1|202:;@1\n"},
       {"a keyword followed by a letter, digit, point or quote is a name",
        "$$attributes $$attribute1 $$attribute.x $$attribute'q';\n",
        "300:$$attributes@1|300:$$attribute1@1|300:$$attribute.x@1|300:$$attribute@1|302:'q'@1|202:;@1\n"},
@@ -198,6 +200,31 @@ TEST(Tokenizer, UnrecognisedCharacters) {
        "# ! (000001) a%;\n"
        "# !           ^\n"
        "# ! Error: Unrecognized character % [From Tokenizer]!\n"},
+  };
+  for (const token_case& c : cases) check(c);
+}
+
+// Where two forms of the rule files' symbol set could both take a piece of text, the set as the
+// readers register it decides which one does.
+TEST(RuleSymbols, DecideWhichFormTakesTheText) {
+  const token_case cases[] = {
+      {"//@ is registered before //: the marked comment runs to @// over ';' and lines",
+       "a //@ b;\n c //; @// d;\n", "300:a@1|300:d@2|202:;@2\n"},
+      {"// without @ runs to the end of its line only", "a // @// b;\nc;\n", "300:a@1|300:c@2|202:;@2\n"},
+      {"@ starts a switch, never a name, and a switch takes no '.'", "@x.y @ x@y;\n",
+       "301:@x@1|400:.@1|300:y@1|301:@@1|300:x@1|301:@y@1|202:;@1\n"},
+      {"$ and _ start a name; a name takes '.', digits and '$'", "$a _b c.d9$;\n",
+       "300:$a@1|300:_b@1|300:c.d9$@1|202:;@1\n"},
+      {"a digit, '.', '-' or '+' starts a number, never a name", "9a .b -c +d;\n",
+       "400:9@1|300:a@1|400:.@1|300:b@1|400:-@1|300:c@1|400:+@1|300:d@1|202:;@1\n"},
+      {"E after a digit goes on the number, a letter first makes a name", "5E5 E5;\n",
+       "400:5E5@1|300:E5@1|202:;@1\n"},
+      {"the backslash escapes in double quotes only", "\"a\\\"b\" 'c\\' d;\n",
+       "303:\"a\"b\"@1|302:'c\\'@1|300:d@1|202:;@1\n"},
+      {"each mark is punctuation of its own id", "[](),;*:\n", "200:[@1|201:]@1|205:(@1|206:)@1|203:,@1|202:;@1\n"
+       "204:*@1|207::@1 <eof>\n"},
+      {"a keyword only where a blank, the end or punctuation follows it", "$$create_stackup $$create_stackup2;\n",
+       "107:$$create_stackup@1|300:$$create_stackup2@1|202:;@1\n"},
   };
   for (const token_case& c : cases) check(c);
 }

@@ -313,34 +313,4 @@ TEST(RuleWildcard, FirstOccurrenceWithoutBacktracking) {
   }
 }
 
-TEST(RuleSymbols, RegisteredInTheOrderThatDecidesMatches) {
-  token_symbol_lists lists;
-  token_symbol_lists_init(lists);
-  rule_symbols_setup(lists);
-  std::string punctuation;
-  for (const punctuation_def* def = lists.punctuation.head; def != nullptr; def = def->next) {
-    punctuation += std::to_string(def->id) + def->text + " ";
-  }
-  EXPECT_EQ(punctuation, "200[ 201] 202; 203, 204* 205( 206) 207: ");
-  std::string words;
-  for (const word_def* def = lists.words.head; def != nullptr; def = def->next) {
-    words += std::to_string(def->id) + (def->delimited ? "d" : "s") + std::to_string(int{def->escape}) +
-             std::to_string(def->first_digits) + std::to_string(def->first_alpha) + def->first_chars +
-             std::to_string(def->rest_digits) + std::to_string(def->rest_alpha) + def->rest_chars + " ";
-  }
-  EXPECT_EQ(words, "300s00255$_255255$_. 301s000@255255$_ 302d000'00' 303d9200\"00\" ");
-  ASSERT_EQ(lists.numbers.count, 1);
-  const number_def& number = *lists.numbers.head;
-  EXPECT_EQ(std::to_string(number.id) + std::to_string(number.first_digits) + number.first_chars +
-                std::to_string(number.rest_digits) + number.rest_chars,
-            "400255-+.255-+.Ee");
-  std::string comments;
-  for (const comment_def* def = lists.comments.head; def != nullptr; def = def->next) {
-    comments += std::to_string(def->id) + def->start + "|" + def->end + " ";
-  }
-  EXPECT_EQ(comments, "502//@|@// 500//|\n 501/*|*/ ");
-  EXPECT_EQ(lists.keywords.count, 0);
-  token_symbol_lists_free(lists);
-}
-
 }  // namespace

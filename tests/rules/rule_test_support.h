@@ -13,11 +13,13 @@
 #include "rules/rule_parser.h"
 #include "support/console_sink.h"
 #include "support/expected_reports.h"
+#include "support/rule_symbol_set.h"
 #include "support/scratch_files.h"
 
-/// A statement built by hand: tokens separated by single blanks, all on one source line.
-/// "[];,*():" are punctuation, "$$..." the keyword 100, "@..." a switch, quotes strings, a digit
-/// or "-+." a number, anything else a name. More tokens may follow on a later line.
+/// A statement built by hand: tokens separated by single blanks, all on one source line. A
+/// "$$..." word is the keyword rule_first_keyword; any other token takes the id the rule files'
+/// symbol set gives it: a whole punctuation mark, else the word or number form its first
+/// character starts, else a name.
 struct hand_statement {
   source_line line;
   source_line later_line;
@@ -39,22 +41,25 @@ struct hand_statement {
     later_line.line_number = line_number;
     add_words(words, later_line);
   }
-  /// Appends one token of the given text, its id found from its first character.
+  /// Appends one token of the given text, its id found as described above.
   void add(std::string_view text) { add(id_of(text), text); }
   void add(token_id id, std::string_view text) { token_list_append(tokens, id, text, line); }
   token_cursor first() const { return {&tokens, 0}; }
 
  private:
   static token_id id_of(std::string_view text) {
-    static constexpr std::string_view marks = "[];,*():";
-    static constexpr token_id mark_ids[] = {200, 201, 202, 203, 204, 205, 206, 207};
-    char c = text.empty() ? '\0' : text[0];
-    if (text.size() == 1 && marks.find(c) != std::string_view::npos) return mark_ids[marks.find(c)];
+    static const rule_symbol_set symbols;
+    const token_symbol_lists& lists = symbols.lists;
     if (text.substr(0, 2) == "$$") return rule_first_keyword;
-    if (c == '@') return rule_switch;
-    if (c == '\'') return rule_single_quoted;
-    if (c == '"') return rule_double_quoted;
-    if (char_is_digit(c) || c == '-' || c == '+' || c == '.') return rule_number;
+    const punctuation_def* mark = punctuation_match(lists, text, 0);
+    if (mark != nullptr && static_cast<std::size_t>(mark->length) == text.size()) return mark->id;
+    if (text.empty()) return rule_name;
+    for (const word_def* def = lists.words.head; def != nullptr; def = def->next) {
+      if (word_def_first(*def, text[0])) return def->id;
+    }
+    for (const number_def* def = lists.numbers.head; def != nullptr; def = def->next) {
+      if (number_def_first(*def, text[0])) return def->id;
+    }
     return rule_name;
   }
   void add_words(std::string_view words, const source_line& on) {
