@@ -3,6 +3,7 @@
 // change nothing, in any order of components, nets, pins and vias.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,13 +19,31 @@ using namespace design_builder;
 
 bool pad_type_is_known(int16_t type) { return type >= pad_pin_thru && type <= pad_via_bur; }
 
-/// The terminals as a walk that looks everything up again for each pin and via writes them.
-std::string plain_terminals(neutral_design& design) {
+/// What the writers must give: the terminals and the console.
+struct walk_result {
+  std::string terminals;
+  std::string console;
+};
+
+/// The report of a pad of unknown kind, the first time a pin or via uses it.
+void report_unknown_once(const pad& entry, std::vector<const pad*>& reported, std::string& console) {
+  if (std::find(reported.begin(), reported.end(), &entry) != reported.end()) return;
+  reported.push_back(&entry);
+  console += "# ! Error: Pad " + entry.name + " has an unknown category or technology: its terminals are not "
+             "written [From Write Artwork Terminal File]!\n";
+}
+
+/// The terminals as a walk that looks everything up again for each pin and via writes them, and
+/// the reports of the pads of unknown kind it meets, each once, in the order it meets them.
+walk_result plain_terminals(neutral_design& design) {
   captured_output output;
+  walk_result result;
+  std::vector<const pad*> reported;
   for (const comp* part = design.comps.head; part != nullptr; part = part->next) {
     if (!part->placed) continue;
     for (const comp_pin* pin = part->pins.head; pin != nullptr; pin = pin->next) {
       const pad* entry = find_pad(design, pin->pad_name);
+      if (entry != nullptr && !pad_type_is_known(entry->pad_type)) report_unknown_once(*entry, reported, result.console);
       if (entry == nullptr || !pad_type_is_known(entry->pad_type)) continue;
       bool far = pin->side == 2;
       bool near = pin->side == 1;
@@ -38,6 +57,7 @@ std::string plain_terminals(neutral_design& design) {
   for (const net* wire = design.nets.head; wire != nullptr; wire = wire->next) {
     for (const net_via* via = wire->vias.head; via != nullptr; via = via->next) {
       const pad* entry = find_pad(design, via->pad_name);
+      if (entry != nullptr && !pad_type_is_known(entry->pad_type)) report_unknown_once(*entry, reported, result.console);
       if (entry == nullptr || !pad_type_is_known(entry->pad_type)) continue;
       point min, max;
       bool first_shape = true;
@@ -46,7 +66,8 @@ std::string plain_terminals(neutral_design& design) {
                      via->from_layer, via->to_layer);
     }
   }
-  return output.text();
+  result.terminals = output.text();
+  return result;
 }
 
 }  // namespace
@@ -104,16 +125,16 @@ TEST(TerminalWalk, WritersAgreeWithAPlainWalk) {
     resolve_pad_layers(*design, layers);
     compute_pad_extents(*design, layers);
 
-    std::string expected = plain_terminals(*design);
+    walk_result expected = plain_terminals(*design);
     captured_output output;
     std::string console = console_output([&] {
       write_pin_terminals(output.file, *design, "  ");
       write_via_terminals(output.file, *design, "  ");
     });
-    EXPECT_EQ(output.text(), expected) << "seed " << seed;
-    // Every pad of no type that a pin or via uses is reported once.
-    EXPECT_EQ(console.find("Error: Pad PAD0 has an unknown category or technology"), console.rfind("Error: Pad PAD0 "))
-        << console;
+    EXPECT_EQ(output.text(), expected.terminals) << "seed " << seed;
+    // Every pad of no type that a pin or via uses is reported once, when it is first met.
+    EXPECT_NE(expected.console, "") << "seed " << seed;
+    EXPECT_EQ(console, expected.console) << "seed " << seed;
     neutral_design_free(design);
     for (physical_layer* layer = layers.head; layer != nullptr; layer = layer->next) {
       string_list_free(layer->logical_names);
