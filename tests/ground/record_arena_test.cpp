@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "neutral/design.h"
@@ -31,7 +32,9 @@ template <>
 inline constexpr bool record_in_arena<large_record> = true;
 
 TEST(RecordArena, RecordsAreFreshSeparateAndAligned) {
-  // Enough records to fill many blocks: every one keeps what was written into it.
+  // Enough records to fill many blocks: every one keeps what was written into it. Odd pins hold
+  // a name too long for the bytes of its field, which then points to a block of its own.
+  const std::string long_name(37, 'n');
   record_arena arena;
   std::vector<comp_pin*> pins;
   for (int32_t i = 0; i < 200000; ++i) {
@@ -40,7 +43,7 @@ TEST(RecordArena, RecordsAreFreshSeparateAndAligned) {
     EXPECT_EQ(pin->first_value, -1);  // value-initialised
     EXPECT_EQ(pin->next, nullptr);
     pin->rotation = i;
-    pin->name.assign(i % 2 == 0 ? "1" : "a name longer than fifteen characters");
+    pin->name.assign(i % 2 == 0 ? std::string("1") : long_name);
     pins.push_back(pin);
   }
   large_record* large = record_arena_new<large_record>(arena);
@@ -51,7 +54,7 @@ TEST(RecordArena, RecordsAreFreshSeparateAndAligned) {
   after->rotation = -5;
   for (int32_t i = 0; i < 200000; ++i) {
     ASSERT_EQ(pins[static_cast<std::size_t>(i)]->rotation, i);
-    ASSERT_EQ(pins[static_cast<std::size_t>(i)]->name.size(), i % 2 == 0 ? 1u : 37u);
+    ASSERT_EQ(pins[static_cast<std::size_t>(i)]->name.view(), i % 2 == 0 ? std::string("1") : long_name);
   }
   EXPECT_EQ(after->rotation, -5);
   for (comp_pin* pin : pins) record_delete(pin);
