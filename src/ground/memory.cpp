@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <new>
 
 #include "ground/pending_file.h"
@@ -31,12 +30,3 @@ void memory_exhausted() {
 }
 
 void memory_control_init() { std::set_new_handler(memory_exhausted); }
-
-void* memory_alloc(uint32_t size) {
-  void* block = std::malloc(size == 0 ? 1 : size);
-  if (block == nullptr) memory_exhausted();
-  return block;
-}
-
-void memory_free(void* block) { std::free(block); }
-

@@ -15,12 +15,6 @@
 /// Installs memory_exhausted as the handler of failed `new` (standard containers included).
 void memory_control_init();
 
-/// Returns an uninitialised block of at least `size` bytes; never returns null.
-void* memory_alloc(uint32_t size);
-
-/// Releases a block from memory_alloc; releasing null does nothing.
-void memory_free(void* block);
-
 /// True for a record type whose records live in a record arena (ground/record_arena.h): they
 /// are made by record_arena_new and their lives end with their arena's owner, never through
 /// record_new and record_delete. Specialised to true after the record's definition.
@@ -53,6 +47,3 @@ inline void string_field_set(std::string_view text, string_field& field) { field
 
 /// Gives a fresh field the empty text.
 inline void string_field_empty(string_field& field) { field.clear(); }
-
-/// Releases the field's text; the field then holds nothing.
-inline void string_field_free(string_field& field) { string_field().swap(field); }
