@@ -1,6 +1,7 @@
 #include "terminals/terminal_generation.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -16,25 +17,13 @@ namespace {
 /// ("%6.5lf" of the largest double), two integers, separators and the closing ")\n".
 constexpr std::size_t terminal_numbers_size =
     6 * (number_format_fixed5_size + 1) + 2 * (number_format_int_size + 1) + 2;
-/// Room for a whole terminal statement whose indentation and name are of a common length.
-constexpr std::size_t terminal_head_size = 512;
+/// Room for a terminal statement up to its numbers: the indentation, "terminal(", the kind word,
+/// the name with every character escaped, its quotes and the two commas around it.
+constexpr std::size_t terminal_head_size = terminal_indent_limit + 9 + 4 + 2 * terminal_name_limit + 4;
 constexpr std::size_t terminal_text_size = terminal_head_size + terminal_numbers_size;
 
 void put_text(std::FILE* stream, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stream);
-}
-
-/// Writes the name with a backslash before every double quote and backslash, so that the
-/// quoted name stays one well-formed string.
-void put_escaped_name(std::FILE* stream, std::string_view name) {
-  std::size_t start = 0;
-  for (std::size_t at = name.find_first_of("\"\\"); at != std::string_view::npos;
-       at = name.find_first_of("\"\\", at + 1)) {
-    put_text(stream, name.substr(start, at - start));
-    std::fputc('\\', stream);
-    start = at;
-  }
-  put_text(stream, name.substr(start));
 }
 
 char* append_text(char* at, std::string_view text) {
@@ -42,21 +31,14 @@ char* append_text(char* at, std::string_view text) {
   return at + text.size();
 }
 
-/// As put_escaped_name, into a buffer with room for twice the name.
+/// Writes the name with a backslash before every double quote and backslash, so that the
+/// quoted name stays one well-formed string, into a buffer with room for twice the name.
 char* append_escaped_name(char* at, std::string_view name) {
   for (char c : name) {
     if (c == '"' || c == '\\') *at++ = '\\';
     *at++ = c;
   }
   return at;
-}
-
-/// True if the statement up to its numbers fits terminal_head_size, even with every character
-/// of the name escaped.
-bool terminal_head_fits(std::string_view indent, std::string_view name) {
-  constexpr std::size_t fixed_parts = 32;  // "terminal(", the kind, the quotes and commas
-  return indent.size() < terminal_head_size - fixed_parts &&
-         name.size() < (terminal_head_size - fixed_parts - indent.size()) / 2;
 }
 
 /// One side's extent of a pin pad: the shapes on the layers from `from_name` to `to_name`.
@@ -109,26 +91,15 @@ void write_placed_terminal(design_file& output, terminal_block& block, std::stri
   }
   // The statement is byte for byte
   // "%sterminal(%s,\"%s\",%6.5lf,%6.5lf,%6.5lf,%6.5lf,%6.5lf,%6.5lf,%d,%d)\n".
+  assert(indent.size() <= terminal_indent_limit && name.size() <= terminal_name_limit);
   if (block.capacity - block.used < terminal_text_size) terminal_block_flush(output, block);
   char* at = block.bytes.get() + block.used;
-  if (!terminal_head_fits(indent, name)) {
-    // A very long name or indentation goes to the stream directly, ahead of the numbers.
-    terminal_block_flush(output, block);
-    at = block.bytes.get();
-    put_text(output.stream, indent);
-    put_text(output.stream, "terminal(");
-    put_text(output.stream, kind);
-    put_text(output.stream, ",\"");
-    put_escaped_name(output.stream, name);
-    put_text(output.stream, "\",");
-  } else {
-    at = append_text(at, indent);
-    at = append_text(at, "terminal(");
-    at = append_text(at, kind);
-    at = append_text(at, ",\"");
-    at = append_escaped_name(at, name);
-    at = append_text(at, "\",");
-  }
+  at = append_text(at, indent);
+  at = append_text(at, "terminal(");
+  at = append_text(at, kind);
+  at = append_text(at, ",\"");
+  at = append_escaped_name(at, name);
+  at = append_text(at, "\",");
   const double reals[] = {location.x, location.y, min.x, min.y, max.x, max.y};
   for (double value : reals) {
     at = number_format_fixed5(at, value);

@@ -2,12 +2,19 @@
 // of a placed component and per via, written the moment it is computed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "input/design_file.h"
 #include "neutral/design.h"
 #include "rules/physical_layer.h"
+
+/// Longest name of a terminal: the neutral reader keeps pin names of at most 83 characters (a via
+/// terminal has none), so every statement fits the writers' block whole.
+constexpr std::size_t terminal_name_limit = 83;
+/// Longest indentation of a terminal statement (the artwork terminal file writes them 8 deep).
+constexpr std::size_t terminal_indent_limit = 32;
 
 /// Gives every pad its four side layer numbers and every pad shape its layer number.
 void resolve_pad_layers(neutral_design& design, const physical_layer_list& layers);
@@ -21,6 +28,8 @@ extent shape_extent(const pad_shape& shape);
 void collect_shape_extents(const pad_shape* first, int32_t first_layer, int32_t last_layer,
                            bool& first_shape, point& min, point& max);
 
+/// The writers below take names of at most terminal_name_limit characters and an indentation of
+/// at most terminal_indent_limit.
 /// Writes one terminal for every pin of every placed component, pins in file order.
 void write_pin_terminals(design_file& output, neutral_design& design, std::string_view indent);
 /// Writes one terminal for every via of every net, vias in file order.

@@ -269,4 +269,26 @@ TEST_F(TerminalGenerationTest, StatementMatchesTheWholeFormatForExtremeValues) {
   }
 }
 
+// The neutral reader keeps pin names of at most terminal_name_limit characters: the longest of
+// them, every character escaped, at the deepest indentation and with the longest numbers, is
+// the longest statement the writers ever put together, and it is written whole.
+TEST_F(TerminalGenerationTest, TheLongestStatementIsWrittenWhole) {
+  const std::string indent(terminal_indent_limit, ' ');
+  const double x = -1.7976931348623157e308;
+  const int32_t layer = -2147483647 - 1;
+  for (const char* fill : {"\"", "\\", "n"}) {
+    std::string name;
+    for (std::size_t i = 0; i < terminal_name_limit; ++i) name += fill;
+    std::string escaped;
+    for (char c : name) escaped += (c == '"' || c == '\\') ? std::string("\\") + c : std::string(1, c);
+    captured_output output;
+    write_terminal(output.file, indent, pad_pin_blind, name, {x, x}, 0, 1, {0, 0}, {0, 0}, layer, layer);
+    static char expected[8192];
+    std::snprintf(expected, sizeof expected,
+                  "%sterminal(%s,\"%s\",%6.5lf,%6.5lf,%6.5lf,%6.5lf,%6.5lf,%6.5lf,%d,%d)\n", indent.c_str(),
+                  "@Pin", escaped.c_str(), x, x, x, x, x, x, layer, layer);
+    EXPECT_EQ(output.text(), expected) << fill;
+  }
+}
+
 }  // namespace
