@@ -4,8 +4,10 @@
 #include <string>
 
 #include "ground/message.h"
-#include "terminals/terminal_generation.h"
+#include "ground/number_format.h"
 #include "ground/string_list.h"
+#include "terminals/statement_text.h"
+#include "terminals/terminal_generation.h"
 
 namespace {
 
@@ -42,41 +44,72 @@ void write_header(std::FILE* stream) {
   std::fputs("//\n", stream);
 }
 
+/// Room for one statement line of the frame: a short indentation, a keyword and its few
+/// arguments (the longest is an artwork_layer statement).
+constexpr std::size_t frame_line_size = 128;
+
+void put_line(std::FILE* stream, const char* line, const char* end) {
+  std::fwrite(line, 1, static_cast<std::size_t>(end - line), stream);
+}
+
+/// Writes "<indent><keyword>(<argument>)".
+void write_statement(std::FILE* stream, std::string_view indent, std::string_view keyword,
+                     std::string_view argument = {}) {
+  char line[frame_line_size];
+  char* at = statement_text_open(line, indent, keyword);
+  at = statement_text_append(at, argument);
+  put_line(stream, line, statement_text_close(at));
+}
+
+/// Writes a brace line of the block under a statement of the indentation.
+void write_brace(std::FILE* stream, std::string_view indent, char brace) {
+  char line[frame_line_size];
+  put_line(stream, line, statement_text_brace(line, indent, brace));
+}
+
+/// Writes artwork_layer("artwork_<number>",<physical index>).
+void write_artwork_layer(std::FILE* stream, std::string_view indent, const artwork_layer& layer) {
+  char name[8 + number_format_int_size];
+  char* name_end = number_format_int(statement_text_append(name, "artwork_"), layer.number);
+  char line[frame_line_size];
+  char* at = statement_text_open(line, indent, "artwork_layer");
+  at = statement_text_quoted(at, std::string_view(name, static_cast<std::size_t>(name_end - name)));
+  *at++ = ',';
+  at = number_format_int(at, layer.physical_index);
+  put_line(stream, line, statement_text_close(at));
+}
+
 void write_artwork_layers(std::FILE* stream, const std::string& indent,
                           const artwork_layer_list& layers) {
-  std::fprintf(stream, "%sartwork_layers()\n", indent.c_str());
-  std::fprintf(stream, "%s  {\n", indent.c_str());
+  write_statement(stream, indent, "artwork_layers");
+  write_brace(stream, indent, '{');
   std::string inner = indent + "    ";
   for (const artwork_layer* layer = layers.head; layer != nullptr; layer = layer->next) {
-    if (!artwork_layer_qualifies(*layer)) continue;
-    char name[32];
-    std::snprintf(name, sizeof name, "artwork_%d", layer->number);
-    std::fprintf(stream, "%sartwork_layer(\"%s\",%d)\n", inner.c_str(), name,
-                 layer->physical_index);
+    if (artwork_layer_qualifies(*layer)) write_artwork_layer(stream, inner, *layer);
   }
-  std::fprintf(stream, "%s  }\n", indent.c_str());
+  write_brace(stream, indent, '}');
 }
 
 void write_terminals(design_file& output, const std::string& indent, neutral_design& design) {
-  std::fprintf(output.stream, "%sterminals()\n", indent.c_str());
-  std::fprintf(output.stream, "%s  {\n", indent.c_str());
+  write_statement(output.stream, indent, "terminals");
+  write_brace(output.stream, indent, '{');
   std::string inner = indent + "    ";
   write_pin_terminals(output, design, inner);
   write_via_terminals(output, design, inner);
-  std::fprintf(output.stream, "%s  }\n", indent.c_str());
+  write_brace(output.stream, indent, '}');
 }
 
 /// The artwork_database statement and its block, with the indentation of the enclosing level.
 void write_body(design_file& output, const std::string& indent, int16_t units_code,
                 const artwork_layer_list& layers, neutral_design& design) {
   std::FILE* stream = output.stream;
-  std::fprintf(stream, "%sartwork_database()\n", indent.c_str());
-  std::fprintf(stream, "%s  {\n", indent.c_str());
+  write_statement(stream, indent, "artwork_database");
+  write_brace(stream, indent, '{');
   std::string inner = indent + "    ";
-  std::fprintf(stream, "%sdatabase_units(%s)\n", inner.c_str(), units_word(units_code));
+  write_statement(stream, inner, "database_units", units_word(units_code));
   write_artwork_layers(stream, inner, layers);
   write_terminals(output, inner, design);
-  std::fprintf(stream, "%s  }\n", indent.c_str());
+  write_brace(stream, indent, '}');
 }
 
 }  // namespace

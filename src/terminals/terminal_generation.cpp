@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 #include "ground/message.h"
 #include "ground/number_format.h"
 #include "terminals/placement.h"
+#include "terminals/statement_text.h"
 #include "terminals/terminal_walk.h"
 
 namespace {
@@ -18,27 +18,13 @@ namespace {
 constexpr std::size_t terminal_numbers_size =
     6 * (number_format_fixed5_size + 1) + 2 * (number_format_int_size + 1) + 2;
 /// Room for a terminal statement up to its numbers: the indentation, "terminal(", the kind word,
-/// the name with every character escaped, its quotes and the two commas around it.
-constexpr std::size_t terminal_head_size = terminal_indent_limit + 9 + 4 + 2 * terminal_name_limit + 4;
+/// the quoted name with every character escaped, and the two commas around it.
+constexpr std::size_t terminal_head_size =
+    terminal_indent_limit + 9 + 4 + statement_text_quoted_size(terminal_name_limit) + 2;
 constexpr std::size_t terminal_text_size = terminal_head_size + terminal_numbers_size;
 
 void put_text(std::FILE* stream, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stream);
-}
-
-char* append_text(char* at, std::string_view text) {
-  std::memcpy(at, text.data(), text.size());
-  return at + text.size();
-}
-
-/// Writes the name with a backslash before every double quote and backslash, so that the
-/// quoted name stays one well-formed string, into a buffer with room for twice the name.
-char* append_escaped_name(char* at, std::string_view name) {
-  for (char c : name) {
-    if (c == '"' || c == '\\') *at++ = '\\';
-    *at++ = c;
-  }
-  return at;
 }
 
 /// One side's extent of a pin pad: the shapes on the layers from `from_name` to `to_name`.
@@ -94,12 +80,11 @@ void write_placed_terminal(design_file& output, terminal_block& block, std::stri
   assert(indent.size() <= terminal_indent_limit && name.size() <= terminal_name_limit);
   if (block.capacity - block.used < terminal_text_size) terminal_block_flush(output, block);
   char* at = block.bytes.get() + block.used;
-  at = append_text(at, indent);
-  at = append_text(at, "terminal(");
-  at = append_text(at, kind);
-  at = append_text(at, ",\"");
-  at = append_escaped_name(at, name);
-  at = append_text(at, "\",");
+  at = statement_text_open(at, indent, "terminal");
+  at = statement_text_append(at, kind);
+  *at++ = ',';
+  at = statement_text_quoted(at, name);
+  *at++ = ',';
   const double reals[] = {location.x, location.y, min.x, min.y, max.x, max.y};
   for (double value : reals) {
     at = number_format_fixed5(at, value);
@@ -108,8 +93,7 @@ void write_placed_terminal(design_file& output, terminal_block& block, std::stri
   at = number_format_int(at, first_layer);
   *at++ = ',';
   at = number_format_int(at, last_layer);
-  *at++ = ')';
-  *at++ = '\n';
+  at = statement_text_close(at);
   block.used = static_cast<std::size_t>(at - block.bytes.get());
 }
 
