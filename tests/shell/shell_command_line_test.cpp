@@ -271,6 +271,8 @@ TEST(ShellCommandLine, OperandValueConversions) {
       {SHELL_FLOAT, "3.4e38", true, "339999995214436424907732413799364296704.000000", ""},
       {SHELL_FLOAT, "1e39", false, "0.000000",
        "# ! Error: Operand value (1e39) to v must be a floating-point number [From Read Shell Operand]!\n"},
+      // The float limit: from 0x1.ffffffp127 on a real rounds to an infinite float and is
+      // refused; the double just below it rounds to the largest float.
       {SHELL_FLOAT, "0x1.fffffefffffffp127", true, "340282346638528859811704183484516925440.000000", ""},
       {SHELL_FLOAT, "-0x1.fffffefffffffp127", true, "-340282346638528859811704183484516925440.000000", ""},
       {SHELL_FLOAT, "0x1.ffffffp127", false, "0.000000",
