@@ -279,7 +279,9 @@ TEST(NeutralReadValue, FailuresAndTheirCaret) {
       {"blanks after the keyword", "NET   ", value_unlimited, 0, "", 6},
       {"continuation on the last line", "NET A -", value_unlimited, 0, "A", 4},
       {"longest name", "PAD " + std::string(83, 'n'), 83, 1, std::string(83, 'n'), 4},
-      {"name too long", "PAD  " + std::string(84, 'n') + " x", 83, 0, std::string(84, 'n'), 5},
+      // The keyword's field follows the continuation lines to the start of the third line, so the
+      // value is read from three blanks before the name: the caret must go under the name.
+      {"name too long", "PAD -\n -\n   " + std::string(84, 'n') + " x", 83, 0, std::string(84, 'n'), 3},
       {"quotes do not count", "PAD '" + std::string(83, 'n') + "'", 83, 1, std::string(83, 'n'), 4},
   };
   for (const value_case& c : cases) {
