@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 
 #include "rule_test_support.h"
@@ -33,6 +34,17 @@ std::string read_order(const std::string& content, artwork_layer_list& list, std
   std::string console = console_output([&] { read_artwork_order_file(reader, path, open_read_text, list); });
   EXPECT_EQ(reader.file.stream, nullptr);
   return console;
+}
+
+/// Reads each case's content behind `before` and checks the console and the layers read.
+void check_cases(std::span<const order_case> cases, const std::string& before) {
+  for (const order_case& c : cases) {
+    artwork_layer_list list;
+    std::string path;
+    std::string console = read_order(before + c.content, list, path);
+    EXPECT_EQ(console, with_path(note + c.console, path)) << c.label;
+    EXPECT_EQ(dump_artwork_layers(list), c.layers) << c.label;
+  }
 }
 
 TEST(ArtworkOrderFile, SectionsDecideWhichAttributesCount) {
@@ -69,13 +81,7 @@ TEST(ArtworkOrderFile, SectionsDecideWhichAttributesCount) {
       {"an unfinished attribute in the stackup is reported", stackup + "$$attribute(ARTWORK_01_LAYER_DEFINITION, A)",
        "", attribute_report(2, "$$attribute(ARTWORK_01_LAYER_DEFINITION, A)", "ending argument list")},
   };
-  for (const order_case& c : cases) {
-    artwork_layer_list list;
-    std::string path;
-    std::string console = read_order(c.content, list, path);
-    EXPECT_EQ(console, with_path(note + c.console, path)) << c.label;
-    EXPECT_EQ(dump_artwork_layers(list), c.layers) << c.label;
-  }
+  check_cases(cases, "");
 }
 
 TEST(ArtworkOrderFile, LayerNumberAndNames) {
@@ -105,13 +111,7 @@ TEST(ArtworkOrderFile, LayerNumberAndNames) {
        "3 [C] -1\n1 [A] -1\n3 [D] -1\n", ""},
       {"value written as a name", "$$attribute(ARTWORK_08_LAYER_DEFINITION, TOP);\n", "8 [TOP] -1\n", ""},
   };
-  for (const order_case& c : cases) {
-    artwork_layer_list list;
-    std::string path;
-    std::string console = read_order(stackup + c.content, list, path);
-    EXPECT_EQ(console, with_path(note + c.console, path)) << c.label;
-    EXPECT_EQ(dump_artwork_layers(list), c.layers) << c.label;
-  }
+  check_cases(cases, stackup);
 }
 
 TEST(ArtworkOrderFile, StatementChecks) {
@@ -176,13 +176,7 @@ TEST(ArtworkOrderFile, BrokenEndings) {
        "$$attribute(ARTWORK_01_LAYER_DEFINITION, 1);\n$$attribute(ARTWORK_02_LAYER_DEFINITION, B);\n",
        "2 [B] -1\n", attribute_report(2, "$$attribute(ARTWORK_01_LAYER_DEFINITION, 1);", "attribute value argument")},
   };
-  for (const order_case& c : cases) {
-    artwork_layer_list list;
-    std::string path;
-    std::string console = read_order(stackup + c.content, list, path);
-    EXPECT_EQ(console, with_path(note + c.console, path)) << c.label;
-    EXPECT_EQ(dump_artwork_layers(list), c.layers) << c.label;
-  }
+  check_cases(cases, stackup);
 }
 
 TEST(ArtworkOrderFile, MissingFileLeavesTheListEmpty) {
