@@ -9,6 +9,7 @@
 #include "support/console_sink.h"
 #include "support/expected_reports.h"
 #include "support/rule_symbol_set.h"
+#include "support/scratch_files.h"
 
 namespace {
 constexpr uint32_t semicolon = rule_semicolon;
@@ -16,24 +17,20 @@ constexpr uint32_t semicolon = rule_semicolon;
 /// A tokenizer reading the given bytes from a temporary file with the artwork order file's
 /// symbol set, as that reader registers it.
 struct text_source {
-  std::FILE* file = nullptr;
+  text_stream input;
   stream_reader reader;
   tokenizer state;
   rule_symbol_set symbols;
   const token_symbol_lists& lists = symbols.lists;
 
-  explicit text_source(std::string_view input) {
-    file = std::tmpfile();
-    std::fwrite(input.data(), 1, input.size(), file);
-    std::rewind(file);
-    stream_reader_attach(reader, file);
+  explicit text_source(std::string_view text) : input(text) {
+    stream_reader_attach(reader, input.file);
     tokenizer_init(state);
     state.stream = &reader;
   }
   ~text_source() {
     token_list_clear(state.tokens);
     list_free(state.lines);
-    std::fclose(file);
   }
 };
 

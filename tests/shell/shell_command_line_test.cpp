@@ -8,23 +8,12 @@
 
 #include "owned_table.h"
 #include "support/console_sink.h"
+#include "support/scratch_files.h"
 
 namespace {
 
-// A stream that holds the text, as standard input would when its replies are piped in.
-struct reply_stream {
-  std::FILE* file = std::tmpfile();
-  explicit reply_stream(const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), file);
-    std::rewind(file);
-  }
-  ~reply_stream() { std::fclose(file); }
-  std::string rest() {
-    std::string text;
-    for (int c = std::getc(file); c != EOF; c = std::getc(file)) text.push_back(static_cast<char>(c));
-    return text;
-  }
-};
+// The replies to prompts, as standard input holds them when they are piped in.
+using reply_stream = text_stream;
 
 // The program's own table: four file-name operands with their names as defaults.
 void declare_program_table(shell_argument_table& table) {

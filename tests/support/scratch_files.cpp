@@ -32,6 +32,23 @@ std::string write_test_file(std::string_view content, std::string_view prefix, s
   return path.string();
 }
 
+text_stream::text_stream(std::string_view text) : file(std::tmpfile()) {
+  EXPECT_NE(file, nullptr);
+  if (file == nullptr) return;
+  std::fwrite(text.data(), 1, text.size(), file);
+  std::rewind(file);
+}
+
+text_stream::~text_stream() {
+  if (file != nullptr) std::fclose(file);
+}
+
+std::string text_stream::rest() {
+  std::string text;
+  for (int c = std::getc(file); c != EOF; c = std::getc(file)) text.push_back(static_cast<char>(c));
+  return text;
+}
+
 std::string file_text(const std::filesystem::path& path) {
   std::ifstream stream(path, std::ios::binary);
   std::ostringstream text;

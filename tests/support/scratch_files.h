@@ -2,6 +2,7 @@
 // in the test process's own scratch folder, and whole-file reads and writes.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -25,6 +26,18 @@ const std::filesystem::path& scratch_folder();
 /// and the suffix, and returns its path.
 std::string write_test_file(std::string_view content, std::string_view prefix = "quorbel_design_file_",
                             std::string_view suffix = ".txt");
+
+/// An unnamed temporary file holding the text, open for reading from its start, as standard input
+/// is when the text is piped in; closed with the object.
+struct text_stream {
+  std::FILE* file = nullptr;
+  explicit text_stream(std::string_view text);
+  ~text_stream();
+  text_stream(const text_stream&) = delete;
+  text_stream& operator=(const text_stream&) = delete;
+  /// What is left to read.
+  std::string rest();
+};
 
 /// The whole content of a file ("" if it cannot be read).
 std::string file_text(const std::filesystem::path& path);
