@@ -25,13 +25,8 @@ fs::path source_path(const char* relative) { return fs::path(QUORBEL_SOURCE_DIR)
 /// The console lines that report faults.
 std::vector<std::string> reports(const std::string& console) {
   std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < console.size()) {
-    std::size_t feed = console.find('\n', start);
-    if (feed == std::string::npos) feed = console.size();
-    std::string line = console.substr(start, feed - start);
+  for (const std::string& line : text_lines(console)) {
     if (line.rfind("# ! ", 0) == 0) lines.push_back(line);
-    start = feed + 1;
   }
   return lines;
 }
