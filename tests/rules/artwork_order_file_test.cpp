@@ -44,6 +44,7 @@ void check_cases(std::span<const order_case> cases, const std::string& before) {
     std::string console = read_order(before + c.content, list, path);
     EXPECT_EQ(console, with_path(note + c.console, path)) << c.label;
     EXPECT_EQ(dump_artwork_layers(list), c.layers) << c.label;
+    artwork_layer_list_free(list);
   }
 }
 
@@ -158,6 +159,7 @@ TEST(ArtworkOrderFile, StatementChecks) {
     std::string console = read_order(stackup + statement + "\n", list, path);
     EXPECT_EQ(console, with_path(note + expected, path)) << c.label;
     EXPECT_EQ(list.count, c.kept ? 1 : 0) << c.label;
+    artwork_layer_list_free(list);
   }
 }
 

@@ -71,6 +71,8 @@ TEST(LayerCrossReference, TiesEachArtworkLayerToOneFreePhysicalLayer) {
     }
     EXPECT_EQ(indexes, c.physical_indexes) << c.label;
     EXPECT_EQ(flags, c.flags) << c.label;
+    artwork_layer_list_free(artwork);
+    physical_layer_list_free(physical);
   }
 }
 

@@ -95,6 +95,7 @@ TEST(PhysicalRuleFile, StatementsToLayersOrReports) {
     EXPECT_EQ(console, with_path(note + c.console, path)) << c.label;
     EXPECT_EQ(dump_physical_layers(list), c.layers) << c.label;
     EXPECT_EQ(reader.file.stream, nullptr) << c.label;
+    physical_layer_list_free(list);
   }
 }
 
@@ -128,6 +129,7 @@ TEST(PhysicalRuleFile, BinaryNoiseAndHugeLinesAreReportedNotFatal) {
                          statement_report(2, "$$define_physical_layer(1, " + huge, "physical layer name argument");
   EXPECT_EQ(console, expected);
   EXPECT_EQ(dump_physical_layers(list), "2 B []\n");
+  physical_layer_list_free(list);
 }
 
 TEST(PhysicalLayerLookup, NamesIgnoreCaseAndTakeTheFirst) {
@@ -154,6 +156,7 @@ TEST(PhysicalLayerLookup, NamesIgnoreCaseAndTakeTheFirst) {
   EXPECT_EQ(find_physical_layer_by_logical_name(list.head->next->next, "B"), list.tail);
   EXPECT_EQ(find_physical_layer_by_logical_name(list.head, "C"), nullptr);
   EXPECT_EQ(find_physical_layer_by_logical_name(nullptr, "A"), nullptr);
+  physical_layer_list_free(list);
 }
 
 }  // namespace

@@ -33,6 +33,10 @@ class ArtworkTerminalFileTest : public testing::Test {
     artwork_layer_list_init(layers_);
     design_ = create_neutral_design();
   }
+  void TearDown() override {
+    neutral_design_free(design_);
+    artwork_layer_list_free(layers_);
+  }
 
   /// Writes the file at `path` and returns the console text.
   std::string write(const std::string& path, int16_t units_code = 0) {
@@ -155,6 +159,7 @@ TEST_F(ArtworkTerminalFileTest, TerminalsStandInTheirBlockPinsFirst) {
             "        terminal(@Via,\"\",1000.00000,2000.00000,985.00000,1985.00000,1015.00000,2015.00000,-1,-1)\n"
             "      }\n"
             "  }\n");
+  physical_layer_list_free(physical);
 }
 
 TEST_F(ArtworkTerminalFileTest, ReplacesAnExistingFile) {

@@ -23,6 +23,10 @@ class TerminalGenerationTest : public testing::Test {
     add_physical_layer(layers_, "BOTTOM", 4);
     design_ = create_neutral_design();
   }
+  void TearDown() override {
+    neutral_design_free(design_);
+    physical_layer_list_free(layers_);
+  }
 
   void prepare() {
     resolve_pad_layers(*design_, layers_);

@@ -136,9 +136,6 @@ TEST(TerminalWalk, WritersAgreeWithAPlainWalk) {
     EXPECT_NE(expected.console, "") << "seed " << seed;
     EXPECT_EQ(console, expected.console) << "seed " << seed;
     neutral_design_free(design);
-    for (physical_layer* layer = layers.head; layer != nullptr; layer = layer->next) {
-      string_list_free(layer->logical_names);
-    }
-    list_free(static_cast<intrusive_list<physical_layer>&>(layers));
+    physical_layer_list_free(layers);
   }
 }
