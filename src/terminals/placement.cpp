@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "ground/keyed_hash.h"
+
 int16_t compare_within(double a, double b) {
   if (a < b - placement_tolerance) return 0;
   if (a > b + placement_tolerance) return 2;
@@ -105,8 +107,7 @@ std::size_t placement_memo_slot(const double key[5], int32_t mirror) {
   for (int i = 0; i < 5; ++i) {
     uint64_t bits = 0;
     std::memcpy(&bits, &key[i], sizeof bits);
-    hash = (hash ^ bits) * 0x9E3779B97F4A7C15ull;
-    hash ^= hash >> 29;
+    hash = memo_hash_mix(hash, bits);
   }
   return static_cast<std::size_t>(hash) & (placement_memo_size - 1);
 }

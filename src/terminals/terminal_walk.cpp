@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "ground/keyed_hash.h"
 #include "ground/message.h"
 #include "terminals/terminal_generation.h"
 
@@ -27,10 +28,9 @@ bool pad_kind_is_known(pad& entry) {
 /// collect_shape_extents gives it from a zero extent.
 void via_extent(terminal_walk& walk, const pad& owner, int32_t first_layer, int32_t last_layer,
                 point& min, point& max) {
-  uint64_t hash = (reinterpret_cast<std::uintptr_t>(&owner) >> 3) * 0x9E3779B97F4A7C15ull;
-  hash ^= (static_cast<uint64_t>(static_cast<uint32_t>(first_layer)) << 32 |
-           static_cast<uint32_t>(last_layer)) * 0xFF51AFD7ED558CCDull;
-  hash ^= hash >> 31;
+  uint64_t hash = memo_hash_mix(0, reinterpret_cast<std::uintptr_t>(&owner) >> 3);
+  hash = memo_hash_mix(hash, static_cast<uint64_t>(static_cast<uint32_t>(first_layer)) << 32 |
+                                 static_cast<uint32_t>(last_layer));
   terminal_walk::via_extent_entry& entry =
       walk.via_extents[static_cast<std::size_t>(hash) & (walk.via_extents.size() - 1)];
   if (entry.owner != &owner || entry.first_layer != first_layer || entry.last_layer != last_layer) {
