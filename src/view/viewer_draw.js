@@ -211,54 +211,12 @@ function markPixels(x, y, colour) {
   fillPixels(x, y - MARK_PIXELS, x + 1, y + MARK_PIXELS + 1, colour);
 }
 
-/** Adds the shown shapes of terminal i to the current path. The shapes are in the pad's
- *  own frame: they are mirrored and turned as the placement of the pad's extent is (side 2
- *  mirrors x and turns the other way), then moved to the terminal's location. */
-function addShapes(ctx, t, i) {
-  const b = board;
-  const p = b.placement[i];
-  const x = b.xy[2 * i];
-  const y = b.xy[2 * i + 1];
-  const base = p * PLACEMENT_INTS;
-  const first = b.placementInts[base + P_FIRST_SHAPE];
-  const end = first + b.placementInts[base + P_SHAPE_COUNT];
-  const reals = b.shapeReals;
-  const c = b.placementCos[p], s = b.placementSin[p], m = b.placementMirror[p];
-  for (let k = first; k < end; k++) {
-    if (!shapeShown[k]) continue;
-    const ox = m * reals[k * SHAPE_REALS];
-    const oy = reals[k * SHAPE_REALS + 1];
-    const cx = x + ox * c - oy * s;
-    const cy = y + ox * s + oy * c;
-    const w = reals[k * SHAPE_REALS + 2] / 2;
-    const h = reals[k * SHAPE_REALS + 3] / 2;
-    const sx = t.ox + t.mx * cx;
-    const sy = t.oy - t.s * cy;
-    if (b.shapeInts[k * SHAPE_INTS] === SHAPE_CIRCLE) {
-      const radius = w * t.s;
-      // Every shape goes round the same way on the screen, so overlapping shapes fill as one.
-      ctx.moveTo(sx + radius, sy);
-      ctx.arc(sx, sy, radius, 0, 2 * Math.PI, t.mx > 0);
-      continue;
-    }
-    // Corners in board units around the centre, turned (a rectangle is its own mirror
-    // image), then to the screen.
-    for (let n = 0; n < 4; n++) {
-      const u = n === 1 || n === 2 ? w : -w;
-      const v = n >= 2 ? h : -h;
-      const px = sx + t.mx * (u * c - v * s);
-      const py = sy - t.s * (u * s + v * c);
-      if (n === 0) ctx.moveTo(px, py); else ctx.lineTo(px, py);
-    }
-    ctx.closePath();
-  }
-}
-
-/** Sets the pixels of the shown shapes of terminal i, small on screen: a circle as the pixels
- *  whose centres lie in it, a rectangle as its box on the screen (exact for the turns by whole
- *  right angles that nearly all pads have). Far cheaper than paths for the tens of thousands
- *  of pads of a board seen from afar. */
-function shapePixels(t, i, colour) {
+/** Calls visit(target, t, circle, sx, sy, w, h, c, s) for each shown shape of terminal i: its
+ *  centre on the screen, its half width and height in board units, and the cosine and sine of
+ *  its turn. The shapes are in the pad's own frame: they are mirrored and turned as the
+ *  placement of the pad's extent is (side 2 mirrors x and turns the other way), then moved to
+ *  the terminal's location. */
+function visitShapes(t, i, visit, target) {
   const b = board;
   const p = b.placement[i];
   const x = b.xy[2 * i];
@@ -274,22 +232,62 @@ function shapePixels(t, i, colour) {
     const oy = reals[k * SHAPE_REALS + 1];
     const sx = t.ox + t.mx * (x + ox * c - oy * s);
     const sy = t.oy - t.s * (y + ox * s + oy * c);
-    const w = reals[k * SHAPE_REALS + 2] / 2 * t.s;
-    const h = reals[k * SHAPE_REALS + 3] / 2 * t.s;
-    if (b.shapeInts[k * SHAPE_INTS] === SHAPE_CIRCLE) {
-      // Row by row, the span of pixel centres inside the circle.
-      for (let py = Math.ceil(sy - w - 0.5); py <= Math.floor(sy + w - 0.5); py++) {
-        const dy = py + 0.5 - sy;
-        const half = Math.sqrt(Math.max(0, w * w - dy * dy));
-        fillPixels(Math.ceil(sx - half - 0.5), py, Math.floor(sx + half - 0.5) + 1, py + 1, colour);
-      }
-      continue;
-    }
-    const rx = Math.abs(w * c) + Math.abs(h * s);
-    const ry = Math.abs(w * s) + Math.abs(h * c);
-    fillPixels(Math.round(sx - rx), Math.round(sy - ry), Math.max(Math.round(sx + rx), Math.round(sx - rx) + 1),
-      Math.max(Math.round(sy + ry), Math.round(sy - ry) + 1), colour);
+    visit(target, t, b.shapeInts[k * SHAPE_INTS] === SHAPE_CIRCLE, sx, sy, reals[k * SHAPE_REALS + 2] / 2,
+      reals[k * SHAPE_REALS + 3] / 2, c, s);
   }
+}
+
+/** Adds one shape to the path of the context. */
+function addShape(ctx, t, circle, sx, sy, w, h, c, s) {
+  if (circle) {
+    const radius = w * t.s;
+    // Every shape goes round the same way on the screen, so overlapping shapes fill as one.
+    ctx.moveTo(sx + radius, sy);
+    ctx.arc(sx, sy, radius, 0, 2 * Math.PI, t.mx > 0);
+    return;
+  }
+  // Corners in board units around the centre, turned (a rectangle is its own mirror image),
+  // then to the screen.
+  for (let n = 0; n < 4; n++) {
+    const u = n === 1 || n === 2 ? w : -w;
+    const v = n >= 2 ? h : -h;
+    const px = sx + t.mx * (u * c - v * s);
+    const py = sy - t.s * (u * s + v * c);
+    if (n === 0) ctx.moveTo(px, py); else ctx.lineTo(px, py);
+  }
+  ctx.closePath();
+}
+
+/** Adds the shown shapes of terminal i to the current path. */
+function addShapes(ctx, t, i) {
+  visitShapes(t, i, addShape, ctx);
+}
+
+/** Sets the pixels of one shape, small on screen: a circle as the pixels whose centres lie in
+ *  it, a rectangle as its box on the screen (exact for the turns by whole right angles that
+ *  nearly all pads have). */
+function shapeSetPixels(colour, t, circle, sx, sy, halfWidth, halfHeight, c, s) {
+  const w = halfWidth * t.s;
+  const h = halfHeight * t.s;
+  if (circle) {
+    // Row by row, the span of pixel centres inside the circle.
+    for (let py = Math.ceil(sy - w - 0.5); py <= Math.floor(sy + w - 0.5); py++) {
+      const dy = py + 0.5 - sy;
+      const half = Math.sqrt(Math.max(0, w * w - dy * dy));
+      fillPixels(Math.ceil(sx - half - 0.5), py, Math.floor(sx + half - 0.5) + 1, py + 1, colour);
+    }
+    return;
+  }
+  const rx = Math.abs(w * c) + Math.abs(h * s);
+  const ry = Math.abs(w * s) + Math.abs(h * c);
+  fillPixels(Math.round(sx - rx), Math.round(sy - ry), Math.max(Math.round(sx + rx), Math.round(sx - rx) + 1),
+    Math.max(Math.round(sy + ry), Math.round(sy - ry) + 1), colour);
+}
+
+/** Sets the pixels of the shown shapes of terminal i: far cheaper than paths for the tens of
+ *  thousands of pads of a board seen from afar. */
+function shapePixels(t, i, colour) {
+  visitShapes(t, i, shapeSetPixels, colour);
 }
 
 /** The screen box of terminal i in device pixels: [left, top, right, bottom]. */
