@@ -16,7 +16,10 @@ void check_links(const intrusive_list<T>& list, const char* what) {
   int32_t count = 0;
   const T* previous = nullptr;
   for (const T* entry = list.head; entry != nullptr; entry = entry->next) {
-    if (entry->prev != previous) fail("list link broken", what);
+    // Records held by the million link forwards only; the others link back as well.
+    if constexpr (requires { entry->prev; }) {
+      if (entry->prev != previous) fail("list link broken", what);
+    }
     previous = entry;
     ++count;
   }

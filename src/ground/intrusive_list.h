@@ -7,7 +7,8 @@
 
 #include "ground/memory.h"
 
-/// An ordered list of entries of type T; T carries its own `prev` and `next` pointers.
+/// An ordered list of entries of type T; T carries its own `next` pointer, and a `prev` pointer
+/// where something walks the list backwards (the records a design holds by the million have none).
 template <class T>
 struct intrusive_list {
   T* head = nullptr;   ///< first entry, or none
@@ -19,7 +20,7 @@ struct intrusive_list {
 template <class T>
 void list_append(intrusive_list<T>& list, T* entry) {
   entry->next = nullptr;
-  entry->prev = list.tail;
+  if constexpr (requires { entry->prev; }) entry->prev = list.tail;
   if (list.tail != nullptr) {
     list.tail->next = entry;
   } else {

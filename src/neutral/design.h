@@ -16,7 +16,8 @@
 #include "ground/name_field.h"
 
 // The fields of the records most numerous in a design are ordered so that no padding lies
-// between them: names and 32-bit values first, then the doubles and the links. Every name field
+// between them: names and 32-bit values first, then the doubles and the link. Lists of records
+// are only appended to and walked forwards, so a record links to the next one only. Every name field
 // begins at a multiple of 8 bytes, so the address of a long name's block, in its first 8 bytes,
 // lies where a scan of memory for pointers (the leak checker's) finds it.
 
@@ -26,7 +27,6 @@ struct net_pin {
   name_field second_name;       ///< fourth field
   int32_t second_value = -1;    ///< sixth field; -1 when the line has none
   point location;               ///< second and third fields
-  net_pin* prev = nullptr;
   net_pin* next = nullptr;
 };
 template <>
@@ -37,7 +37,6 @@ struct net_via {
   point location;               ///< board position of the via
   int32_t from_layer = -1;      ///< first physical layer number
   int32_t to_layer = -1;        ///< last physical layer number
-  net_via* prev = nullptr;
   net_via* next = nullptr;
 };
 template <>
@@ -47,7 +46,6 @@ struct net {
   name_field name;
   intrusive_list<net_pin> pins;
   intrusive_list<net_via> vias;
-  net* prev = nullptr;
   net* next = nullptr;
 };
 template <>
@@ -62,7 +60,6 @@ struct geom_pin {
   name_field second_name;       ///< fourth field
   point location;               ///< second and third fields
   double real_value = 0.0;      ///< optional sixth field
-  geom_pin* prev = nullptr;
   geom_pin* next = nullptr;
 };
 template <>
@@ -71,7 +68,6 @@ inline constexpr bool record_in_arena<geom_pin> = true;
 struct geom {
   name_field name;
   intrusive_list<geom_pin> pins;
-  geom* prev = nullptr;
   geom* next = nullptr;
 };
 template <>
@@ -85,7 +81,6 @@ struct comp_pin {
   name_field third_name;        ///< last field of the C_PIN line
   int32_t rotation = 0;         ///< whole degrees, counter-clockwise
   point location;               ///< board position of the pin
-  comp_pin* prev = nullptr;
   comp_pin* next = nullptr;
 };
 template <>
@@ -101,7 +96,6 @@ struct comp {
   alignas(8) name_field fourth_name;
   point location;
   intrusive_list<comp_pin> pins;
-  comp* prev = nullptr;
   comp* next = nullptr;
 };
 template <>
@@ -118,7 +112,6 @@ struct pad_shape {
   point offset;                 ///< centre of the shape relative to the pad's origin
   double width = 0.0;           ///< full size along x (a circle's diameter)
   double height = 0.0;          ///< full size along y (equal to width for a circle)
-  pad_shape* prev = nullptr;
   pad_shape* next = nullptr;
 };
 template <>
@@ -153,13 +146,12 @@ struct pad {
   point side2_max;
   intrusive_list<pad_shape> shapes;
   bool unknown_reported = false;  ///< the writer has said once that this pad's kind is unknown
-  pad* prev = nullptr;
   pad* next = nullptr;
 };
 template <>
 inline constexpr bool record_in_arena<pad> = true;
 
-static_assert(sizeof(void*) != 8 || (sizeof(net_pin) == 64 && sizeof(comp_pin) == 80),
+static_assert(sizeof(void*) != 8 || (sizeof(net_pin) == 56 && sizeof(comp_pin) == 72),
               "the pin records stay packed");
 static_assert(offsetof(net_pin, second_name) % 8 == 0 && offsetof(geom_pin, second_name) % 8 == 0 &&
                   offsetof(comp_pin, pad_name) % 8 == 0 && offsetof(comp_pin, third_name) % 8 == 0 &&
