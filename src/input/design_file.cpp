@@ -190,7 +190,7 @@ void design_file_open(design_file& file) {
   if (design_file_mode_reads(file.mode)) {
     stream_reader_attach(file.reader, file.stream);
   } else {
-    if (!file.write_buffer) file.write_buffer = std::make_unique<char[]>(design_file_write_buffer_size);
+    if (!file.write_buffer) file.write_buffer = std::make_unique_for_overwrite<char[]>(design_file_write_buffer_size);
     std::setvbuf(file.stream, file.write_buffer.get(), _IOFBF, design_file_write_buffer_size);
   }
 }
@@ -204,6 +204,8 @@ bool design_file_close(design_file& file) {
   bool written = std::ferror(file.stream) == 0;
   if (std::fclose(file.stream) != 0) written = false;
   file.stream = nullptr;
+  // The closed stream no longer uses its output buffer.
+  file.write_buffer.reset();
   stream_reader_attach(file.reader, nullptr);
   if (!file.temporary_path.empty()) written = design_file_finish_replacing(file, written);
   if (!written) file.status |= design_file_write_failed;

@@ -44,7 +44,7 @@ struct design_file {
   std::string raw;               ///< the raw line as read, reused from line to line
   std::string field_buffer;      ///< a field whose line a continuation line replaced, for its view
   std::string value_buffer;      ///< a value put together (quoted, or continued), for its view
-  std::unique_ptr<char[]> write_buffer;  ///< the large output buffer of a writing stream
+  std::unique_ptr<char[]> write_buffer;  ///< the large output buffer of a writing stream, while open
   std::string temporary_path;    ///< a replacing output is written here, then renamed; empty: in place
   std::string replaced_path;     ///< the file the temporary file is renamed over (links followed)
   std::string report_line;       ///< the line a report cites instead of `line` (see report_line_number)

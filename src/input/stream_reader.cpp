@@ -8,7 +8,7 @@ constexpr std::size_t byte_order_mark_size = sizeof byte_order_mark - 1;
 
 bool stream_fill(stream_reader& reader) {
   if (reader.at_end || reader.file == nullptr) return false;
-  if (!reader.block) reader.block = std::make_unique<char[]>(stream_block_size);
+  if (!reader.block) reader.block = std::make_unique_for_overwrite<char[]>(stream_block_size);
   std::size_t got = std::fread(reader.block.get(), 1, stream_block_size, reader.file);
   reader.begin = 0;
   reader.end = got;
@@ -35,6 +35,8 @@ bool stream_fill(stream_reader& reader) {
 }  // namespace
 
 void stream_reader_attach(stream_reader& reader, std::FILE* file) {
+  // Without a file the block serves nothing: it goes, and the next file's first read takes one.
+  if (file == nullptr) reader.block.reset();
   reader.file = file;
   reader.begin = 0;
   reader.end = 0;

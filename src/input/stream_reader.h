@@ -10,7 +10,8 @@
 /// A stream with its read-ahead block.
 struct stream_reader {
   std::FILE* file = nullptr;           ///< the open stream, owned by the design file
-  std::unique_ptr<char[]> block;       ///< read-ahead block, taken at the first read
+  std::unique_ptr<char[]> block;       ///< read-ahead block, taken at the first read (its bytes
+                                       ///< are touched only as reads fill them)
   std::size_t begin = 0;               ///< index of the next unread byte in `block`
   std::size_t end = 0;                 ///< index after the last valid byte in `block`
   bool at_end = false;                 ///< the stream has reported end of file or an error
@@ -23,7 +24,8 @@ struct stream_reader {
 /// Size of one read-ahead block.
 constexpr std::size_t stream_block_size = std::size_t{1} << 20;
 
-/// Makes the reader read from `file` (none: nothing to read). A UTF-8 byte-order mark at the
+/// Makes the reader read from `file` (none: nothing to read, and the read-ahead block is given
+/// back). A UTF-8 byte-order mark at the
 /// very start of the file is passed over; a read that fails ends the reading as the end of the
 /// file does, and sets `failed`.
 void stream_reader_attach(stream_reader& reader, std::FILE* file);

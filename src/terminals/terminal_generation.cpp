@@ -48,7 +48,7 @@ const char* terminal_kind(int16_t pad_type) {
 /// Terminal statements put together in one block and handed to the stream a block at a time,
 /// instead of one stream write per statement.
 struct terminal_block {
-  explicit terminal_block(std::size_t size) : bytes(std::make_unique<char[]>(size)), capacity(size) {}
+  explicit terminal_block(std::size_t size) : bytes(std::make_unique_for_overwrite<char[]>(size)), capacity(size) {}
   std::unique_ptr<char[]> bytes;
   std::size_t capacity;
   std::size_t used = 0;
