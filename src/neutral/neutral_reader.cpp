@@ -45,6 +45,9 @@ struct neutral_reading {
   design_file& file;
   neutral_design& design;
   int16_t& units_code;
+  bool keep_net_pins = true;
+  bool keep_geometries = true;
+  bool geometry_read = false;  ///< a GEOM line was read, kept or not: G_PIN lines have an owner
   field_source fields{};
   name_field names[4]{};
   name_field words[4]{};
@@ -115,6 +118,7 @@ void read_n_pin(neutral_reading& reading) {
   if (!field_source_rest_blank(fields) && !field_source_integer(fields, second_value)) return;
   net* owner = reading.design.nets.tail;
   if (owner == nullptr) return report_missing_owner(reading, "NET", "N_PIN");
+  if (!reading.keep_net_pins) return;
   net_pin* entry = neutral_design_new<net_pin>(reading.design);
   entry->name = std::move(reading.names[0]);
   entry->second_name = std::move(reading.names[1]);
@@ -143,6 +147,8 @@ void read_n_via(neutral_reading& reading) {
 
 void read_geom(neutral_reading& reading) {
   if (!field_source_name(reading.fields, reading.names[0])) return;
+  reading.geometry_read = true;
+  if (!reading.keep_geometries) return;
   geom* entry = neutral_design_new<geom>(reading.design);
   entry->name = std::move(reading.names[0]);
   list_append(reading.design.geoms, entry);
@@ -165,7 +171,8 @@ void read_g_pin(neutral_reading& reading) {
   }
   if (!field_source_rest_blank(fields) && !field_source_real(fields, real_value)) return;
   geom* owner = reading.design.geoms.tail;
-  if (owner == nullptr) return report_missing_owner(reading, "GEOM", "G_PIN");
+  if (owner == nullptr && !reading.geometry_read) return report_missing_owner(reading, "GEOM", "G_PIN");
+  if (!reading.keep_geometries) return;
   geom_pin* entry = neutral_design_new<geom_pin>(reading.design);
   entry->name = std::move(reading.names[0]);
   entry->second_name = std::move(reading.names[1]);
@@ -333,7 +340,7 @@ void read_neutral_file(neutral_input& input, std::string_view path, int16_t mode
   design_file_open(file);
   if (file.stream != nullptr) {
     message_notef("Reading: %s [From Read Neutral File]", file.path.c_str());
-    neutral_reading reading{file, design, input.units_code};
+    neutral_reading reading{file, design, input.units_code, input.keep_net_pins, input.keep_geometries};
     field_source_init(reading.fields, file, input.split_plain_lines);
     std::string_view keyword;
     while (design_file_next_line(file)) {

@@ -25,6 +25,11 @@ struct neutral_input {
   /// Plain lines (no quotes, commas, semicolons or continuation) are read from fields split in
   /// one pass; false reads every line through the field parser. Both read alike.
   bool split_plain_lines = true;
+  /// N_PIN lines become records of their net, GEOM and G_PIN lines footprints and their pins.
+  /// False reads and checks those lines all the same, with every report, but keeps no record of
+  /// them: for a reader whose output needs none (they are most of a board's lines and records).
+  bool keep_net_pins = true;
+  bool keep_geometries = true;
 };
 
 /// Reads the neutral file at `path` into `design`; reports bad lines and goes on.

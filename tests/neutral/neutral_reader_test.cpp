@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -25,10 +26,13 @@ struct reading_result {
 };
 
 /// Reads a neutral file of the given text; checks the reading note and returns the rest.
-reading_result read_text(const std::string& content, bool split_plain_lines = true) {
+/// `keep_all` false keeps no records of net pins and footprints.
+reading_result read_text(const std::string& content, bool split_plain_lines = true, bool keep_all = true) {
   const std::string path = write_test_file(content);
   neutral_input input;
   input.split_plain_lines = split_plain_lines;
+  input.keep_net_pins = keep_all;
+  input.keep_geometries = keep_all;
   neutral_design* design = create_neutral_design();
   std::string console = console_output([&] { read_neutral_file(input, path, open_read_text, *design); });
   const std::string note = "#   Reading: " + path + " [From Read Neutral File]\n";
@@ -161,6 +165,38 @@ TEST(NeutralReader, OwnersAndTheirErrors) {
        "units 0\ngeom [G1]\n  g_pin [1] (0,0) [P] 3 0\n", field_report("GEOM command", "GEOM", 2, 4)},
   };
   run_cases(std::begin(cases), std::end(cases));
+}
+
+TEST(NeutralReader, LinesLeftOutOfTheDesignAreCheckedAlike) {
+  // A reading that keeps no net pins and no footprints reports every line as one that keeps
+  // them, and its design is theirs without those records.
+  const char* const contents[] = {
+      "NET GND\nN_PIN U1-7 1000 1500 P60 3\nN_VIA 1000 2000 V30 1 4\nN_PIN U1-8 1 2 P60 3 9\n"
+      "GEOM DIP14\nG_PIN 1 0 0 P60 Thru 2.5\nCOMP U1 DIP14 74HC00 IC 1000 1500 0 0\n"
+      "C_PIN 1 1000 1500 -1 1 90 P60 A\nPAD PIN P60 THRU 35 TOP BOTTOM\nP_SHAPE P60 TOP CIRCLE 60\n",
+      "N_PIN U1-1 10 20 P60 3\nG_PIN 1 0 0 P Surf\nNET A\nN_PIN U1-1 10 x P60 3\nN_PIN p 1 2 q\nN_PIN ok 1 2 q 3\n",
+      "GEOM\nG_PIN 1 0 0 P Blind\nGEOM G1\nG_PIN 1 0 0 P Blind\nG_PIN 2 0 0 P Blind x\nGEOM\n"
+      "G_PIN 3 0 y P Surf\nG_PIN 4 0 0 P Surf 1.5\n",
+      "NET N\nN_PIN U1-1 10 20 P60 3 -7 extra\nN_PIN \"a b\" 1,2 'c' 4 ; note\nN_PIN long -\n 1 2 q 3\n",
+  };
+  for (const char* content : contents) {
+    reading_result kept = read_text(content);
+    reading_result left = read_text(content, true, false);
+    std::string expected;
+    std::size_t start = 0;
+    while (start < kept.design.size()) {
+      std::size_t end = kept.design.find('\n', start) + 1;
+      std::string_view line(kept.design.data() + start, end - start);
+      if (!line.starts_with("  n_pin ") && !line.starts_with("geom ") && !line.starts_with("  g_pin ")) {
+        expected += line;
+      }
+      start = end;
+    }
+    EXPECT_NE(expected, kept.design) << content;  // every content has records to leave out
+    EXPECT_EQ(left.design, expected) << content;
+    EXPECT_EQ(left.console, kept.console) << content;
+    EXPECT_EQ(read_text(content, false, false).console, kept.console) << content;
+  }
 }
 
 TEST(NeutralReader, OptionalFields) {
