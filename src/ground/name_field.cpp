@@ -22,6 +22,13 @@ void name_field::assign_new(std::string_view text) {
   bytes_[tag_at] = long_tag;
 }
 
+void name_field::write_held_block(char* block, std::string_view text) {
+  uint64_t stored = text.size();
+  std::memcpy(block, &stored, sizeof stored);
+  if (!text.empty()) std::memcpy(block + long_header, text.data(), text.size());
+  block[long_header + text.size()] = '\0';
+}
+
 std::size_t name_field::long_size() const {
   uint64_t size = 0;
   std::memcpy(&size, block(), sizeof size);

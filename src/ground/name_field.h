@@ -1,7 +1,8 @@
-// A name held by a record of the design model: its own copy of the text, as a string_field, in
+// A name held by a record of the design model: a copy of the text, as a string_field, in
 // 12 bytes instead of 32. A design of a million pins keeps several million names, nearly all of
 // a few characters, so names of up to 11 characters live inside the field and only longer ones
-// take a block of their own.
+// take a block of their own, or show a block that a design keeps once for all its records
+// (hold), since a long name is mostly one that many records repeat.
 #pragma once
 
 #include <cstddef>
@@ -48,7 +49,27 @@ class name_field {
     *this = std::move(copy);
   }
 
-  bool is_long() const { return bytes_[tag_at] == long_tag; }
+  bool is_long() const { return bytes_[tag_at] >= held_tag; }
+  /// True for a long text in a block of the field's own, which it frees.
+  bool owns_block() const { return bytes_[tag_at] == long_tag; }
+
+  /// Bytes of a block that holds a text of `size` characters for hold().
+  static constexpr std::size_t held_block_size(std::size_t size) { return long_header + size + 1; }
+  /// Writes the text into `block` (held_block_size bytes, 8-aligned) as hold() reads it.
+  static void write_held_block(char* block, std::string_view text);
+  /// The text of a block written by write_held_block.
+  static std::string_view held_text(const char* block) {
+    uint64_t size = 0;
+    std::memcpy(&size, block, sizeof size);
+    return {block + long_header, static_cast<std::size_t>(size)};
+  }
+  /// The field shows the text of a block written by write_held_block, which it does not own:
+  /// many fields may show one block, which must outlive them. A copy owns its text again.
+  void hold(const char* block) noexcept {
+    release();
+    std::memcpy(bytes_, &block, sizeof block);
+    bytes_[tag_at] = held_tag;
+  }
   std::size_t size() const { return is_long() ? long_size() : short_capacity - bytes_[tag_at]; }
   /// Bytes of a field: records place three of them with three 32-bit values in 48 bytes.
   static constexpr std::size_t field_size = 12;
@@ -91,11 +112,12 @@ class name_field {
   // A short text: bytes 0 to 10 hold it, NUL-terminated, and the last byte holds 11 minus its
   // size, which is itself the terminating NUL of a text of 11 characters. A long text: bytes 0
   // to 7 hold the address of its block, which holds the size and then the NUL-terminated text,
-  // and the last byte holds the long tag.
+  // and the last byte holds the long tag, or the held tag when the block is not the field's.
   static constexpr std::size_t short_capacity = 11;
   static constexpr std::size_t tag_at = 11;
   static constexpr std::size_t long_header = sizeof(uint64_t);
   static constexpr unsigned char long_tag = 0xFF;
+  static constexpr unsigned char held_tag = 0xFE;
 
   void set_short_size(std::size_t size) {
     bytes_[size] = 0;
@@ -110,7 +132,7 @@ class name_field {
   /// Fills a field that holds nothing to release.
   void assign_new(std::string_view text);
   void release() noexcept {
-    if (is_long()) release_block();
+    if (owns_block()) release_block();
   }
   void release_block() noexcept;
 

@@ -34,7 +34,44 @@ pad* find_pad_hashed(const neutral_design& design, std::string_view name, uint64
   return nullptr;
 }
 
+uint64_t long_name_hash(std::string_view text) { return keyed_hash(text, keyed_hash_run_key()); }
+
+/// Doubles the long name table (or makes its first), placing every text again.
+void long_name_index_grow(long_name_index& index) {
+  std::vector<const char*> larger(index.slots.empty() ? 1024 : index.slots.size() * 2, nullptr);
+  std::size_t mask = larger.size() - 1;
+  for (const char* block : index.slots) {
+    if (block == nullptr) continue;
+    std::size_t at = static_cast<std::size_t>(long_name_hash(name_field::held_text(block))) & mask;
+    while (larger[at] != nullptr) at = (at + 1) & mask;
+    larger[at] = block;
+  }
+  index.slots.swap(larger);
+}
+
 }  // namespace
+
+void neutral_design_share_name(neutral_design& design, name_field& field) {
+  if (!field.owns_block()) return;
+  std::string_view text = field.view();
+  long_name_index& index = design.long_names;
+  if (2 * (index.used + 1) > index.slots.size()) long_name_index_grow(index);
+  std::size_t mask = index.slots.size() - 1;
+  uint64_t hash = long_name_hash(text);
+  std::size_t at = static_cast<std::size_t>(hash) & mask;
+  for (; index.slots[at] != nullptr; at = (at + 1) & mask) {
+    if (name_field::held_text(index.slots[at]) == text) {
+      field.hold(index.slots[at]);
+      return;
+    }
+  }
+  char* block = static_cast<char*>(
+      record_arena_alloc(index.texts, name_field::held_block_size(text.size()), alignof(uint64_t)));
+  name_field::write_held_block(block, text);
+  index.slots[at] = block;
+  ++index.used;
+  field.hold(block);
+}
 
 uint64_t pad_name_hash(std::string_view name) {
   // Pad names come from the input: a hash anyone could predict would let a file put every pad on
@@ -58,6 +95,7 @@ void neutral_design_free(neutral_design* design) {
   list_free(design->comps);
   list_free(design->pads);
   record_arena_free(design->arena);
+  record_arena_free(design->long_names.texts);
   record_delete(design);
 }
 

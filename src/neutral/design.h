@@ -178,6 +178,16 @@ struct pad_index {
 /// alike. The key is drawn anew for each run, so nothing written may follow the index's order.
 uint64_t pad_name_hash(std::string_view name);
 
+/// The long names of a design's records, each text once, for the records to show
+/// (name_field::hold): a board's components name a few thousand footprints, each many times.
+/// The texts lie close together in an arena of their own, where a lookup finds them sooner;
+/// the index is an open-addressing table under their keyed hash, at most half full.
+struct long_name_index {
+  record_arena texts;
+  std::vector<const char*> slots;  ///< blocks of name_field::write_held_block; none: a free place
+  std::size_t used = 0;
+};
+
 /// The root of the model. It owns every record in it, and the arena they live in.
 struct neutral_design {
   record_arena arena;  ///< the records of every list below
@@ -186,6 +196,7 @@ struct neutral_design {
   intrusive_list<comp> comps;
   intrusive_list<pad> pads;
   pad_index pads_by_name;
+  long_name_index long_names;
 };
 
 /// A new, empty design.
@@ -201,6 +212,10 @@ T* neutral_design_new(neutral_design& design) {
   static_assert(record_in_arena<T>);
   return record_arena_new<T>(design.arena);
 }
+
+/// A field of a design's record that owns a long text shows instead the design's one copy of
+/// that text, kept in long_names the first time; other fields are left as they are.
+void neutral_design_share_name(neutral_design& design, name_field& field);
 
 /// Appends the pad to the design's pads and indexes it under its name (the first of a name wins).
 /// The pad's name must be set before.

@@ -56,6 +56,13 @@ struct neutral_reading {
   int32_t integers[3] = {};
 };
 
+/// Moves a name the line gave into the record's field; a long one becomes the design's shared
+/// copy of its text.
+void take_name(neutral_reading& reading, name_field& field, name_field& name) {
+  field = std::move(name);
+  neutral_design_share_name(reading.design, field);
+}
+
 /// The command whose keyword begins with the whole field, ignoring case; the first in keyword
 /// order wins. Only the keywords of the field's first letter need a look.
 neutral_command neutral_command_of(std::string_view field) {
@@ -103,7 +110,7 @@ void read_b_units(neutral_reading& reading) {
 void read_net(neutral_reading& reading) {
   if (!field_source_name(reading.fields, reading.names[0], value_unlimited)) return;
   net* entry = neutral_design_new<net>(reading.design);
-  entry->name = std::move(reading.names[0]);
+  take_name(reading, entry->name, reading.names[0]);
   list_append(reading.design.nets, entry);
 }
 
@@ -120,8 +127,8 @@ void read_n_pin(neutral_reading& reading) {
   if (owner == nullptr) return report_missing_owner(reading, "NET", "N_PIN");
   if (!reading.keep_net_pins) return;
   net_pin* entry = neutral_design_new<net_pin>(reading.design);
-  entry->name = std::move(reading.names[0]);
-  entry->second_name = std::move(reading.names[1]);
+  take_name(reading, entry->name, reading.names[0]);
+  take_name(reading, entry->second_name, reading.names[1]);
   entry->location = {reading.reals[0], reading.reals[1]};
   entry->first_value = reading.integers[0];
   entry->second_value = second_value;
@@ -138,7 +145,7 @@ void read_n_via(neutral_reading& reading) {
   net* owner = reading.design.nets.tail;
   if (owner == nullptr) return report_missing_owner(reading, "NET", "N_VIA");
   net_via* entry = neutral_design_new<net_via>(reading.design);
-  entry->pad_name = std::move(reading.names[0]);
+  take_name(reading, entry->pad_name, reading.names[0]);
   entry->location = {reading.reals[0], reading.reals[1]};
   entry->from_layer = reading.integers[0];
   entry->to_layer = reading.integers[1];
@@ -150,7 +157,7 @@ void read_geom(neutral_reading& reading) {
   reading.geometry_read = true;
   if (!reading.keep_geometries) return;
   geom* entry = neutral_design_new<geom>(reading.design);
-  entry->name = std::move(reading.names[0]);
+  take_name(reading, entry->name, reading.names[0]);
   list_append(reading.design.geoms, entry);
 }
 
@@ -174,8 +181,8 @@ void read_g_pin(neutral_reading& reading) {
   if (owner == nullptr && !reading.geometry_read) return report_missing_owner(reading, "GEOM", "G_PIN");
   if (!reading.keep_geometries) return;
   geom_pin* entry = neutral_design_new<geom_pin>(reading.design);
-  entry->name = std::move(reading.names[0]);
-  entry->second_name = std::move(reading.names[1]);
+  take_name(reading, entry->name, reading.names[0]);
+  take_name(reading, entry->second_name, reading.names[1]);
   entry->mount = mount_of(reading.words[0]);
   entry->location = {reading.reals[0], reading.reals[1]};
   entry->real_value = real_value;
@@ -195,10 +202,10 @@ void read_comp(neutral_reading& reading) {
     return;
   }
   comp* entry = neutral_design_new<comp>(reading.design);
-  entry->name = std::move(reading.names[0]);
-  entry->second_name = std::move(reading.names[1]);
-  entry->third_name = std::move(reading.names[2]);
-  entry->fourth_name = std::move(reading.names[3]);
+  take_name(reading, entry->name, reading.names[0]);
+  take_name(reading, entry->second_name, reading.names[1]);
+  take_name(reading, entry->third_name, reading.names[2]);
+  take_name(reading, entry->fourth_name, reading.names[3]);
   entry->placed = placed;
   entry->location = location;
   entry->first_value = values[0];
@@ -218,9 +225,9 @@ void read_c_pin(neutral_reading& reading) {
   comp* owner = reading.design.comps.tail;
   if (owner == nullptr) return report_missing_owner(reading, "COMP", "C_PIN");
   comp_pin* entry = neutral_design_new<comp_pin>(reading.design);
-  entry->name = std::move(reading.names[0]);
-  entry->pad_name = std::move(reading.names[1]);
-  entry->third_name = std::move(reading.names[2]);
+  take_name(reading, entry->name, reading.names[0]);
+  take_name(reading, entry->pad_name, reading.names[1]);
+  take_name(reading, entry->third_name, reading.names[2]);
   entry->location = {reading.reals[0], reading.reals[1]};
   entry->first_value = values[0];
   entry->side = values[1];
@@ -259,7 +266,7 @@ void read_pad(neutral_reading& reading) {
     return;
   }
   pad* entry = neutral_design_new<pad>(reading.design);
-  entry->name = std::move(reading.names[0]);
+  take_name(reading, entry->name, reading.names[0]);
   entry->pad_type = pad_type_of(category, technology);
   double number = 0.0;
   if (!text_iequal(value, "none") && parse_double(value, number)) entry->pad_value = number;
@@ -267,10 +274,10 @@ void read_pad(neutral_reading& reading) {
     layers[2] = layers[0];
     layers[3] = layers[1];
   }
-  entry->side1_from_name = std::move(layers[0]);
-  entry->side1_to_name = std::move(layers[1]);
-  entry->side2_from_name = std::move(layers[2]);
-  entry->side2_to_name = std::move(layers[3]);
+  take_name(reading, entry->side1_from_name, layers[0]);
+  take_name(reading, entry->side1_to_name, layers[1]);
+  take_name(reading, entry->side2_from_name, layers[2]);
+  take_name(reading, entry->side2_to_name, layers[3]);
   neutral_design_append_pad(reading.design, entry);
 }
 
@@ -295,7 +302,7 @@ void read_p_shape(neutral_reading& reading) {
   pad* owner = find_pad(reading.design, reading.names[0]);
   if (owner == nullptr) return report_missing_owner(reading, "PAD", "P_SHAPE");
   pad_shape* entry = neutral_design_new<pad_shape>(reading.design);
-  entry->pad_name = std::move(reading.names[0]);
+  take_name(reading, entry->pad_name, reading.names[0]);
   if (text_iequal(shape, "CIRCLE")) {
     entry->shape_kind = shape_circle;
     height = width;
@@ -305,7 +312,7 @@ void read_p_shape(neutral_reading& reading) {
   entry->offset = offset;
   entry->width = width;
   entry->height = height;
-  entry->layer_name = std::move(layer);
+  take_name(reading, entry->layer_name, layer);
   list_append(owner->shapes, entry);
 }
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -35,6 +37,40 @@ TEST(NameField, CopiesAndMovesOwnTheirText) {
     EXPECT_TRUE(copy.empty());
     assigned = std::move(moved);
     EXPECT_EQ(assigned, text);
+  }
+}
+
+TEST(NameField, ShowsAHeldBlockWithoutOwningIt) {
+  // Two fields show one block; moves keep showing it, copies and new texts own their own, and
+  // taking a part of the held text is safe. The block outlives them and is freed here.
+  for (const std::string& text : {std::string(), std::string("x"), std::string(12, 'h'), std::string(300, 'H')}) {
+    auto block = std::make_unique<uint64_t[]>((name_field::held_block_size(text.size()) + 7) / 8);
+    char* bytes = reinterpret_cast<char*>(block.get());
+    name_field::write_held_block(bytes, text);
+    EXPECT_EQ(name_field::held_text(bytes), text);
+    name_field first(std::string(20, 'o'));  // an owned block, freed when the field holds
+    name_field second;
+    first.hold(bytes);
+    second.hold(bytes);
+    for (const name_field* field : {&first, &second}) {
+      EXPECT_EQ(field->view(), text);
+      EXPECT_EQ(field->size(), text.size());
+      EXPECT_EQ(field->c_str()[text.size()], '\0');
+      EXPECT_TRUE(field->is_long());
+      EXPECT_FALSE(field->owns_block());
+      EXPECT_EQ(field->data(), bytes + 8);
+    }
+    name_field moved(std::move(second));
+    EXPECT_EQ(moved.data(), bytes + 8);
+    name_field copy(first);
+    EXPECT_EQ(copy, text);
+    EXPECT_EQ(copy.owns_block(), text.size() > 11);
+    first.assign(first.view().substr(text.size() / 2));
+    EXPECT_EQ(first, text.substr(text.size() / 2));
+    EXPECT_EQ(name_field::held_text(bytes), text);  // the block is left as it was
+    moved = name_field("short");
+    EXPECT_EQ(moved, "short");
+    EXPECT_EQ(name_field::held_text(bytes), text);
   }
 }
 

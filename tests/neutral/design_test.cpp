@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -131,5 +132,61 @@ TEST(PadIndex, NamesBuiltToCollideSpreadOverTheIndex) {
   EXPECT_EQ(design->pads_by_name.used, std::size_t{1} << 16);
   // At most half full, a table with a well spread hash has runs of some tens of places.
   EXPECT_LT(longest_run, 400u);
+  neutral_design_free(design);
+}
+
+TEST(LongNames, EqualLongTextsShareOneCopyInTheArena) {
+  // Thousands of names: short ones (kept inside their field), long ones repeated, long ones that
+  // differ only in case or in their last character. Each field keeps its text; equal long texts
+  // show one block, unequal ones never do, and a copy or a new text of a field owns its own.
+  neutral_design* design = create_neutral_design();
+  std::vector<std::string> texts;
+  for (int i = 0; i < 3000; ++i) {
+    std::string base = "FOOTPRINT__" + std::to_string(i % 700);
+    switch (i % 5) {
+      case 0: texts.push_back(std::to_string(i)); break;    // short
+      case 1: texts.push_back(base); break;                 // long, repeated
+      case 2: texts.push_back(base + "_x"); break;          // long, differs at the end
+      case 3: texts.push_back("footprint__" + std::to_string(i % 700)); break;  // in other case
+      default: texts.push_back(std::string(11, 'z')); break;  // the longest short text
+    }
+  }
+  std::vector<comp*> parts;
+  for (const std::string& text : texts) {
+    comp* part = neutral_design_new<comp>(*design);
+    part->second_name.assign(text);
+    neutral_design_share_name(*design, part->second_name);
+    list_append(design->comps, part);
+    parts.push_back(part);
+  }
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const name_field& field = parts[i]->second_name;
+    ASSERT_EQ(field.view(), texts[i]) << i;
+    ASSERT_EQ(field.c_str()[field.size()], '\0') << i;
+    EXPECT_EQ(field.is_long(), texts[i].size() > 11) << i;
+    EXPECT_FALSE(field.owns_block()) << i;
+    for (std::size_t j = 0; j < i && field.is_long(); j += 97) {
+      const name_field& other = parts[j]->second_name;
+      if (!other.is_long()) continue;
+      EXPECT_EQ(field.data() == other.data(), texts[i] == texts[j]) << i << " " << j;
+    }
+  }
+  // Each long text is kept once.
+  std::set<std::string> long_texts;
+  for (const std::string& text : texts) {
+    if (text.size() > 11) long_texts.insert(text);
+  }
+  EXPECT_EQ(design->long_names.used, long_texts.size());
+  EXPECT_LT(long_texts.size(), texts.size() / 2);
+  name_field copy(parts[1]->second_name);
+  EXPECT_TRUE(copy.owns_block());
+  EXPECT_NE(copy.data(), parts[1]->second_name.data());
+  ASSERT_EQ(parts[701]->second_name.data(), parts[1]->second_name.data());
+  parts[701]->second_name.assign("changed");  // parts[1] showed the same block and keeps its text
+  EXPECT_EQ(parts[701]->second_name, "changed");
+  EXPECT_EQ(parts[1]->second_name, texts[1]);
+  parts[1401]->second_name.assign(std::string(30, 'n'));
+  EXPECT_TRUE(parts[1401]->second_name.owns_block());
+  EXPECT_EQ(parts[1]->second_name, texts[1]);
   neutral_design_free(design);
 }
