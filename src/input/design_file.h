@@ -52,8 +52,9 @@ struct design_file {
                                     ///< read began on this line, which its report cites
 };
 
-/// Size of the output buffer given to a stream opened for writing.
-constexpr std::size_t design_file_write_buffer_size = std::size_t{1} << 20;
+/// Size of the output buffer given to a stream opened for writing; the terminal writer hands it
+/// blocks of its own, so a larger one would only hold more memory.
+constexpr std::size_t design_file_write_buffer_size = std::size_t{256} << 10;
 
 /// Clears the record: no stream, empty path and line, everything else 0.
 void design_file_init(design_file& file);

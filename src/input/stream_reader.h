@@ -21,8 +21,9 @@ struct stream_reader {
   bool line_may_hold_nul = false;      ///< the last line read came from a block holding a NUL byte
 };
 
-/// Size of one read-ahead block.
-constexpr std::size_t stream_block_size = std::size_t{1} << 20;
+/// Size of one read-ahead block: large enough that reads are few, small enough to stay in the
+/// processor's cache while its lines are taken.
+constexpr std::size_t stream_block_size = std::size_t{256} << 10;
 
 /// Makes the reader read from `file` (none: nothing to read, and the read-ahead block is given
 /// back). A UTF-8 byte-order mark at the
