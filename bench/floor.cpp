@@ -90,9 +90,8 @@ int main(int argc, char** argv) {
     std::memmove(buffer.data(), line, kept);
   }
   std::fclose(stream);
-  std::printf("lines %llu fields %llu numbers %llu sum %.6e\n",
-              static_cast<unsigned long long>(totals.lines),
-              static_cast<unsigned long long>(totals.fields),
-              static_cast<unsigned long long>(totals.numbers), totals.sum);
+  std::printf("lines %llu fields %llu numbers %llu sum %.6e\n", static_cast<unsigned long long>(totals.lines),
+              static_cast<unsigned long long>(totals.fields), static_cast<unsigned long long>(totals.numbers),
+              totals.sum);
   return 0;
 }

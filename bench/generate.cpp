@@ -162,8 +162,8 @@ void write_tech_file(const std::string& path, const std::vector<copper_layer>& l
          "   each lists the logical names the artwork order file may use */\n";
   for (size_t i = 0; i < layers.size(); ++i) {
     const int index = static_cast<int>(i) + 1;
-    out << (i % 2 == 0 ? "$$define_physical_layer(" : "$$Define_Physical_Layer(") << int64_t{index}
-        << ", " << layers[i].physical_name << ", " << layers[i].logical_name << ", ";
+    out << (i % 2 == 0 ? "$$define_physical_layer(" : "$$Define_Physical_Layer(") << int64_t{index} << ", "
+        << layers[i].physical_name << ", " << layers[i].logical_name << ", ";
     if (i == 0) {
       out << "\"COMPONENT SIDE\", ";
     } else if (i + 1 == layers.size()) {
@@ -172,21 +172,18 @@ void write_tech_file(const std::string& path, const std::vector<copper_layer>& l
     out << "'" << layers[i].physical_name << "');\n";
   }
   out << "$$DEFINE_PHYSICAL_LAYER(" << int64_t{mask_top_index} << ", SOLDERMASK_TOP, MASK_TOP);\n"
-      << "$$define_physical_layer(\"" << int64_t{mask_bottom_index}
-      << "\", SOLDERMASK_BOTTOM, MASK_BOTTOM);\n"
+      << "$$define_physical_layer(\"" << int64_t{mask_bottom_index} << "\", SOLDERMASK_BOTTOM, MASK_BOTTOM);\n"
       << "$$define_physical_layer(31, SILKSCREEN_TOP, SILK_TOP);  // not copper\n"
       << "$$define_physical_layer(32, SILKSCREEN_BOTTOM, SILK_BOTTOM);\n";
   out.close();
 }
 
-void write_order_file(const std::string& path, const std::vector<copper_layer>& layers,
-                      const char* board) {
+void write_order_file(const std::string& path, const std::vector<copper_layer>& layers, const char* board) {
   out_file out;
   out.open(path);
   out << "// Artwork order of the benchmark board " << board << "\n"
       << "$$create_board(\"" << board << "\", @mark);\n"
-      << "$$attribute(\"ARTWORK_99_LAYER_DEFINITION\", \"SIGNAL_TOP\", @nomark, @noscale, \""
-      << board << "\");\n"
+      << "$$attribute(\"ARTWORK_99_LAYER_DEFINITION\", \"SIGNAL_TOP\", @nomark, @noscale, \"" << board << "\");\n"
       << "$$attribute(\"BOARD_THICKNESS\", \"62\", @nomark, @noscale, \"" << board << "\");\n"
       << "$$CREATE_STACKUP(\"STACKUP_1\");\n"
       << "$$attribute(\"STACKUP_THICKNESS\", \"62.0\", @nomark, @noscale, STACKUP_1);\n";
@@ -194,10 +191,9 @@ void write_order_file(const std::string& path, const std::vector<copper_layer>& 
   for (int i = 0; i < count; ++i) {
     char number[16];
     std::snprintf(number, sizeof number, "%02d", i + 1);
-    out << (i % 4 == 3 ? "$$Attribute(" : "$$attribute(") << "\"ARTWORK_" << number
-        << "_LAYER_DEFINITION\", \"" << layers[static_cast<size_t>(i)].logical_name << ", "
-        << layers[static_cast<size_t>(i)].physical_name << " [COPPER]\", "
-        << (i % 2 == 0 ? "@mark" : "@NoMark") << ", @noscale, STACKUP_1";
+    out << (i % 4 == 3 ? "$$Attribute(" : "$$attribute(") << "\"ARTWORK_" << number << "_LAYER_DEFINITION\", \""
+        << layers[static_cast<size_t>(i)].logical_name << ", " << layers[static_cast<size_t>(i)].physical_name
+        << " [COPPER]\", " << (i % 2 == 0 ? "@mark" : "@NoMark") << ", @noscale, STACKUP_1";
     if (i % 3 == 1) out << ",\n    [0.0014, 1]";
     out << ");\n";
   }
@@ -265,9 +261,7 @@ std::vector<pad_def> make_pads(prng& random, const design_size& size) {
         pad.from_layer = 1;
         pad.to_layer = layers;
         break;
-      case pad_kind::pin_surf:
-        pad.from_layer = pad.to_layer = 1;
-        break;
+      case pad_kind::pin_surf: pad.from_layer = pad.to_layer = 1; break;
       case pad_kind::pin_blind:
         pad.from_layer = 1;
         pad.to_layer = static_cast<int>(random.range(2, 3));
@@ -297,8 +291,8 @@ std::string pad_reference(prng& random, const pad_def& pad) {
   return name;
 }
 
-void write_shape(out_file& out, const pad_def& pad, const std::string& layer, bool round,
-                 int64_t width, int64_t height, int64_t offset_x, int64_t offset_y) {
+void write_shape(out_file& out, const pad_def& pad, const std::string& layer, bool round, int64_t width, int64_t height,
+                 int64_t offset_x, int64_t offset_y) {
   out << "P_SHAPE " << pad.name << ' ' << layer << ' ';
   if (round) {
     out << "CIRCLE " << mils{width};
@@ -309,21 +303,18 @@ void write_shape(out_file& out, const pad_def& pad, const std::string& layer, bo
   out << '\n';
 }
 
-const char* pad_category(pad_kind kind) {
-  return kind >= pad_kind::via_thru ? "VIA" : "PIN";
-}
+const char* pad_category(pad_kind kind) { return kind >= pad_kind::via_thru ? "VIA" : "PIN"; }
 
 const char* pad_technology(pad_kind kind) {
   static constexpr const char* words[] = {"THRU", "SURF", "BLIND", "THRU", "SEG", "BUR"};
   return words[static_cast<int>(kind)];
 }
 
-void write_pad_line(out_file& out, prng& random, const pad_def& pad,
-                    const std::vector<copper_layer>& layers) {
+void write_pad_line(out_file& out, prng& random, const pad_def& pad, const std::vector<copper_layer>& layers) {
   const bool lower_words = random.chance(50);
-  out << (lower_words ? "pad " : "PAD ") << (lower_words ? (pad.kind >= pad_kind::via_thru ? "via" : "pin")
-                                                        : pad_category(pad.kind))
-      << ' ' << pad.name << ' ' << pad_technology(pad.kind) << ' ';
+  out << (lower_words ? "pad " : "PAD ")
+      << (lower_words ? (pad.kind >= pad_kind::via_thru ? "via" : "pin") : pad_category(pad.kind)) << ' ' << pad.name
+      << ' ' << pad_technology(pad.kind) << ' ';
   if (random.chance(300)) {
     out << "none";
   } else {
@@ -343,8 +334,7 @@ void write_pad_line(out_file& out, prng& random, const pad_def& pad,
 
 /// The shapes of a pad: its land on each layer of its range, a mask opening on the outer sides,
 /// now and then a shape on a layer the tech file does not know.
-void write_pad_shapes(out_file& out, prng& random, const pad_def& pad,
-                      const std::vector<copper_layer>& layers) {
+void write_pad_shapes(out_file& out, prng& random, const pad_def& pad, const std::vector<copper_layer>& layers) {
   const int count = static_cast<int>(layers.size());
   const bool surface = pad.kind == pad_kind::pin_surf;
   const int64_t offset_x = surface && random.chance(150) ? random.range(-5, 5) * 100 : 0;
@@ -352,19 +342,16 @@ void write_pad_shapes(out_file& out, prng& random, const pad_def& pad,
   for (int layer = pad.from_layer; layer <= pad.to_layer; ++layer) {
     const bool inner = layer != 1 && layer != count;
     const int64_t inner_width = pad.width * 4 / 5;
-    write_shape(out, pad, layers[static_cast<size_t>(layer - 1)].physical_name,
-                pad.round || inner, inner ? inner_width : pad.width, pad.height, offset_x, offset_y);
+    write_shape(out, pad, layers[static_cast<size_t>(layer - 1)].physical_name, pad.round || inner,
+                inner ? inner_width : pad.width, pad.height, offset_x, offset_y);
   }
   if (surface) {
-    write_shape(out, pad, layers.back().physical_name, pad.round, pad.width, pad.height,
-                -offset_x, offset_y);
+    write_shape(out, pad, layers.back().physical_name, pad.round, pad.width, pad.height, -offset_x, offset_y);
   }
   if (pad.kind <= pad_kind::pin_blind) {
-    write_shape(out, pad, "SOLDERMASK_TOP", pad.round, pad.width + 400, pad.height + 400, offset_x,
-                offset_y);
+    write_shape(out, pad, "SOLDERMASK_TOP", pad.round, pad.width + 400, pad.height + 400, offset_x, offset_y);
     if (pad.kind == pad_kind::pin_thru || surface) {
-      write_shape(out, pad, "SOLDERMASK_BOTTOM", pad.round, pad.width + 400, pad.height + 400,
-                  offset_x, offset_y);
+      write_shape(out, pad, "SOLDERMASK_BOTTOM", pad.round, pad.width + 400, pad.height + 400, offset_x, offset_y);
     }
   }
   if (random.chance(40)) write_shape(out, pad, "DRILL", true, pad.width / 2, 0, 0, 0);
@@ -382,7 +369,7 @@ struct geom_def {
 };
 
 /// Pin counts of the footprint kinds with their weights per mille; their mean is about six.
-constexpr int pin_count_table[][2] = {{2, 540}, {3, 100}, {4, 50}, {6, 50}, {8, 80}, {14, 70},
+constexpr int pin_count_table[][2] = {{2, 540}, {3, 100}, {4, 50},  {6, 50},  {8, 80}, {14, 70},
                                       {16, 50}, {20, 30}, {28, 15}, {48, 10}, {100, 5}};
 
 int pick_pin_count(prng& random) {
@@ -432,8 +419,10 @@ std::vector<geom_def> make_geoms(prng& random, const std::vector<pad_def>& pads,
     geom_def geom;
     const int pins = pick_pin_count(random);
     const bool through = random.chance(250);
-    geom.kind = pins <= 2 ? kinds[random.below(2)] : pins <= 3 ? "DIODE" : pins >= 48 ? "IC"
-                                                            : kinds[2 + random.below(4)];
+    geom.kind = pins <= 2    ? kinds[random.below(2)]
+                : pins <= 3  ? "DIODE"
+                : pins >= 48 ? "IC"
+                             : kinds[2 + random.below(4)];
     char name[64];
     std::snprintf(name, sizeof name, "%s%d_%s%05lld", through ? "DIP" : "SO", pins, geom.kind.c_str(),
                   static_cast<long long>(g));
@@ -505,16 +494,14 @@ void place_offset(const comp_def& comp, int64_t x, int64_t y, int64_t& out_x, in
       out_x = (x - y) * 7071 / 10000;
       out_y = (x + y) * 7071 / 10000;
       break;
-    default:
-      out_x = x;
-      out_y = y;
+    default: out_x = x; out_y = y;
   }
   out_x += comp.x;
   out_y += comp.y;
 }
 
 std::string comp_name(const geom_def& geom, int64_t index) {
-  static constexpr const char* kinds[][2] = {{"RES", "R"}, {"CAP", "C"}, {"IC", "U"},
+  static constexpr const char* kinds[][2] = {{"RES", "R"},  {"CAP", "C"}, {"IC", "U"},
                                              {"CONN", "J"}, {"IND", "L"}, {"DIODE", "D"}};
   const char* prefix = "X";
   for (const auto& row : kinds) {
@@ -575,8 +562,7 @@ struct design {
   int32_t net_count = 0;
 };
 
-void write_pads(out_file& out, prng& random, const design& d, size_t first, size_t last,
-                bool shapes_after) {
+void write_pads(out_file& out, prng& random, const design& d, size_t first, size_t last, bool shapes_after) {
   for (size_t i = first; i < last; ++i) {
     write_pad_line(out, random, d.pads[i], d.layers);
     if (!shapes_after) write_pad_shapes(out, random, d.pads[i], d.layers);
@@ -593,8 +579,8 @@ void write_shadow_pads(out_file& out, const design& d) {
     for (char& c : name) {
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
-    out << "PAD PIN " << name << " SURF 1 " << d.layers.back().physical_name << ' '
-        << d.layers.back().physical_name << " TOP TOP\n"
+    out << "PAD PIN " << name << " SURF 1 " << d.layers.back().physical_name << ' ' << d.layers.back().physical_name
+        << " TOP TOP\n"
         << "P_SHAPE " << name << " TOP RECTANGLE 1 1\n";
   }
 }
@@ -605,9 +591,8 @@ void write_geoms(out_file& out, prng& random, const design& d) {
     out << (random.chance(20) ? "Geom " : "GEOM ") << geom.name << '\n';
     for (size_t p = 0; p < geom.pin_names.size(); ++p) {
       const pad_def& pad = d.pads[static_cast<size_t>(geom.pin_pad[p])];
-      out << "G_PIN " << geom.pin_names[p] << ' ' << mils{geom.pin_x[p]} << ' '
-          << mils{geom.pin_y[p]} << ' ' << pad.name << ' '
-          << mounts[static_cast<int>(pad.kind) % 3];
+      out << "G_PIN " << geom.pin_names[p] << ' ' << mils{geom.pin_x[p]} << ' ' << mils{geom.pin_y[p]} << ' '
+          << pad.name << ' ' << mounts[static_cast<int>(pad.kind) % 3];
       if (pad.kind == pad_kind::pin_thru) out << ' ' << mils{pad.width / 2};
       out << '\n';
     }
@@ -630,8 +615,7 @@ void write_comps(out_file& out, prng& random, const design& d) {
     }
     out << geom.kind;
     if (comp.placed) {
-      out << ' ' << mils{comp.x} << ' ' << mils{comp.y} << ' ' << int64_t{comp.rotation} << ' '
-          << int64_t{comp.side};
+      out << ' ' << mils{comp.x} << ' ' << mils{comp.y} << ' ' << int64_t{comp.rotation} << ' ' << int64_t{comp.side};
     }
     out << '\n';
     for (size_t p = 0; p < geom.pin_names.size(); ++p, ++pin_serial) {
@@ -641,11 +625,10 @@ void write_comps(out_file& out, prng& random, const design& d) {
       const pad_def& pad = d.pads[static_cast<size_t>(geom.pin_pad[p])];
       const int32_t net = d.pin_nets[static_cast<size_t>(pin_serial)];
       const int64_t rotation = (comp.rotation + geom.pin_turn[p]) % 360;
-      out << (random.chance(10) ? "C_Pin " : "C_PIN ") << geom.pin_names[p] << ' ' << mils{x} << ' '
-          << mils{y} << " -1 " << int64_t{comp.side} << ' ' << rotation;
+      out << (random.chance(10) ? "C_Pin " : "C_PIN ") << geom.pin_names[p] << ' ' << mils{x} << ' ' << mils{y}
+          << " -1 " << int64_t{comp.side} << ' ' << rotation;
       if (random.chance(2)) out << " -\n    ";
-      out << ' ' << pad_reference(random, pad) << ' '
-          << (net < 0 ? std::string("NC") : net_name(net)) << '\n';
+      out << ' ' << pad_reference(random, pad) << ' ' << (net < 0 ? std::string("NC") : net_name(net)) << '\n';
     }
   }
 }
@@ -713,8 +696,8 @@ void write_nets(out_file& out, prng& random, const design& d) {
       for (char& ch : pin) {
         if (ch == ' ' || ch == '\'' || ch == '"') ch = '_';
       }
-      out << "N_PIN " << comp_name(geom, ref.comp) << '-' << pin << ' ' << mils{x} << ' ' << mils{y}
-          << ' ' << pad.name << ' ' << int64_t{pad.from_layer};
+      out << "N_PIN " << comp_name(geom, ref.comp) << '-' << pin << ' ' << mils{x} << ' ' << mils{y} << ' ' << pad.name
+          << ' ' << int64_t{pad.from_layer};
       if (random.chance(700)) out << ' ' << int64_t{comp.side == 2 ? d.size.copper_layers : pad.to_layer};
       out << '\n';
     }
@@ -722,8 +705,8 @@ void write_nets(out_file& out, prng& random, const design& d) {
       const pad_def& pad = d.pads[static_cast<size_t>(via.pad)];
       out << "N_VIA " << mils{via.x} << ' ' << mils{via.y};
       if (random.chance(2)) out << "  -\n\t";
-      out << ' ' << pad_reference(random, pad) << ' ' << int64_t{pad.from_layer} << ' '
-          << int64_t{pad.to_layer} << '\n';
+      out << ' ' << pad_reference(random, pad) << ' ' << int64_t{pad.from_layer} << ' ' << int64_t{pad.to_layer}
+          << '\n';
     }
   }
 }
@@ -779,9 +762,9 @@ int main(int argc, char** argv) {
   write_tech_file(dir + "/tech.rules", d.layers);
   write_order_file(dir + "/order.rules", d.layers, chosen->name);
   write_neutral_file(dir + "/board.neutral", random, d);
-  std::printf("%s: %lld components, %lld pins, %lld vias, %lld pads, %d nets, %d layers\n",
-              chosen->name, static_cast<long long>(chosen->components),
-              static_cast<long long>(pins), static_cast<long long>(chosen->vias),
-              static_cast<long long>(d.pads.size()), d.net_count, chosen->copper_layers);
+  std::printf("%s: %lld components, %lld pins, %lld vias, %lld pads, %d nets, %d layers\n", chosen->name,
+              static_cast<long long>(chosen->components), static_cast<long long>(pins),
+              static_cast<long long>(chosen->vias), static_cast<long long>(d.pads.size()), d.net_count,
+              chosen->copper_layers);
   return 0;
 }

@@ -7,8 +7,8 @@
 #include <string>
 #include <utility>
 
-#include "harness_support.h"
 #include "ground/name_field.h"
+#include "harness_support.h"
 
 namespace {
 

@@ -24,8 +24,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fuzz::check_report_lines(console, content, true);
   fuzz::check_design(*design);
   switch (input.units_code) {
-    case units_none: case units_inches: case units_cm: case units_mm:
-    case units_mils: case units_tmils: case units_microns: break;
+    case units_none:
+    case units_inches:
+    case units_cm:
+    case units_mm:
+    case units_mils:
+    case units_tmils:
+    case units_microns: break;
     default: fuzz::fail("units code out of its set", console);
   }
   neutral_design_free(design);

@@ -10,9 +10,9 @@
 #include <cstring>
 #include <string>
 
-#include "harness_support.h"
 #include "ground/number_format.h"
 #include "ground/text.h"
+#include "harness_support.h"
 
 namespace {
 
@@ -39,13 +39,13 @@ void check_parse(const std::string& text) {
     fuzz::fail("parse_double differs from %lf", text + detail);
   }
   long wanted_long = 0;
-  bool converts_int = std::sscanf(text.c_str(), "%ld", &wanted_long) == 1 && wanted_long >= INT32_MIN &&
-                      wanted_long <= INT32_MAX;
+  bool converts_int =
+      std::sscanf(text.c_str(), "%ld", &wanted_long) == 1 && wanted_long >= INT32_MIN && wanted_long <= INT32_MAX;
   int32_t got_int = 12345;
   bool converted_int = parse_int(text, got_int);
   if (converted_int != converts_int || (converts_int && got_int != wanted_long)) {
-    fuzz::fail("parse_int differs from %ld", text + "\nparse_int: " + std::to_string(got_int) +
-                                                " %ld: " + std::to_string(wanted_long));
+    fuzz::fail("parse_int differs from %ld",
+               text + "\nparse_int: " + std::to_string(got_int) + " %ld: " + std::to_string(wanted_long));
   }
 }
 

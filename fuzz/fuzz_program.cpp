@@ -44,8 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   static const std::string tech_path = fuzz::scratch_path("tech.rules");
   static const std::string neutral_path = fuzz::scratch_path("board.neutral");
   static const std::string output_path = fuzz::scratch_path("board.terminals");
-  std::vector<std::string_view> parts =
-      fuzz::split_parts({reinterpret_cast<const char*>(data), size}, '\x1e', 3);
+  std::vector<std::string_view> parts = fuzz::split_parts({reinterpret_cast<const char*>(data), size}, '\x1e', 3);
   fuzz::write_file(order_path, parts[0]);
   fuzz::write_file(tech_path, parts[1]);
   fuzz::write_file(neutral_path, parts[2]);

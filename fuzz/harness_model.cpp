@@ -1,8 +1,8 @@
 // Checks of what the readers built, and its release after each run of a harness.
 #include <string>
 
-#include "harness_support.h"
 #include "ground/text.h"
+#include "harness_support.h"
 
 namespace fuzz {
 
@@ -67,7 +67,8 @@ void check_physical_layers(const physical_layer_list& list) {
   for (const physical_layer* layer = list.head; layer != nullptr; layer = layer->next) {
     const physical_layer* first = list.head;
     while (!text_iequal(first->name, layer->name)) first = first->next;
-    if (find_physical_layer(list, layer->name) != first) fail("find_physical_layer misses the first layer", layer->name);
+    if (find_physical_layer(list, layer->name) != first)
+      fail("find_physical_layer misses the first layer", layer->name);
     if (physical_layer_index_of(list, layer->name) != first->index) fail("physical_layer_index_of", layer->name);
   }
 }

@@ -76,8 +76,7 @@ void check_artwork_layer(std::string_view line) {
     fail("artwork layer name out of form", line);
   }
   std::vector<std::string_view> values;
-  if (!split_arguments(rest.substr(quote + 2), values) || values.size() != 1 ||
-      !is_printed_int(values[0])) {
+  if (!split_arguments(rest.substr(quote + 2), values) || values.size() != 1 || !is_printed_int(values[0])) {
     fail("artwork layer index out of form", line);
   }
 }
@@ -92,12 +91,12 @@ void check_artwork_terminal_file(std::string_view text) {
     lines.push_back(text.substr(start, end - start));
     start = end + 1;
   }
-  static const std::array<std::string_view, 4> fixed = {
-      "//  Hexavane Release 4.x Artwork Terminal Data", "//", "//  Developed by:", "//"};
+  static const std::array<std::string_view, 4> fixed = {"//  Hexavane Release 4.x Artwork Terminal Data", "//",
+                                                        "//  Developed by:", "//"};
   if (lines.size() < 10 + 10) fail("output shorter than its frame", text);
   for (std::size_t i = 0; i < 10; ++i) {
-    bool ok = i < 4 ? lines[i] == fixed[i]
-              : i < 7 ? lines[i].starts_with("//    ")
+    bool ok = i < 4    ? lines[i] == fixed[i]
+              : i < 7  ? lines[i].starts_with("//    ")
               : i == 8 ? lines[i].starts_with("//  Date Created: ")
                        : lines[i] == "//";
     if (!ok) fail("output header line out of form", lines[i]);
@@ -111,8 +110,7 @@ void check_artwork_terminal_file(std::string_view text) {
   };
   expect("artwork_database()");
   expect("  {");
-  static const std::array<std::string_view, 7> units = {"",    "@inches", "@cm",     "@mm",
-                                                        "@mils", "@tmils", "@microns"};
+  static const std::array<std::string_view, 7> units = {"", "@inches", "@cm", "@mm", "@mils", "@tmils", "@microns"};
   bool units_ok = false;
   for (std::string_view word : units) {
     units_ok = units_ok || lines[i] == "    database_units(" + std::string(word) + ")";

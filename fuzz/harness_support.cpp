@@ -86,8 +86,7 @@ void check_report_sequence(const std::vector<std::string_view>& lines, std::size
       std::size_t text_length = report.size() - (report.find(") ") + 2);
       if (column == caret_cut ? report.size() < console_line_limit
                               : report.size() < console_line_limit && column > text_length) {
-        fail("caret stands past the end of its line", std::string(report) + "\n" +
-                                                          std::string(lines[next]));
+        fail("caret stands past the end of its line", std::string(report) + "\n" + std::string(lines[next]));
       }
       ++next;
     }
@@ -136,8 +135,7 @@ std::string scratch_path(std::string_view name) { return scratch_dir() + "/" + s
 
 void write_file(const std::string& path, std::string_view data) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr || std::fwrite(data.data(), 1, data.size(), file) != data.size() ||
-      std::fclose(file) != 0) {
+  if (file == nullptr || std::fwrite(data.data(), 1, data.size(), file) != data.size() || std::fclose(file) != 0) {
     std::perror(path.c_str());
     std::abort();
   }
@@ -163,9 +161,8 @@ bool all_digits(std::string_view text) {
 }
 
 void fail(std::string_view what, std::string_view detail) {
-  std::fprintf(stderr, "\n*** invariant broken: %.*s\n%.*s\n", static_cast<int>(what.size()),
-               what.data(), static_cast<int>(detail.size() > 4000 ? 4000 : detail.size()),
-               detail.data());
+  std::fprintf(stderr, "\n*** invariant broken: %.*s\n%.*s\n", static_cast<int>(what.size()), what.data(),
+               static_cast<int>(detail.size() > 4000 ? 4000 : detail.size()), detail.data());
   std::abort();
 }
 
@@ -241,8 +238,8 @@ void check_report_lines(std::string_view console, std::string_view file, bool or
 
 void check_first_line(std::string_view console, std::string_view line) {
   if (!console.starts_with(line) || console.size() == line.size() || console[line.size()] != '\n') {
-    fail("the console does not begin with its first line", std::string(line) + "\n---\n" +
-                                                              std::string(console.substr(0, 2000)));
+    fail("the console does not begin with its first line",
+         std::string(line) + "\n---\n" + std::string(console.substr(0, 2000)));
   }
 }
 

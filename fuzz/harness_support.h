@@ -32,8 +32,8 @@ std::string read_file(const std::string& path);
 
 /// What a console may hold besides the prefixed lines.
 struct console_rules {
-  bool echo_line = false;   ///< one "quorbel: " line may stand among them (uncut)
-  bool prompts = false;     ///< lines may begin with prompts, whose reply is not echoed
+  bool echo_line = false;  ///< one "quorbel: " line may stand among them (uncut)
+  bool prompts = false;    ///< lines may begin with prompts, whose reply is not echoed
 };
 
 /// Every line ends with a line feed and carries its prefix; lines from the message writers are

@@ -116,8 +116,8 @@ TEST_P(Scenario, Runs) {
   if (fs::exists(scenario / "absent")) {
     for (const std::string& file : text_lines(file_text(scenario / "absent"))) {
       if (file.empty()) continue;
-      EXPECT_FALSE(fs::exists(fs::symlink_status(run / file))) << "scenario " << name << ": " << file
-                                                               << " must not exist after the run";
+      EXPECT_FALSE(fs::exists(fs::symlink_status(run / file)))
+          << "scenario " << name << ": " << file << " must not exist after the run";
     }
   }
 }

@@ -11,9 +11,9 @@
 /// where something walks the list backwards (the records a design holds by the million have none).
 template <class T>
 struct intrusive_list {
-  T* head = nullptr;   ///< first entry, or none
-  T* tail = nullptr;   ///< last entry, or none
-  int32_t count = 0;   ///< number of entries
+  T* head = nullptr;  ///< first entry, or none
+  T* tail = nullptr;  ///< last entry, or none
+  int32_t count = 0;  ///< number of entries
 };
 
 /// Links the entry at the tail of the list; the list takes ownership of it.

@@ -56,13 +56,13 @@ uint64_t sip_word(const char* bytes, std::size_t count, Fold fold) {
 
 template <class Fold>
 uint64_t sip_hash(std::string_view text, const keyed_hash_key& key, Fold fold) {
-  sip_state s{key.k0 ^ 0x736f6d6570736575ull, key.k1 ^ 0x646f72616e646f6dull,
-              key.k0 ^ 0x6c7967656e657261ull, key.k1 ^ 0x7465646279746573ull};
+  sip_state s{key.k0 ^ 0x736f6d6570736575ull, key.k1 ^ 0x646f72616e646f6dull, key.k0 ^ 0x6c7967656e657261ull,
+              key.k1 ^ 0x7465646279746573ull};
   std::size_t whole = text.size() - text.size() % 8;
   for (std::size_t at = 0; at < whole; at += 8) sip_compress(s, sip_word(text.data() + at, 8, fold));
   // The last word holds the bytes left over and, in its top byte, the length.
-  uint64_t last = sip_word(text.data() + whole, text.size() - whole, fold) |
-                  static_cast<uint64_t>(text.size() & 0xFF) << 56;
+  uint64_t last = sip_word(text.data() + whole, text.size() - whole, fold) | static_cast<uint64_t>(text.size() & 0xFF)
+                                                                                 << 56;
   sip_compress(s, last);
   s.v2 ^= 0xFF;
   for (int i = 0; i < 4; ++i) sip_round(s);
@@ -83,8 +83,7 @@ keyed_hash_key keyed_hash_draw_key() {
   keyed_hash_key seed{static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()),
                       static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count())};
   uint64_t places[3] = {reinterpret_cast<std::uintptr_t>(&on_stack),
-                        reinterpret_cast<std::uintptr_t>(&keyed_hash_draw_key),
-                        static_cast<uint64_t>(::getpid())};
+                        reinterpret_cast<std::uintptr_t>(&keyed_hash_draw_key), static_cast<uint64_t>(::getpid())};
   std::string_view bytes(reinterpret_cast<const char*>(places), sizeof places);
   key.k0 = keyed_hash(bytes, seed);
   seed.k0 ^= key.k0;
@@ -103,6 +102,4 @@ uint64_t keyed_hash(std::string_view text, const keyed_hash_key& key) {
   return sip_hash(text, key, [](char c) { return c; });
 }
 
-uint64_t keyed_hash_folded(std::string_view text, const keyed_hash_key& key) {
-  return sip_hash(text, key, char_upper);
-}
+uint64_t keyed_hash_folded(std::string_view text, const keyed_hash_key& key) { return sip_hash(text, key, char_upper); }

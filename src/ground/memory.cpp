@@ -8,8 +8,7 @@
 #include "ground/pending_file.h"
 
 namespace {
-constexpr char out_of_memory_text[] =
-    "# ! Error: Memory allocation error: out of memory [From Memory Control]!\n";
+constexpr char out_of_memory_text[] = "# ! Error: Memory allocation error: out of memory [From Memory Control]!\n";
 }  // namespace
 
 void memory_exhausted() {

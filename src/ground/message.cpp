@@ -82,6 +82,6 @@ void date_stamp(char* buffer, std::size_t size) {
 }
 
 void date_stamp_format(const struct tm& time, char* buffer, std::size_t size) {
-  std::snprintf(buffer, size, "%1d/%1d/%1d  %02d:%02d:%02d", time.tm_mon + 1, time.tm_mday,
-                time.tm_year + 1900, time.tm_hour, time.tm_min, time.tm_sec);
+  std::snprintf(buffer, size, "%1d/%1d/%1d  %02d:%02d:%02d", time.tm_mon + 1, time.tm_mday, time.tm_year + 1900,
+                time.tm_hour, time.tm_min, time.tm_sec);
 }

@@ -74,9 +74,7 @@ class name_field {
   /// Bytes of a field: records place three of them with three 32-bit values in 48 bytes.
   static constexpr std::size_t field_size = 12;
   bool empty() const { return size() == 0; }
-  const char* data() const {
-    return is_long() ? block() + long_header : reinterpret_cast<const char*>(bytes_);
-  }
+  const char* data() const { return is_long() ? block() + long_header : reinterpret_cast<const char*>(bytes_); }
   /// The text with a terminating NUL.
   const char* c_str() const { return data(); }
   std::string_view view() const { return {data(), size()}; }

@@ -14,8 +14,7 @@ constexpr uint64_t decimals_scale = 100000;
 /// The general path: the shortest-round-trip algorithm's fixed form with a precision prints the
 /// correctly rounded decimal of the binary value, as the C library's conversion does.
 char* format_fixed5_general(char* out, double value) {
-  std::to_chars_result result =
-      std::to_chars(out, out + number_format_fixed5_size, value, std::chars_format::fixed, 5);
+  std::to_chars_result result = std::to_chars(out, out + number_format_fixed5_size, value, std::chars_format::fixed, 5);
   if (result.ec != std::errc()) return out;
   // Only "inf", "-inf", "nan" and "-nan" are shorter than the field width of six.
   constexpr std::ptrdiff_t width = 6;

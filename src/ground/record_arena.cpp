@@ -40,7 +40,6 @@ constexpr std::size_t arena_largest_block_size = std::size_t{4} << 20;
 /// Size of a huge page of the processor's memory management.
 constexpr std::size_t arena_huge_page_size = std::size_t{2} << 20;
 
-
 /// A block of `size` bytes for the arena. Blocks of whole huge pages are aligned to them and
 /// offered to the kernel as huge-page memory, so they fault in 2 MiB at a time.
 void* arena_block_alloc(std::size_t size) {

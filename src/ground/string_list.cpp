@@ -26,8 +26,7 @@ string_list_node* string_list_find(string_list_node* first, std::string_view key
   return nullptr;
 }
 
-string_list_node* string_list_find_n(string_list_node* first, std::string_view key,
-                                     int16_t length) {
+string_list_node* string_list_find_n(string_list_node* first, std::string_view key, int16_t length) {
   if (length < 0) length = 0;
   for (string_list_node* node = first; node != nullptr; node = node->next) {
     if (text_iequal_n(node->text, key, static_cast<std::size_t>(length))) return node;

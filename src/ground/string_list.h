@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <string_view>
 
-#include "ground/memory.h"
 #include "ground/intrusive_list.h"
+#include "ground/memory.h"
 
 /// One entry of a string list.
 struct string_list_node {
-  string_field text;                  ///< the node's own copy of its text
+  string_field text;  ///< the node's own copy of its text
   string_list_node* prev = nullptr;
   string_list_node* next = nullptr;
 };

@@ -35,9 +35,7 @@ std::string text_upper(std::string_view text) {
   return upper;
 }
 
-bool char_in_set(std::string_view set, char c) {
-  return c != '\0' && set.find(c) != std::string_view::npos;
-}
+bool char_in_set(std::string_view set, char c) { return c != '\0' && set.find(c) != std::string_view::npos; }
 
 void skip_chars(std::size_t& position, std::string_view text, std::string_view set) {
   while (position < text.size() && char_in_set(set, text[position])) ++position;
@@ -83,9 +81,8 @@ bool parse_double_slow(std::string_view text, double& out) {
 }
 
 /// The powers of ten that a double holds exactly.
-constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 /// The value of a plain decimal: an optional "-", digits with at most one point among them and
 /// nothing else, at most 19 digits in all forming an integer below 2^53, at most 22 of them after
@@ -126,8 +123,7 @@ bool parse_double(std::string_view text, double& out) {
   if (first == last) return false;
   if (parse_plain_decimal(first, last, out)) return true;
   std::size_t digits_at = (*first == '-') ? 1 : 0;
-  if (first[0] == '+' || (first + digits_at < last && (first[digits_at] == '0') &&
-                          first + digits_at + 1 < last &&
+  if (first[0] == '+' || (first + digits_at < last && (first[digits_at] == '0') && first + digits_at + 1 < last &&
                           (first[digits_at + 1] == 'x' || first[digits_at + 1] == 'X'))) {
     return parse_double_slow(text.substr(i), out);
   }

@@ -11,15 +11,15 @@
 #include <utility>
 
 enum : uint8_t {
-  char_class_space = 1,   ///< blank, tab, line feed, vertical tab, form feed, carriage return
-  char_class_digit = 2,   ///< 0-9
-  char_class_upper = 4,   ///< A-Z
-  char_class_lower = 8,   ///< a-z
-  char_class_blank = 16,  ///< blank and tab: the separators of neutral fields
+  char_class_space = 1,     ///< blank, tab, line feed, vertical tab, form feed, carriage return
+  char_class_digit = 2,     ///< 0-9
+  char_class_upper = 4,     ///< A-Z
+  char_class_lower = 8,     ///< a-z
+  char_class_blank = 16,    ///< blank and tab: the separators of neutral fields
   char_class_control = 32,  ///< bytes 1 to 31 but tab, and 127: shown on the console as "?"
-  char_class_apart = 64,  ///< bytes the neutral field parser treats apart from field text besides
-                          ///< blank and tab: quotes, "," and ";" around values, white space other
-                          ///< than blank and tab, and NUL; a line holding one is not split in one pass
+  char_class_apart = 64,    ///< bytes the neutral field parser treats apart from field text besides
+                            ///< blank and tab: quotes, "," and ";" around values, white space other
+                            ///< than blank and tab, and NUL; a line holding one is not split in one pass
 };
 
 /// One entry per byte value; bytes above 127 belong to no class.

@@ -163,9 +163,7 @@ void design_file_set_path(design_file& file, std::string_view path) { file.path.
 
 void design_file_set_mode(design_file& file, int16_t mode) { file.mode = mode; }
 
-void design_file_set_continuation(design_file& file, char continuation) {
-  file.continuation_char = continuation;
-}
+void design_file_set_continuation(design_file& file, char continuation) { file.continuation_char = continuation; }
 
 void design_file_open(design_file& file) {
   file.stream = nullptr;
@@ -215,8 +213,8 @@ bool design_file_close(design_file& file) {
 bool design_file_same_file(const std::string& a, const std::string& b) {
   struct stat first {};
   struct stat second {};
-  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
-         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
 }
 
 bool design_file_next_line(design_file& file) {
@@ -232,9 +230,7 @@ bool design_file_next_line(design_file& file) {
 
 bool design_file_line_is_blank(const design_file& file) { return text_is_blank_from(file.line, 0); }
 
-bool design_file_rest_is_blank(const design_file& file) {
-  return text_is_blank_from(file.line, file.position);
-}
+bool design_file_rest_is_blank(const design_file& file) { return text_is_blank_from(file.line, file.position); }
 
 bool design_file_continue_line(design_file& file) {
   if (file.continuation_char == 0) return true;

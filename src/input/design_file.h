@@ -14,12 +14,12 @@
 
 /// Open modes.
 enum : int16_t {
-  open_read_text = 1,        ///< "r": the three inputs
-  open_write_new = 2,        ///< "w", refused if a file of that path exists
-  open_append_text = 3,      ///< "a"
-  open_write_replace = 4,    ///< "w", replacing an existing file: the artwork terminal file
-  open_read_binary = 5,      ///< "rb"
-  open_write_binary = 6,     ///< "wb"
+  open_read_text = 1,      ///< "r": the three inputs
+  open_write_new = 2,      ///< "w", refused if a file of that path exists
+  open_append_text = 3,    ///< "a"
+  open_write_replace = 4,  ///< "w", replacing an existing file: the artwork terminal file
+  open_read_binary = 5,    ///< "rb"
+  open_write_binary = 6,   ///< "wb"
 };
 
 /// Bit of `status` set when the last open failed.
@@ -31,25 +31,25 @@ constexpr uint32_t design_file_read_failed = 2;
 constexpr uint32_t design_file_write_failed = 4;
 
 struct design_file {
-  std::FILE* stream = nullptr;   ///< the open stream; none before opening, after a failed open, after closing
-  std::string path;              ///< the file's path
-  uint32_t status = 0;           ///< design_file_open_failed, _read_failed, _write_failed
-  int16_t mode = 0;              ///< open mode, 1 to 6; 0 after initialisation
-  std::string line;              ///< the current line without its line end (any length is read whole)
-  uint32_t line_number = 0;      ///< lines read so far: the 1-based number of the current line
-  std::size_t field_start = 0;   ///< index in `line` where the field being read began (the caret)
-  std::size_t position = 0;      ///< index in `line` of the next character to scan
-  char continuation_char = 0;    ///< ending a line after white space, joins the next line; 0: none
-  stream_reader reader;          ///< buffered reading of `stream` (inputs)
-  std::string raw;               ///< the raw line as read, reused from line to line
-  std::string field_buffer;      ///< a field whose line a continuation line replaced, for its view
-  std::string value_buffer;      ///< a value put together (quoted, or continued), for its view
+  std::FILE* stream = nullptr;           ///< the open stream; none before opening, after a failed open, after closing
+  std::string path;                      ///< the file's path
+  uint32_t status = 0;                   ///< design_file_open_failed, _read_failed, _write_failed
+  int16_t mode = 0;                      ///< open mode, 1 to 6; 0 after initialisation
+  std::string line;                      ///< the current line without its line end (any length is read whole)
+  uint32_t line_number = 0;              ///< lines read so far: the 1-based number of the current line
+  std::size_t field_start = 0;           ///< index in `line` where the field being read began (the caret)
+  std::size_t position = 0;              ///< index in `line` of the next character to scan
+  char continuation_char = 0;            ///< ending a line after white space, joins the next line; 0: none
+  stream_reader reader;                  ///< buffered reading of `stream` (inputs)
+  std::string raw;                       ///< the raw line as read, reused from line to line
+  std::string field_buffer;              ///< a field whose line a continuation line replaced, for its view
+  std::string value_buffer;              ///< a value put together (quoted, or continued), for its view
   std::unique_ptr<char[]> write_buffer;  ///< the large output buffer of a writing stream, while open
-  std::string temporary_path;    ///< a replacing output is written here, then renamed; empty: in place
-  std::string replaced_path;     ///< the file the temporary file is renamed over (links followed)
-  std::string report_line;       ///< the line a report cites instead of `line` (see report_line_number)
-  uint32_t report_line_number = 0;  ///< nonzero: a value refused after its continuation lines were
-                                    ///< read began on this line, which its report cites
+  std::string temporary_path;            ///< a replacing output is written here, then renamed; empty: in place
+  std::string replaced_path;             ///< the file the temporary file is renamed over (links followed)
+  std::string report_line;               ///< the line a report cites instead of `line` (see report_line_number)
+  uint32_t report_line_number = 0;       ///< nonzero: a value refused after its continuation lines were
+                                         ///< read began on this line, which its report cites
 };
 
 /// Size of the output buffer given to a stream opened for writing; the terminal writer hands it

@@ -11,8 +11,7 @@ void skip_blanks(std::size_t& position, std::string_view text) {
 
 /// Moves `position` past blanks, line feeds and tabs, the separators around values.
 void skip_value_gaps(std::size_t& position, std::string_view text) {
-  while (position < text.size() &&
-         (text[position] == ' ' || text[position] == '\t' || text[position] == '\n')) {
+  while (position < text.size() && (text[position] == ' ' || text[position] == '\t' || text[position] == '\n')) {
     ++position;
   }
 }
@@ -108,8 +107,8 @@ bool copy_quoted(std::size_t& position, std::string_view text, std::string& out)
 
 /// Scans one value of `text` from `position` as scan_value does, giving a view of it: into
 /// `text`, or into `buffer` for a quoted value, which is put together there.
-int16_t scan_value_view(std::size_t& position, std::string_view text, bool strip_quotes,
-                        std::string_view& out, std::string& buffer) {
+int16_t scan_value_view(std::size_t& position, std::string_view text, bool strip_quotes, std::string_view& out,
+                        std::string& buffer) {
   out = {};
   skip_value_gaps(position, text);
   if (position >= text.size()) return 0;
@@ -134,8 +133,7 @@ int16_t scan_value_view(std::size_t& position, std::string_view text, bool strip
   } else {
     // An unquoted value holds no white space, so there is nothing to trim.
     std::size_t start = position;
-    while (position < text.size() && !char_is_space(text[position]) && text[position] != ',' &&
-           text[position] != ';') {
+    while (position < text.size() && !char_is_space(text[position]) && text[position] != ',' && text[position] != ';') {
       ++position;
     }
     out = text.substr(start, position - start);
@@ -152,8 +150,7 @@ int16_t scan_value_view(std::size_t& position, std::string_view text, bool strip
 /// Reads one value as design_file_read_value does, giving a view of it (into the line, or into
 /// `buffer` when it was put together or a continuation line followed); `scanned` tells whether
 /// a value was scanned at all (the view then holds it, even when it is refused as too long).
-int16_t read_value(design_file& file, std::string_view& out, std::string& buffer,
-                   std::size_t capacity, bool& scanned) {
+int16_t read_value(design_file& file, std::string_view& out, std::string& buffer, std::size_t capacity, bool& scanned) {
   file.field_start = file.position;
   skip_value_gaps(file.position, file.line);
   if (!continue_line(file)) return 0;
@@ -199,8 +196,7 @@ bool design_file_read_field(design_file& file, int16_t kind, std::string& out, s
   return true;
 }
 
-bool design_file_read_field_view(design_file& file, int16_t kind, std::string_view& out,
-                                 std::string_view context) {
+bool design_file_read_field_view(design_file& file, int16_t kind, std::string_view& out, std::string_view context) {
   std::string_view field;
   if (!design_file_take_field(file, context, field)) return false;
   if (!kind_is_text(kind)) return false;

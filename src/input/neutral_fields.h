@@ -33,8 +33,7 @@ constexpr std::size_t value_unlimited = std::numeric_limits<std::size_t>::max();
 bool design_file_read_field(design_file& file, int16_t kind, std::string& out, std::string_view context);
 /// As design_file_read_field of kinds 1 and 2, giving a view of the field instead of a copy; the
 /// view stays valid until the next field or value is read from the file.
-bool design_file_read_field_view(design_file& file, int16_t kind, std::string_view& out,
-                                 std::string_view context);
+bool design_file_read_field_view(design_file& file, int16_t kind, std::string_view& out, std::string_view context);
 /// Takes one field as a 16-bit integer (kind 3).
 bool design_file_read_field(design_file& file, int16_t kind, int16_t& out, std::string_view context);
 /// Takes one field as a 32-bit integer (kinds 4 and 5).
@@ -52,8 +51,7 @@ int16_t design_file_read_value(design_file& file, std::string& out, std::size_t 
 
 /// As design_file_read_value, giving a view of the value (set only when 1 is returned); the view
 /// stays valid until the next field or value is read from the file.
-int16_t design_file_read_value_view(design_file& file, std::string_view& out,
-                                    std::size_t capacity = value_unlimited);
+int16_t design_file_read_value_view(design_file& file, std::string_view& out, std::size_t capacity = value_unlimited);
 
 /// Scans one value of `text` from `position` into `out` and moves `position` past it and a
 /// comma that follows; 0 if nothing is left. Quotes come off a fully quoted value when asked.

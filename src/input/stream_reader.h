@@ -9,16 +9,16 @@
 
 /// A stream with its read-ahead block.
 struct stream_reader {
-  std::FILE* file = nullptr;           ///< the open stream, owned by the design file
-  std::unique_ptr<char[]> block;       ///< read-ahead block, taken at the first read (its bytes
-                                       ///< are touched only as reads fill them)
-  std::size_t begin = 0;               ///< index of the next unread byte in `block`
-  std::size_t end = 0;                 ///< index after the last valid byte in `block`
-  bool at_end = false;                 ///< the stream has reported end of file or an error
-  bool failed = false;                 ///< a read failed (not end of file): reading stopped there
-  bool at_start = true;                ///< nothing has been read yet: a byte-order mark is skipped
-  bool block_has_nul = false;          ///< `block` holds a NUL byte somewhere
-  bool line_may_hold_nul = false;      ///< the last line read came from a block holding a NUL byte
+  std::FILE* file = nullptr;       ///< the open stream, owned by the design file
+  std::unique_ptr<char[]> block;   ///< read-ahead block, taken at the first read (its bytes
+                                   ///< are touched only as reads fill them)
+  std::size_t begin = 0;           ///< index of the next unread byte in `block`
+  std::size_t end = 0;             ///< index after the last valid byte in `block`
+  bool at_end = false;             ///< the stream has reported end of file or an error
+  bool failed = false;             ///< a read failed (not end of file): reading stopped there
+  bool at_start = true;            ///< nothing has been read yet: a byte-order mark is skipped
+  bool block_has_nul = false;      ///< `block` holds a NUL byte somewhere
+  bool line_may_hold_nul = false;  ///< the last line read came from a block holding a NUL byte
 };
 
 /// Size of one read-ahead block: large enough that reads are few, small enough to stay in the
@@ -35,4 +35,3 @@ void stream_reader_attach(stream_reader& reader, std::FILE* file);
 /// file; NUL bytes are kept, and line_may_hold_nul tells whether there can be any. False if the
 /// end of the file came before the first byte.
 bool stream_read_raw_line(stream_reader& reader, std::string& out);
-

@@ -63,8 +63,8 @@ punctuation_def* punctuation_add(intrusive_list<punctuation_def>& list, token_id
 }
 
 word_def* word_def_add(intrusive_list<word_def>& list, token_id id, uint8_t delimited, char escape,
-                       uint8_t first_digits, uint8_t first_alpha, std::string_view first_chars,
-                       uint8_t rest_digits, uint8_t rest_alpha, std::string_view rest_chars) {
+                       uint8_t first_digits, uint8_t first_alpha, std::string_view first_chars, uint8_t rest_digits,
+                       uint8_t rest_alpha, std::string_view rest_chars) {
   word_def* def = record_new<word_def>();
   def->id = id;
   def->delimited = delimited;
@@ -103,8 +103,7 @@ comment_def* comment_def_add(intrusive_list<comment_def>& list, token_id id, std
   return def;
 }
 
-const punctuation_def* punctuation_match(const token_symbol_lists& lists, std::string_view text,
-                                         std::size_t position) {
+const punctuation_def* punctuation_match(const token_symbol_lists& lists, std::string_view text, std::size_t position) {
   if (position > text.size()) return nullptr;
   std::string_view rest = text.substr(position);
   for (const punctuation_def* def = lists.punctuation.head; def != nullptr; def = def->next) {
@@ -124,8 +123,7 @@ const keyword_def* keyword_match(const token_symbol_lists& lists, std::string_vi
   return nullptr;
 }
 
-const comment_def* comment_start_match(const token_symbol_lists& lists, std::string_view text,
-                                       std::size_t position) {
+const comment_def* comment_start_match(const token_symbol_lists& lists, std::string_view text, std::size_t position) {
   for (const comment_def* def = lists.comments.head; def != nullptr; def = def->next) {
     if (istarts_at(text, position, def->start)) return def;
   }

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "ground/memory.h"
 #include "ground/intrusive_list.h"
+#include "ground/memory.h"
 
 /// The id of a definition and of the tokens it gives: a small number that the reader registering
 /// the definition chooses (the rule files use 100 to 502); 0 stands for no token. Sixteen bits
@@ -18,7 +18,7 @@ using token_id = uint16_t;
 struct keyword_def {
   token_id id = 0;
   string_field text;
-  int16_t length = 0;           ///< length of `text`
+  int16_t length = 0;  ///< length of `text`
   keyword_def* prev = nullptr;
   keyword_def* next = nullptr;
 };
@@ -33,14 +33,14 @@ struct punctuation_def {
 
 struct word_def {
   token_id id = 0;
-  uint8_t delimited = 0;        ///< set: a string between delimiters; clear: a simple word
-  char escape = 0;              ///< escape character inside a delimited string; 0 for none
-  uint8_t first_digits = 0;     ///< a decimal digit may start the token
-  uint8_t first_alpha = 0;      ///< a letter may start the token
-  string_field first_chars;     ///< further characters that may start it (opening delimiters)
-  uint8_t rest_digits = 0;      ///< a digit may continue the token
-  uint8_t rest_alpha = 0;       ///< a letter may continue the token
-  string_field rest_chars;      ///< further characters that may continue it (closing delimiters)
+  uint8_t delimited = 0;     ///< set: a string between delimiters; clear: a simple word
+  char escape = 0;           ///< escape character inside a delimited string; 0 for none
+  uint8_t first_digits = 0;  ///< a decimal digit may start the token
+  uint8_t first_alpha = 0;   ///< a letter may start the token
+  string_field first_chars;  ///< further characters that may start it (opening delimiters)
+  uint8_t rest_digits = 0;   ///< a digit may continue the token
+  uint8_t rest_alpha = 0;    ///< a letter may continue the token
+  string_field rest_chars;   ///< further characters that may continue it (closing delimiters)
   word_def* prev = nullptr;
   word_def* next = nullptr;
 };
@@ -59,7 +59,7 @@ struct comment_def {
   token_id id = 0;
   string_field start;
   int16_t start_length = 0;
-  string_field end;             ///< a single line feed: the comment runs to the end of its line
+  string_field end;  ///< a single line feed: the comment runs to the end of its line
   int16_t end_length = 0;
   comment_def* prev = nullptr;
   comment_def* next = nullptr;
@@ -88,8 +88,8 @@ void comment_list_init(intrusive_list<comment_def>& list);
 keyword_def* keyword_add(intrusive_list<keyword_def>& list, token_id id, std::string_view text);
 punctuation_def* punctuation_add(intrusive_list<punctuation_def>& list, token_id id, std::string_view text);
 word_def* word_def_add(intrusive_list<word_def>& list, token_id id, uint8_t delimited, char escape,
-                       uint8_t first_digits, uint8_t first_alpha, std::string_view first_chars,
-                       uint8_t rest_digits, uint8_t rest_alpha, std::string_view rest_chars);
+                       uint8_t first_digits, uint8_t first_alpha, std::string_view first_chars, uint8_t rest_digits,
+                       uint8_t rest_alpha, std::string_view rest_chars);
 number_def* number_def_add(intrusive_list<number_def>& list, token_id id, uint8_t first_digits,
                            std::string_view first_chars, uint8_t rest_digits, std::string_view rest_chars);
 comment_def* comment_def_add(intrusive_list<comment_def>& list, token_id id, std::string_view start,

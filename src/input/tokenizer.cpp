@@ -183,8 +183,8 @@ void token_list_close(token_list& list, token_id id, const source_line& line) {
   if (list.count == list.blocks.size() * token_block_size) {
     list.blocks.push_back(std::make_unique<token_symbol[]>(token_block_size));
   }
-  list.blocks[list.count / token_block_size][list.count % token_block_size] = {
-      static_cast<uint32_t>(list.text.size()), id};
+  list.blocks[list.count / token_block_size][list.count % token_block_size] = {static_cast<uint32_t>(list.text.size()),
+                                                                               id};
   ++list.count;
 }
 

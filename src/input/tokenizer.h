@@ -10,17 +10,17 @@
 #include <string_view>
 #include <vector>
 
+#include "ground/intrusive_list.h"
 #include "ground/memory.h"
 #include "input/stream_reader.h"
 #include "input/token_symbols.h"
-#include "ground/intrusive_list.h"
 
 /// One line of a rule file as read.
 struct source_line {
-  string_field text;            ///< the raw line, with its line feed when it has one (NULs dropped)
-  std::size_t length = 0;       ///< characters of `text`
-  std::size_t position = 0;     ///< index in `text` of the next character to scan
-  uint32_t line_number = 0;     ///< 1-based physical line number in the file
+  string_field text;         ///< the raw line, with its line feed when it has one (NULs dropped)
+  std::size_t length = 0;    ///< characters of `text`
+  std::size_t position = 0;  ///< index in `text` of the next character to scan
+  uint32_t line_number = 0;  ///< 1-based physical line number in the file
   source_line* prev = nullptr;
   source_line* next = nullptr;
 };
@@ -30,8 +30,8 @@ struct source_line {
 /// text ends up to `end`. Packed: two bytes of padding would add a third to every record.
 #pragma pack(push, 2)
 struct token_symbol {
-  uint32_t end = 0;             ///< end of the token's text in token_list::text
-  token_id id = 0;              ///< id of the definition that matched; never 0
+  uint32_t end = 0;  ///< end of the token's text in token_list::text
+  token_id id = 0;   ///< id of the definition that matched; never 0
 };
 #pragma pack(pop)
 static_assert(sizeof(token_symbol) == 6, "a token's record stays six bytes");
@@ -61,17 +61,17 @@ struct token_list {
 /// A place in a statement's tokens: on a token, or past the last one.
 struct token_cursor {
   const token_list* list = nullptr;
-  std::size_t at = 0;           ///< index of the token under the cursor
+  std::size_t at = 0;  ///< index of the token under the cursor
 };
 
 struct tokenizer {
-  stream_reader* stream = nullptr;        ///< read from; the rule reader's design file reader
+  stream_reader* stream = nullptr;  ///< read from; the rule reader's design file reader
   /// the line of the statement's first token and the current line, in file order: a line that
   /// no report can cite any more is freed once it is passed
   intrusive_list<source_line> lines;
-  source_line* current_line = nullptr;    ///< the line being scanned
-  uint32_t line_count = 0;                ///< lines read from the stream so far
-  token_list tokens;                      ///< tokens found since the last clear
+  source_line* current_line = nullptr;  ///< the line being scanned
+  uint32_t line_count = 0;              ///< lines read from the stream so far
+  token_list tokens;                    ///< tokens found since the last clear
 };
 
 /// Number of tokens of the statement.
@@ -102,9 +102,9 @@ void token_cursor_next(token_cursor& cursor);
 
 /// What tokenizer_next_line found.
 enum tokenizer_line_status : int {
-  tokenizer_line_more = 0,   ///< the current line still has characters to scan
-  tokenizer_line_new = 1,    ///< a new line was read and is now the current line
-  tokenizer_line_end = 2,    ///< the end of the file: nothing changed
+  tokenizer_line_more = 0,  ///< the current line still has characters to scan
+  tokenizer_line_new = 1,   ///< a new line was read and is now the current line
+  tokenizer_line_end = 2,   ///< the end of the file: nothing changed
 };
 
 /// No stream, no lines, no tokens, no current line, no line read yet.

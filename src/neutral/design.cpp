@@ -27,8 +27,7 @@ pad* find_pad_hashed(const neutral_design& design, std::string_view name, uint64
   const std::vector<pad_index_slot>& slots = design.pads_by_name.slots;
   if (slots.empty()) return nullptr;
   std::size_t mask = slots.size() - 1;
-  for (std::size_t at = static_cast<std::size_t>(hash) & mask; slots[at].entry != nullptr;
-       at = (at + 1) & mask) {
+  for (std::size_t at = static_cast<std::size_t>(hash) & mask; slots[at].entry != nullptr; at = (at + 1) & mask) {
     if (slots[at].hash == hash && text_iequal(slots[at].entry->name, name)) return slots[at].entry;
   }
   return nullptr;
@@ -65,8 +64,8 @@ void neutral_design_share_name(neutral_design& design, name_field& field) {
       return;
     }
   }
-  char* block = static_cast<char*>(
-      record_arena_alloc(index.texts, name_field::held_block_size(text.size()), alignof(uint64_t)));
+  char* block =
+      static_cast<char*>(record_arena_alloc(index.texts, name_field::held_block_size(text.size()), alignof(uint64_t)));
   name_field::write_held_block(block, text);
   index.slots[at] = block;
   ++index.used;
@@ -109,7 +108,6 @@ void neutral_design_append_pad(neutral_design& design, pad* entry) {
   pad_index_place(index.slots, hash, entry);
   ++index.used;
 }
-
 
 pad* find_pad(const neutral_design& design, std::string_view name) {
   return find_pad_hashed(design, name, pad_name_hash(name));

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "ground/geometry.h"
-#include "ground/memory.h"
-#include "ground/record_arena.h"
 #include "ground/intrusive_list.h"
+#include "ground/memory.h"
 #include "ground/name_field.h"
+#include "ground/record_arena.h"
 
 // The fields of the records most numerous in a design are ordered so that no padding lies
 // between them: names and 32-bit values first, then the doubles and the link. Lists of records
@@ -22,21 +22,21 @@
 // lies where a scan of memory for pointers (the leak checker's) finds it.
 
 struct net_pin {
-  name_field name;              ///< first field of the N_PIN line
-  int32_t first_value = -1;     ///< fifth field
-  name_field second_name;       ///< fourth field
-  int32_t second_value = -1;    ///< sixth field; -1 when the line has none
-  point location;               ///< second and third fields
+  name_field name;            ///< first field of the N_PIN line
+  int32_t first_value = -1;   ///< fifth field
+  name_field second_name;     ///< fourth field
+  int32_t second_value = -1;  ///< sixth field; -1 when the line has none
+  point location;             ///< second and third fields
   net_pin* next = nullptr;
 };
 template <>
 inline constexpr bool record_in_arena<net_pin> = true;
 
 struct net_via {
-  name_field pad_name;          ///< the pad that gives the via its shapes
-  point location;               ///< board position of the via
-  int32_t from_layer = -1;      ///< first physical layer number
-  int32_t to_layer = -1;        ///< last physical layer number
+  name_field pad_name;      ///< the pad that gives the via its shapes
+  point location;           ///< board position of the via
+  int32_t from_layer = -1;  ///< first physical layer number
+  int32_t to_layer = -1;    ///< last physical layer number
   net_via* next = nullptr;
 };
 template <>
@@ -74,13 +74,13 @@ template <>
 inline constexpr bool record_in_arena<geom> = true;
 
 struct comp_pin {
-  name_field name;              ///< the pin's name; becomes the terminal's name
-  int32_t first_value = -1;     ///< fourth field; read by no output
-  name_field pad_name;          ///< the pad used for this pin
-  int32_t side = 0;             ///< 1 or 2: which layer range and extent of the pad; 2 mirrors
-  name_field third_name;        ///< last field of the C_PIN line
-  int32_t rotation = 0;         ///< whole degrees, counter-clockwise
-  point location;               ///< board position of the pin
+  name_field name;           ///< the pin's name; becomes the terminal's name
+  int32_t first_value = -1;  ///< fourth field; read by no output
+  name_field pad_name;       ///< the pad used for this pin
+  int32_t side = 0;          ///< 1 or 2: which layer range and extent of the pad; 2 mirrors
+  name_field third_name;     ///< last field of the C_PIN line
+  int32_t rotation = 0;      ///< whole degrees, counter-clockwise
+  point location;            ///< board position of the pin
   comp_pin* next = nullptr;
 };
 template <>
@@ -92,7 +92,7 @@ struct comp {
   name_field second_name;
   int32_t second_value = 0;
   name_field third_name;
-  bool placed = false;          ///< the COMP line carried the four placement fields
+  bool placed = false;  ///< the COMP line carried the four placement fields
   alignas(8) name_field fourth_name;
   point location;
   intrusive_list<comp_pin> pins;
@@ -105,13 +105,13 @@ inline constexpr bool record_in_arena<comp> = true;
 enum : int16_t { shape_other = 0, shape_circle = 1, shape_rectangle = 2 };
 
 struct pad_shape {
-  name_field pad_name;          ///< the pad name as written on the P_SHAPE line
+  name_field pad_name;  ///< the pad name as written on the P_SHAPE line
   int16_t shape_kind = shape_other;
   alignas(8) name_field layer_name;  ///< the physical layer the shape lies on
-  int32_t layer = -1;           ///< physical layer number of layer_name, set by pad preparation
-  point offset;                 ///< centre of the shape relative to the pad's origin
-  double width = 0.0;           ///< full size along x (a circle's diameter)
-  double height = 0.0;          ///< full size along y (equal to width for a circle)
+  int32_t layer = -1;                ///< physical layer number of layer_name, set by pad preparation
+  point offset;                      ///< centre of the shape relative to the pad's origin
+  double width = 0.0;                ///< full size along x (a circle's diameter)
+  double height = 0.0;               ///< full size along y (equal to width for a circle)
   pad_shape* next = nullptr;
 };
 template <>
@@ -129,18 +129,18 @@ enum : int16_t {
 };
 
 struct pad {
-  name_field name;              ///< the key by which pins and vias find the pad
+  name_field name;  ///< the key by which pins and vias find the pad
   int16_t pad_type = pad_unknown;
-  double pad_value = 0.0;       ///< fourth field of the PAD line; read by no output
+  double pad_value = 0.0;  ///< fourth field of the PAD line; read by no output
   name_field side1_from_name;
-  int32_t side1_from = -1;      ///< physical layer numbers of the four names, set by pad preparation
+  int32_t side1_from = -1;  ///< physical layer numbers of the four names, set by pad preparation
   name_field side1_to_name;
   int32_t side1_to = -1;
   name_field side2_from_name;
   int32_t side2_from = -1;
   name_field side2_to_name;
   int32_t side2_to = -1;
-  point side1_min;              ///< side extents in pad coordinates, set by pad preparation
+  point side1_min;  ///< side extents in pad coordinates, set by pad preparation
   point side1_max;
   point side2_min;
   point side2_max;
@@ -151,8 +151,7 @@ struct pad {
 template <>
 inline constexpr bool record_in_arena<pad> = true;
 
-static_assert(sizeof(void*) != 8 || (sizeof(net_pin) == 56 && sizeof(comp_pin) == 72),
-              "the pin records stay packed");
+static_assert(sizeof(void*) != 8 || (sizeof(net_pin) == 56 && sizeof(comp_pin) == 72), "the pin records stay packed");
 static_assert(offsetof(net_pin, second_name) % 8 == 0 && offsetof(geom_pin, second_name) % 8 == 0 &&
                   offsetof(comp_pin, pad_name) % 8 == 0 && offsetof(comp_pin, third_name) % 8 == 0 &&
                   offsetof(comp, second_name) % 8 == 0 && offsetof(comp, third_name) % 8 == 0 &&

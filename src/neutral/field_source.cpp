@@ -51,8 +51,8 @@ void field_source_init(field_source& source, design_file& file, bool split_plain
 void field_source_begin(field_source& source, std::string_view context) {
   design_file& file = *source.file;
   source.context = context;
-  source.split = source.split_plain_lines &&
-                 field_source_split(source, std::string_view(file.line).substr(file.position));
+  source.split =
+      source.split_plain_lines && field_source_split(source, std::string_view(file.line).substr(file.position));
 }
 
 bool field_source_parse_name(field_source& source, name_field& out, std::size_t capacity) {

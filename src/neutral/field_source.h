@@ -28,13 +28,13 @@ constexpr std::size_t field_source_name_limit = 83;
 struct field_source {
   /// Most fields a split line can hand out; a line with more is read through the field parser.
   static constexpr int capacity = 12;
-  design_file* file = nullptr;       ///< the file whose current line is read
-  std::string_view context;          ///< the context message of the command being read, for reports
-  bool split_plain_lines = true;     ///< plain lines are split in one pass; false: every line is parsed
-  bool split = false;                ///< the fields of the current line come from `fields`
-  std::string_view fields[capacity]; ///< the split fields, views into the file's current line
-  int count = 0;                     ///< fields split
-  int next = 0;                      ///< the next split field to hand out
+  design_file* file = nullptr;        ///< the file whose current line is read
+  std::string_view context;           ///< the context message of the command being read, for reports
+  bool split_plain_lines = true;      ///< plain lines are split in one pass; false: every line is parsed
+  bool split = false;                 ///< the fields of the current line come from `fields`
+  std::string_view fields[capacity];  ///< the split fields, views into the file's current line
+  int count = 0;                      ///< fields split
+  int next = 0;                       ///< the next split field to hand out
 };
 
 /// Makes the source read from the file, splitting plain lines or not.
@@ -56,8 +56,7 @@ inline const std::string_view* field_source_split_next(const field_source& sourc
 }
 
 /// A name: one value that may be quoted (quotes removed) of at most `capacity` characters.
-inline bool field_source_name(field_source& source, name_field& out,
-                              std::size_t capacity = field_source_name_limit) {
+inline bool field_source_name(field_source& source, name_field& out, std::size_t capacity = field_source_name_limit) {
   const std::string_view* field = field_source_split_next(source);
   if (field == nullptr || field->size() > capacity) return field_source_parse_name(source, out, capacity);
   out.assign(*field);

@@ -95,7 +95,7 @@ void read_b_units(neutral_reading& reading) {
   static constexpr struct {
     std::string_view name;
     int16_t code;
-  } units[] = {{"inches", units_inches}, {"cm", units_cm},     {"mm", units_mm},
+  } units[] = {{"inches", units_inches}, {"cm", units_cm},      {"mm", units_mm},
                {"mils", units_mils},     {"tmil", units_tmils}, {"microns", units_microns}};
   name_field& unit = reading.words[0];
   if (!field_source_word(reading.fields, unit)) return;
@@ -294,9 +294,9 @@ void read_p_shape(neutral_reading& reading) {
   }
   bool rectangle = text_iequal(shape, "RECTANGLE");
   if (rectangle && !field_source_real(fields, height)) return;
-  if (!field_source_rest_blank(fields) && (!field_source_word(fields, reading.words[2]) ||
-                                           !field_source_real(fields, offset.x) ||
-                                           !field_source_real(fields, offset.y))) {
+  if (!field_source_rest_blank(fields) &&
+      (!field_source_word(fields, reading.words[2]) || !field_source_real(fields, offset.x) ||
+       !field_source_real(fields, offset.y))) {
     return;
   }
   pad* owner = find_pad(reading.design, reading.names[0]);

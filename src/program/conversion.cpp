@@ -11,8 +11,8 @@ namespace {
 /// True, with the error reported, if the output names a file that is read as an input: writing
 /// it would destroy that input.
 bool conversion_output_is_an_input(const conversion& run) {
-  for (const std::string* input : {&run.artwork_order_operand, &run.artwork_order_name, &run.tech_operand,
-                                   &run.tech_name, &run.neutral_name}) {
+  for (const std::string* input :
+       {&run.artwork_order_operand, &run.artwork_order_name, &run.tech_operand, &run.tech_name, &run.neutral_name}) {
     if (design_file_same_file(run.output_name, *input)) {
       message_errorf("Error: Output file is also an input file: %s [From Write Artwork Terminal File]!",
                      run.output_name.c_str());
@@ -68,8 +68,8 @@ bool conversion_input_failed(const conversion& run) { return conversion_an_input
 
 void conversion_write(conversion& run) {
   if (conversion_input_failed(run) || conversion_output_is_an_input(run)) return;
-  write_artwork_terminal_file(run.output, run.output_name, open_write_replace, run.units_code,
-                              run.artwork_layers, *run.design);
+  write_artwork_terminal_file(run.output, run.output_name, open_write_replace, run.units_code, run.artwork_layers,
+                              *run.design);
 }
 
 void conversion_release(conversion* run) {

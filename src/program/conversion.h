@@ -28,8 +28,8 @@ struct conversion {
   artwork_layer_list artwork_layers;
   physical_layer_list physical_layers;
   neutral_design* design = nullptr;
-  int16_t units_code = 0;             ///< the neutral file's database units code
-  design_file output;                 ///< the artwork terminal file, with its write buffer
+  int16_t units_code = 0;  ///< the neutral file's database units code
+  design_file output;      ///< the artwork terminal file, with its write buffer
 };
 
 /// A new conversion of the four named files: empty layer lists, an empty design.

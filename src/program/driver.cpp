@@ -16,8 +16,7 @@ namespace {
 constexpr const char* command_name = "quorbel";
 
 /// The four operands, in the order of the command line.
-constexpr const char* operand_names[] = {"artwork_order_file", "tech_file", "neutral_file",
-                                         "artwork_terminal_file"};
+constexpr const char* operand_names[] = {"artwork_order_file", "tech_file", "neutral_file", "artwork_terminal_file"};
 
 /// The command line the driver reads: its table of operands and its words.
 struct driver_command {
@@ -71,7 +70,6 @@ void driver_print_banner() {
   message_note("\\" + std::string(75, '-') + "/");
   message_notef("Created: Date: %s  Time: %s", __DATE__, __TIME__);
 }
-
 
 // Answers a command line of exactly one word --help or -h (the usage listing and a pointer to the
 // manual) or --version (the program's name and version). True if it answered: the run then ends

@@ -11,9 +11,9 @@
 struct physical_layer;
 
 struct artwork_layer {
-  int32_t number = -1;              ///< the two characters after "ARTWORK_" as a decimal integer
-  string_list names;                ///< the layer names split from the attribute value
-  int32_t physical_index = -1;      ///< index of the tied physical layer; -1 when none
+  int32_t number = -1;          ///< the two characters after "ARTWORK_" as a decimal integer
+  string_list names;            ///< the layer names split from the attribute value
+  int32_t physical_index = -1;  ///< index of the tied physical layer; -1 when none
   artwork_layer* prev = nullptr;
   artwork_layer* next = nullptr;
 };

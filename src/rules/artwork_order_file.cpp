@@ -2,10 +2,10 @@
 // layer. Create statements open and close the stretches in which attributes count.
 #include <array>
 
+#include "ground/text.h"
 #include "rules/artwork_order_file.h"
 #include "rules/rule_file.h"
 #include "rules/rule_parser.h"
-#include "ground/text.h"
 
 namespace {
 constexpr token_id attribute_id = rule_first_keyword;
@@ -46,8 +46,7 @@ bool check_attribute(const token_list& tokens, std::string& name, std::string& v
   return expect_arguments_start(cursor, attribute_id, statement) &&
          read_text_argument(cursor, statement, "attribute name", rule_name_limit, name) &&
          read_text_argument(cursor, statement, "attribute value", rule_long_text_limit, value) &&
-         read_switch_option(cursor, statement, "mark", mark) &&
-         read_switch_option(cursor, statement, "scale", scale) &&
+         read_switch_option(cursor, statement, "mark", mark) && read_switch_option(cursor, statement, "scale", scale) &&
          read_text_argument(cursor, statement, "object name", rule_name_limit, object) &&
          check_numeric_values(cursor) && expect_arguments_end(cursor, statement);
 }
@@ -87,9 +86,8 @@ void read_artwork_order_file(artwork_order_reader& reader, std::string_view path
                              artwork_layer_list& list) {
   // Attributes count only inside a stackup's section, so none count before the first one.
   reader.skip_attributes = true;
-  rule_file_read({reader.file, reader.tokens, reader.symbols}, path, mode,
-                 "Reading: %s [From Read Artwork Order File]", artwork_order_keywords,
-                 [&](const token_list& tokens) {
+  rule_file_read({reader.file, reader.tokens, reader.symbols}, path, mode, "Reading: %s [From Read Artwork Order File]",
+                 artwork_order_keywords, [&](const token_list& tokens) {
                    token_id first = token_list_id(tokens, 0);
                    if (first == attribute_id) {
                      parse_attribute(reader, tokens, list);

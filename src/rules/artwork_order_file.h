@@ -17,7 +17,7 @@ struct artwork_order_reader {
   design_file file;
   tokenizer tokens;
   token_symbol_lists symbols;
-  bool skip_attributes = false;     ///< while set, $$attribute statements are ignored
+  bool skip_attributes = false;  ///< while set, $$attribute statements are ignored
 };
 
 /// The keywords of the artwork order file in the order they are registered, ids from

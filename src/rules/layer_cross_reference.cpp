@@ -4,8 +4,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "rules/layer_cross_reference.h"
 #include "ground/text.h"
+#include "rules/layer_cross_reference.h"
 
 namespace {
 /// Upper-case logical name -> the first physical layer (list order) that lists it: the answer of

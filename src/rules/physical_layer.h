@@ -7,18 +7,18 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "ground/memory.h"
 #include "ground/intrusive_list.h"
+#include "ground/memory.h"
 #include "ground/string_list.h"
 
 /// Bit of `flags`: an artwork layer has been tied to this physical layer.
 constexpr uint32_t physical_layer_assigned = 1;
 
 struct physical_layer {
-  uint32_t flags = 0;               ///< bit 0: assigned by the cross-reference
-  int32_t index = -1;               ///< "physical layer index" argument; -1 when empty
-  string_field name;                ///< "physical layer name" argument; empty when empty
-  string_list logical_names;        ///< "logical layer name" arguments, in statement order
+  uint32_t flags = 0;         ///< bit 0: assigned by the cross-reference
+  int32_t index = -1;         ///< "physical layer index" argument; -1 when empty
+  string_field name;          ///< "physical layer name" argument; empty when empty
+  string_list logical_names;  ///< "logical layer name" arguments, in statement order
   physical_layer* prev = nullptr;
   physical_layer* next = nullptr;
 };

@@ -46,9 +46,8 @@ std::span<const rule_keyword> physical_rule_keyword_table() { return physical_ru
 
 void read_physical_rule_file(physical_rule_reader& reader, std::string_view path, int16_t mode,
                              physical_layer_list& list) {
-  rule_file_read({reader.file, reader.tokens, reader.symbols}, path, mode,
-                 "Reading: %s [From Read Physical Rule File]", physical_rule_keywords,
-                 [&](const token_list& tokens) {
+  rule_file_read({reader.file, reader.tokens, reader.symbols}, path, mode, "Reading: %s [From Read Physical Rule File]",
+                 physical_rule_keywords, [&](const token_list& tokens) {
                    if (token_list_id(tokens, 0) == define_physical_layer_id) {
                      parse_define_physical_layer(reader, tokens, list);
                    }

@@ -20,8 +20,8 @@ struct rule_file_parts {
 
 /// Opens the file and, if it opened, prints the reading note and registers the keywords and the
 /// symbol set; false when there is nothing to read.
-bool rule_file_begin(rule_file_parts parts, std::string_view path, int16_t mode,
-                     const char* note_format, std::span<const rule_keyword> keywords);
+bool rule_file_begin(rule_file_parts parts, std::string_view path, int16_t mode, const char* note_format,
+                     std::span<const rule_keyword> keywords);
 /// Collects the next statement into `parts.tokens`: true if a statement (finished by ";" or cut
 /// short by the end of the file) is there to hand on; `more` tells whether reading goes on.
 bool rule_file_next_statement(rule_file_parts parts, bool& more);

@@ -28,8 +28,8 @@ bool report_statement(const token_cursor& cursor, std::string_view message) {
 
 /// Reports "Invalid <statement> <label> argument" and gives false.
 bool report_argument(const token_cursor& cursor, const char* statement, const char* label) {
-  return report_statement(
-      cursor, message_format("Error: Invalid %s %s argument [From Read Ostrel File]!", statement, label));
+  return report_statement(cursor,
+                          message_format("Error: Invalid %s %s argument [From Read Ostrel File]!", statement, label));
 }
 
 /// The outcome of a text or value taker under a field of `limit` characters.
@@ -60,10 +60,10 @@ void rule_symbols_setup(token_symbol_lists& lists, std::span<const rule_keyword>
   keyword_list_init(lists.keywords);
   for (const rule_keyword& keyword : keywords) keyword_add(lists.keywords, keyword.id, keyword.text);
   punctuation_list_init(lists.punctuation);
-  for (const rule_keyword& mark : {rule_keyword{rule_open_bracket, "["}, rule_keyword{rule_close_bracket, "]"},
-                                   rule_keyword{rule_semicolon, ";"}, rule_keyword{rule_comma, ","},
-                                   rule_keyword{rule_star, "*"}, rule_keyword{rule_open_paren, "("},
-                                   rule_keyword{rule_close_paren, ")"}, rule_keyword{rule_colon, ":"}}) {
+  for (const rule_keyword& mark :
+       {rule_keyword{rule_open_bracket, "["}, rule_keyword{rule_close_bracket, "]"}, rule_keyword{rule_semicolon, ";"},
+        rule_keyword{rule_comma, ","}, rule_keyword{rule_star, "*"}, rule_keyword{rule_open_paren, "("},
+        rule_keyword{rule_close_paren, ")"}, rule_keyword{rule_colon, ":"}}) {
     punctuation_add(lists.punctuation, mark.id, mark.text);
   }
   word_list_init(lists.words);
@@ -189,22 +189,20 @@ bool expect_arguments_start(token_cursor& cursor, token_id keyword_id, const cha
 
 bool expect_arguments_end(token_cursor& cursor, const char* statement) {
   if (end_arguments(cursor)) return true;
-  return report_statement(
-      cursor, message_format("Error: Invalid %s ending argument list [From Read Ostrel File]!", statement));
+  return report_statement(cursor,
+                          message_format("Error: Invalid %s ending argument list [From Read Ostrel File]!", statement));
 }
 
 bool expect_optional_start(token_cursor& cursor, const char* statement) {
   if (begin_optional_list(cursor)) return true;
   return report_statement(
-      cursor,
-      message_format("Error: Invalid %s starting optional argument list [From Read Ostrel File]!", statement));
+      cursor, message_format("Error: Invalid %s starting optional argument list [From Read Ostrel File]!", statement));
 }
 
 bool expect_optional_end(token_cursor& cursor, const char* statement) {
   if (end_optional_list(cursor)) return true;
   return report_statement(
-      cursor,
-      message_format("Error: Invalid %s ending optional argument list [From Read Ostrel File]!", statement));
+      cursor, message_format("Error: Invalid %s ending optional argument list [From Read Ostrel File]!", statement));
 }
 
 bool read_text_argument(token_cursor& cursor, const char* statement, const char* label, std::size_t limit,
@@ -252,9 +250,9 @@ bool read_switch_option(token_cursor& cursor, const char* statement, const char*
 bool wildcard_match(std::string_view text, std::string_view pattern, std::string_view wildcard) {
   if (pattern.empty()) return text.empty();
   if (wildcard.empty()) return text_iequal(text, pattern);
-  std::size_t at = 0;              // place in the pattern
-  std::size_t position = 0;        // place in the text
-  bool after_wildcard = false;     // a wildcard came before the current segment
+  std::size_t at = 0;           // place in the pattern
+  std::size_t position = 0;     // place in the text
+  bool after_wildcard = false;  // a wildcard came before the current segment
   bool ended_with_wildcard = false;
   if (pattern.substr(0, wildcard.size()) == wildcard) {
     at = wildcard.size();

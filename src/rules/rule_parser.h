@@ -37,11 +37,11 @@ enum : token_id {
 
 /// The result of every argument taker.
 enum argument_status : int16_t {
-  ARGUMENT_ABSENT = 1,          ///< a "," stands in its place, or the list is at its ")" or "]"
-  ARGUMENT_END = 2,             ///< the statement's tokens ran out, before or right after it
-  ARGUMENT_MALFORMED = 3,       ///< a token of the wrong kind, or not followed by ",", ")", "]"
-  ARGUMENT_UNCONVERTIBLE = 4,   ///< a numeric argument whose text does not convert
-  ARGUMENT_PRESENT = 5,         ///< taken and stored
+  ARGUMENT_ABSENT = 1,         ///< a "," stands in its place, or the list is at its ")" or "]"
+  ARGUMENT_END = 2,            ///< the statement's tokens ran out, before or right after it
+  ARGUMENT_MALFORMED = 3,      ///< a token of the wrong kind, or not followed by ",", ")", "]"
+  ARGUMENT_UNCONVERTIBLE = 4,  ///< a numeric argument whose text does not convert
+  ARGUMENT_PRESENT = 5,        ///< taken and stored
 };
 
 /// Longest text the text taker keeps; the integer taker converts at most 78 characters.
@@ -112,4 +112,3 @@ bool read_switch_option(token_cursor& cursor, const char* statement, const char*
 /// Whether the text matches the pattern, each wildcard standing for any run of characters;
 /// letter case is ignored and each segment is tried at its first occurrence only.
 bool wildcard_match(std::string_view text, std::string_view pattern, std::string_view wildcard);
-

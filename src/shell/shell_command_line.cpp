@@ -25,9 +25,7 @@ constexpr shell_entry_messages switch_messages = {
     "Error: Argument value to %.*s is longer than %d characters [From Read Shell Argument]!",
 };
 
-int text_length(std::string_view text) {
-  return text.size() > INT32_MAX ? INT32_MAX : static_cast<int>(text.size());
-}
+int text_length(std::string_view text) { return text.size() > INT32_MAX ? INT32_MAX : static_cast<int>(text.size()); }
 
 // Formats a conversion message about `text` given to the entry `name` and prints it whole.
 void shell_report_conversion(const char* format, std::string_view text, std::string_view name) {
@@ -78,8 +76,7 @@ bool shell_convert_value(shell_value_type type, std::string_view text, std::stri
         value = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(integer) & 0xFFFFu));
       }
       return true;
-    default:
-      return true;
+    default: return true;
   }
 }
 
@@ -110,8 +107,8 @@ void shell_build_command_line(shell_command_line& line, int count, const char* c
   for (int index = 1; index < count; ++index) string_list_append(line, words[index]);
 }
 
-bool shell_read_command_line(shell_argument_table& table, std::string_view command_name,
-                             shell_command_line& line, std::FILE* input) {
+bool shell_read_command_line(shell_argument_table& table, std::string_view command_name, shell_command_line& line,
+                             std::FILE* input) {
   bool result = true;
   for (shell_operand* operand = table.operands.head; operand != nullptr; operand = operand->next) {
     operand->flags = 0;
@@ -214,8 +211,8 @@ bool shell_prompt_operand(shell_operand& operand, std::FILE* input) {
 void shell_format_value(shell_value_type type, const shell_value& value, std::string& out) {
   out.clear();
   char number[32];
-  if (const std::string* text = std::get_if<std::string>(&value); text != nullptr &&
-      (type == SHELL_TEXT || type == SHELL_LONG_TEXT)) {
+  if (const std::string* text = std::get_if<std::string>(&value);
+      text != nullptr && (type == SHELL_TEXT || type == SHELL_LONG_TEXT)) {
     out = *text;
   } else if (const double* real = std::get_if<double>(&value); real != nullptr && type == SHELL_DOUBLE) {
     out.resize(static_cast<std::size_t>(std::snprintf(nullptr, 0, "%lf", *real)));

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "shell/shell_table.h"
 #include "ground/string_list.h"
+#include "shell/shell_table.h"
 
 /// The command words after the program's own name, in order.
 using shell_command_line = string_list;
@@ -19,8 +19,8 @@ void shell_build_command_line(shell_command_line& line, int count, const char* c
 /// Reads the command line against the table, prompting on `input` for missing operands. True if
 /// every operand has a value; false on extra words, a command word that does not convert or is
 /// too long, or the end of `input` at a prompt. The command line is released in every case.
-bool shell_read_command_line(shell_argument_table& table, std::string_view command_name,
-                             shell_command_line& line, std::FILE* input = stdin);
+bool shell_read_command_line(shell_argument_table& table, std::string_view command_name, shell_command_line& line,
+                             std::FILE* input = stdin);
 
 /// Offers the word at `word` to the switches. True if it was taken (with its value word, if the
 /// switch takes one), `word` then standing after what was taken; false, `word` unchanged, if it

@@ -52,8 +52,7 @@ void shell_table_free(shell_argument_table& table) {
   list_free(table.switches);
 }
 
-shell_operand* shell_declare_operand(shell_argument_table& table, std::string_view name,
-                                     shell_value_type type) {
+shell_operand* shell_declare_operand(shell_argument_table& table, std::string_view name, shell_value_type type) {
   shell_operand* operand = record_new<shell_operand>();
   list_append(table.operands, operand);
   string_field_set(name, operand->name);
@@ -78,9 +77,7 @@ void shell_set_default(shell_operand& operand, const shell_value& default_value,
   if (!shell_value_number(default_value, real, integer, is_real)) return;
   switch (operand.type) {
     case SHELL_DOUBLE: operand.default_value = is_real ? real : static_cast<double>(integer); break;
-    case SHELL_FLOAT:
-      operand.default_value = static_cast<float>(is_real ? real : static_cast<double>(integer));
-      break;
+    case SHELL_FLOAT: operand.default_value = static_cast<float>(is_real ? real : static_cast<double>(integer)); break;
     case SHELL_INT:
       if (!is_real) operand.default_value = static_cast<int32_t>(integer);
       break;
@@ -92,8 +89,8 @@ void shell_set_default(shell_operand& operand, const shell_value& default_value,
   }
 }
 
-shell_switch* shell_declare_switch(shell_argument_table& table, std::string_view name,
-                                   std::string_view value_label, shell_value_type type) {
+shell_switch* shell_declare_switch(shell_argument_table& table, std::string_view name, std::string_view value_label,
+                                   shell_value_type type) {
   shell_switch* entry = record_new<shell_switch>();
   list_append(table.switches, entry);
   string_field_set(name, entry->name);

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <variant>
 
-#include "ground/memory.h"
 #include "ground/intrusive_list.h"
+#include "ground/memory.h"
 
 /// How an entry's value is converted and stored; a code outside 0 to 6 stores nothing.
 using shell_value_type = int16_t;
@@ -37,24 +37,24 @@ using shell_value = std::variant<std::monostate, std::string, double, float, int
 constexpr uint32_t shell_flag_given = 1;
 
 struct shell_operand {
-  string_field name;                ///< shown in prompts, messages and the usage listing
-  string_field text;                ///< the value as last typed or taken from the default text
+  string_field name;  ///< shown in prompts, messages and the usage listing
+  string_field text;  ///< the value as last typed or taken from the default text
   shell_value_type type = SHELL_NO_VALUE;
-  shell_value value;                ///< the converted value
-  shell_value default_value;        ///< the default, in the same form as `value`
-  bool has_default = false;         ///< true: a missing operand takes its default without a prompt
-  uint32_t flags = 0;               ///< bit 0: received a value during the current reading
+  shell_value value;          ///< the converted value
+  shell_value default_value;  ///< the default, in the same form as `value`
+  bool has_default = false;   ///< true: a missing operand takes its default without a prompt
+  uint32_t flags = 0;         ///< bit 0: received a value during the current reading
   shell_operand* prev = nullptr;
   shell_operand* next = nullptr;
 };
 
 struct shell_switch {
-  string_field name;                ///< a command word matches it by abbreviating it
-  string_field value_label;         ///< shown in angle brackets for the value in the usage listing
-  string_field text;                ///< the value as last typed
+  string_field name;         ///< a command word matches it by abbreviating it
+  string_field value_label;  ///< shown in angle brackets for the value in the usage listing
+  string_field text;         ///< the value as last typed
   shell_value_type type = SHELL_NO_VALUE;
-  shell_value value;                ///< the converted value; nothing for SHELL_NO_VALUE
-  uint32_t flags = 0;               ///< bit 0: a command word matched it during the current reading
+  shell_value value;   ///< the converted value; nothing for SHELL_NO_VALUE
+  uint32_t flags = 0;  ///< bit 0: a command word matched it during the current reading
   shell_switch* prev = nullptr;
   shell_switch* next = nullptr;
 };
@@ -74,13 +74,12 @@ void shell_table_init(shell_argument_table& table);
 /// Releases every operand and switch; the table is then empty.
 void shell_table_free(shell_argument_table& table);
 /// Appends a new operand with the name and type, its value buffers fresh, and returns it.
-shell_operand* shell_declare_operand(shell_argument_table& table, std::string_view name,
-                                     shell_value_type type);
+shell_operand* shell_declare_operand(shell_argument_table& table, std::string_view name, shell_value_type type);
 /// Stores the operand's default in its type's form and whether a missing operand takes it
 /// unasked. A text longer than the text type allows is cut to the limit; a value the type cannot
 /// take (a number for a text type, a text for a number type, a real for an integer type) leaves
 /// the default as it was.
 void shell_set_default(shell_operand& operand, const shell_value& default_value, bool has_default);
 /// Appends a new switch with the name, value label and type, and returns it.
-shell_switch* shell_declare_switch(shell_argument_table& table, std::string_view name,
-                                   std::string_view value_label, shell_value_type type);
+shell_switch* shell_declare_switch(shell_argument_table& table, std::string_view name, std::string_view value_label,
+                                   shell_value_type type);

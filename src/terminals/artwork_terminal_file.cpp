@@ -79,8 +79,7 @@ void write_artwork_layer(std::FILE* stream, std::string_view indent, const artwo
   put_line(stream, line, statement_text_close(at));
 }
 
-void write_artwork_layers(std::FILE* stream, const std::string& indent,
-                          const artwork_layer_list& layers) {
+void write_artwork_layers(std::FILE* stream, const std::string& indent, const artwork_layer_list& layers) {
   write_statement(stream, indent, "artwork_layers");
   write_brace(stream, indent, '{');
   std::string inner = indent + "    ";
@@ -100,8 +99,8 @@ void write_terminals(design_file& output, const std::string& indent, neutral_des
 }
 
 /// The artwork_database statement and its block, with the indentation of the enclosing level.
-void write_body(design_file& output, const std::string& indent, int16_t units_code,
-                const artwork_layer_list& layers, neutral_design& design) {
+void write_body(design_file& output, const std::string& indent, int16_t units_code, const artwork_layer_list& layers,
+                neutral_design& design) {
   std::FILE* stream = output.stream;
   write_statement(stream, indent, "artwork_database");
   write_brace(stream, indent, '{');
@@ -119,9 +118,8 @@ bool artwork_layer_qualifies(const artwork_layer& layer) {
          string_list_find_n(layer.names.head, "POWER_", 6) != nullptr;
 }
 
-void write_artwork_terminal_file(design_file& output, std::string_view path, int16_t mode,
-                                 int16_t units_code, const artwork_layer_list& layers,
-                                 neutral_design& design) {
+void write_artwork_terminal_file(design_file& output, std::string_view path, int16_t mode, int16_t units_code,
+                                 const artwork_layer_list& layers, neutral_design& design) {
   design_file_init(output);
   design_file_set_path(output, path);
   design_file_set_mode(output, mode);

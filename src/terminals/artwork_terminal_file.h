@@ -13,6 +13,5 @@
 bool artwork_layer_qualifies(const artwork_layer& layer);
 
 /// Writes the whole artwork terminal file; reports an open or write failure and goes on.
-void write_artwork_terminal_file(design_file& output, std::string_view path, int16_t mode,
-                                 int16_t units_code, const artwork_layer_list& layers,
-                                 neutral_design& design);
+void write_artwork_terminal_file(design_file& output, std::string_view path, int16_t mode, int16_t units_code,
+                                 const artwork_layer_list& layers, neutral_design& design);

@@ -48,8 +48,7 @@ void transform_point_by(point& p, const point& offset, double degrees, int32_t m
 }
 
 /// The extent's corners in their fixed order, each mirrored and turned (not yet moved).
-void turn_corners(const point& min, const point& max, double degrees, int32_t mirror,
-                  point corners[4]) {
+void turn_corners(const point& min, const point& max, double degrees, int32_t mirror, point corners[4]) {
   corners[0] = {min.x, min.y};
   corners[1] = {max.x, min.y};
   corners[2] = {min.x, max.y};
@@ -81,8 +80,7 @@ void move_and_box(const point turned[4], const point& offset, point& min, point&
   max = high;
 }
 
-void transform_extent_by(point& min, point& max, const point& offset, double degrees,
-                         int32_t mirror) {
+void transform_extent_by(point& min, point& max, const point& offset, double degrees, int32_t mirror) {
   point turned[4];
   turn_corners(min, max, degrees, mirror, turned);
   move_and_box(turned, offset, min, max);
@@ -124,8 +122,7 @@ void transform_point(point& p, const point& offset, int32_t rotation, int32_t mi
   transform_point_by(p, offset, static_cast<double>(rotation), mirror);
 }
 
-void transform_extent(point& min, point& max, const point& offset, int32_t rotation,
-                      int32_t mirror) {
+void transform_extent(point& min, point& max, const point& offset, int32_t rotation, int32_t mirror) {
   transform_extent_by(min, max, offset, static_cast<double>(rotation), mirror);
 }
 
@@ -140,8 +137,7 @@ void place_extent(const point& location, int32_t rotation, int32_t side, const p
 }
 
 void place_extent_memo(placement_memo& memo, const point& location, int32_t rotation, int32_t side,
-                       const point& extent_min, const point& extent_max, point& out_min,
-                       point& out_max) {
+                       const point& extent_min, const point& extent_max, point& out_min, point& out_max) {
   int32_t mirror = 0;
   double degrees = 0.0;
   placement_turn(rotation, side, mirror, degrees);

@@ -35,8 +35,7 @@ void translate_point(point& p, double dx, double dy);
 /// Mirrors, turns, then moves the point by the offset.
 void transform_point(point& p, const point& offset, int32_t rotation, int32_t mirror);
 /// Replaces the rectangle by the bounding box of its four transformed corners.
-void transform_extent(point& min, point& max, const point& offset, int32_t rotation,
-                      int32_t mirror);
+void transform_extent(point& min, point& max, const point& offset, int32_t rotation, int32_t mirror);
 /// The extent of a pad placed at `location` turned by `rotation` on `side` (2 mirrors); the
 /// inputs stay unchanged.
 void place_extent(const point& location, int32_t rotation, int32_t side, const point& extent_min,
@@ -47,9 +46,9 @@ void place_extent(const point& location, int32_t rotation, int32_t side, const p
 /// a board places each pad in a handful of ways, many thousand times.
 struct placement_memo {
   struct entry {
-    double key[5] = {};    ///< the extent's min x, min y, max x, max y and the turn in degrees
-    int32_t mirror = -1;   ///< the mirror bits; -1 while the entry holds nothing
-    point corners[4];      ///< the corners mirrored and turned, not yet moved
+    double key[5] = {};   ///< the extent's min x, min y, max x, max y and the turn in degrees
+    int32_t mirror = -1;  ///< the mirror bits; -1 while the entry holds nothing
+    point corners[4];     ///< the corners mirrored and turned, not yet moved
   };
   std::vector<entry> entries;  ///< direct-mapped by a hash of the key; a power of two long
 };
@@ -57,5 +56,4 @@ struct placement_memo {
 /// As place_extent, with the same result to the last bit, taking the turned corners from the
 /// memo when it holds them.
 void place_extent_memo(placement_memo& memo, const point& location, int32_t rotation, int32_t side,
-                       const point& extent_min, const point& extent_max, point& out_min,
-                       point& out_max);
+                       const point& extent_min, const point& extent_max, point& out_min, point& out_max);

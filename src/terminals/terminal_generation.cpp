@@ -23,14 +23,11 @@ constexpr std::size_t terminal_head_size =
     terminal_indent_limit + 9 + 4 + statement_text_quoted_size(terminal_name_limit) + 2;
 constexpr std::size_t terminal_text_size = terminal_head_size + terminal_numbers_size;
 
-void put_text(std::FILE* stream, std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stream);
-}
+void put_text(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }
 
 /// One side's extent of a pin pad: the shapes on the layers from `from_name` to `to_name`.
-void compute_side_extent(const pad& entry, const physical_layer_list& layers,
-                         const name_field& from_name, const name_field& to_name, point& min,
-                         point& max) {
+void compute_side_extent(const pad& entry, const physical_layer_list& layers, const name_field& from_name,
+                         const name_field& to_name, point& min, point& max) {
   min = point{};
   max = point{};
   bool first_shape = true;
@@ -65,9 +62,9 @@ void terminal_block_flush(design_file& output, terminal_block& block) {
 }
 
 /// Adds the terminal statement of an extent already placed at the location to the block.
-void write_placed_terminal(design_file& output, terminal_block& block, std::string_view indent,
-                           int16_t pad_type, std::string_view name, const point& location,
-                           const point& min, const point& max, int32_t first_layer, int32_t last_layer) {
+void write_placed_terminal(design_file& output, terminal_block& block, std::string_view indent, int16_t pad_type,
+                           std::string_view name, const point& location, const point& min, const point& max,
+                           int32_t first_layer, int32_t last_layer) {
   const char* kind = terminal_kind(pad_type);
   if (kind == nullptr || output.stream == nullptr) return;
   // Through pads occupy every layer, which the statement says with -1, -1.
@@ -105,8 +102,8 @@ void write_walked_terminals(design_file& output, neutral_design& design, std::st
   terminal_block block(terminal_block_size);
   terminal item;
   while (terminal_walk_next(walk, design, item)) {
-    write_placed_terminal(output, block, indent, item.entry->pad_type, item.name, item.location,
-                          item.min, item.max, item.first_layer, item.last_layer);
+    write_placed_terminal(output, block, indent, item.entry->pad_type, item.name, item.location, item.min, item.max,
+                          item.first_layer, item.last_layer);
   }
   terminal_block_flush(output, block);
 }
@@ -129,10 +126,10 @@ void compute_pad_extents(neutral_design& design, const physical_layer_list& laye
   for (pad* entry = design.pads.head; entry != nullptr; entry = entry->next) {
     // A via's extent depends on the via's own layer range and is taken per via.
     if (pad_type_is_via(entry->pad_type)) continue;
-    compute_side_extent(*entry, layers, entry->side1_from_name, entry->side1_to_name,
-                        entry->side1_min, entry->side1_max);
-    compute_side_extent(*entry, layers, entry->side2_from_name, entry->side2_to_name,
-                        entry->side2_min, entry->side2_max);
+    compute_side_extent(*entry, layers, entry->side1_from_name, entry->side1_to_name, entry->side1_min,
+                        entry->side1_max);
+    compute_side_extent(*entry, layers, entry->side2_from_name, entry->side2_to_name, entry->side2_min,
+                        entry->side2_max);
   }
 }
 
@@ -145,8 +142,8 @@ extent shape_extent(const pad_shape& shape) {
   return box;
 }
 
-void collect_shape_extents(const pad_shape* first, int32_t first_layer, int32_t last_layer,
-                           bool& first_shape, point& min, point& max) {
+void collect_shape_extents(const pad_shape* first, int32_t first_layer, int32_t last_layer, bool& first_shape,
+                           point& min, point& max) {
   for (const pad_shape* shape = first; shape != nullptr; shape = shape->next) {
     if (shape->layer < first_layer || shape->layer > last_layer) continue;
     extent box = shape_extent(*shape);
@@ -172,15 +169,13 @@ void write_via_terminals(design_file& output, neutral_design& design, std::strin
   write_walked_terminals(output, design, indent, walk_vias);
 }
 
-void write_terminal(design_file& output, std::string_view indent, int16_t pad_type,
-                    std::string_view name, const point& location, int32_t rotation, int32_t side,
-                    const point& extent_min, const point& extent_max, int32_t first_layer,
-                    int32_t last_layer) {
+void write_terminal(design_file& output, std::string_view indent, int16_t pad_type, std::string_view name,
+                    const point& location, int32_t rotation, int32_t side, const point& extent_min,
+                    const point& extent_max, int32_t first_layer, int32_t last_layer) {
   if (terminal_kind(pad_type) == nullptr || output.stream == nullptr) return;
   point min, max;
   place_extent(location, rotation, side, extent_min, extent_max, min, max);
   terminal_block block(terminal_text_size);
-  write_placed_terminal(output, block, indent, pad_type, name, location, min, max, first_layer,
-                        last_layer);
+  write_placed_terminal(output, block, indent, pad_type, name, location, min, max, first_layer, last_layer);
   terminal_block_flush(output, block);
 }

@@ -25,8 +25,8 @@ void compute_pad_extents(neutral_design& design, const physical_layer_list& laye
 extent shape_extent(const pad_shape& shape);
 /// Grows (min, max) by every shape from `first` on whose layer lies in [first_layer, last_layer];
 /// while `first_shape` is set, the next shape in range replaces the extent instead.
-void collect_shape_extents(const pad_shape* first, int32_t first_layer, int32_t last_layer,
-                           bool& first_shape, point& min, point& max);
+void collect_shape_extents(const pad_shape* first, int32_t first_layer, int32_t last_layer, bool& first_shape,
+                           point& min, point& max);
 
 /// The writers below take names of at most terminal_name_limit characters and an indentation of
 /// at most terminal_indent_limit.
@@ -36,7 +36,6 @@ void write_pin_terminals(design_file& output, neutral_design& design, std::strin
 void write_via_terminals(design_file& output, neutral_design& design, std::string_view indent);
 /// Places the unplaced extent at the location and writes the terminal statement; a pad type
 /// outside 1 to 6 writes nothing.
-void write_terminal(design_file& output, std::string_view indent, int16_t pad_type,
-                    std::string_view name, const point& location, int32_t rotation, int32_t side,
-                    const point& extent_min, const point& extent_max, int32_t first_layer,
-                    int32_t last_layer);
+void write_terminal(design_file& output, std::string_view indent, int16_t pad_type, std::string_view name,
+                    const point& location, int32_t rotation, int32_t side, const point& extent_min,
+                    const point& extent_max, int32_t first_layer, int32_t last_layer);

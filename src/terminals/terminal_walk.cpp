@@ -17,20 +17,21 @@ bool pad_kind_is_known(pad& entry) {
   if (pad_type_is_pin(entry.pad_type) || pad_type_is_via(entry.pad_type)) return true;
   if (!entry.unknown_reported) {
     entry.unknown_reported = true;
-    message_errorf("Error: Pad %s has an unknown category or technology: its terminals are not "
-                   "written [From Write Artwork Terminal File]!",
-                   entry.name.c_str());
+    message_errorf(
+        "Error: Pad %s has an unknown category or technology: its terminals are not "
+        "written [From Write Artwork Terminal File]!",
+        entry.name.c_str());
   }
   return false;
 }
 
 /// The extent of the pad's shapes on the layers from first_layer to last_layer, as
 /// collect_shape_extents gives it from a zero extent.
-void via_extent(terminal_walk& walk, const pad& owner, int32_t first_layer, int32_t last_layer,
-                point& min, point& max) {
+void via_extent(terminal_walk& walk, const pad& owner, int32_t first_layer, int32_t last_layer, point& min,
+                point& max) {
   uint64_t hash = memo_hash_mix(0, reinterpret_cast<std::uintptr_t>(&owner) >> 3);
-  hash = memo_hash_mix(hash, static_cast<uint64_t>(static_cast<uint32_t>(first_layer)) << 32 |
-                                 static_cast<uint32_t>(last_layer));
+  hash = memo_hash_mix(
+      hash, static_cast<uint64_t>(static_cast<uint32_t>(first_layer)) << 32 | static_cast<uint32_t>(last_layer));
   terminal_walk::via_extent_entry& entry =
       walk.via_extents[static_cast<std::size_t>(hash) & (walk.via_extents.size() - 1)];
   if (entry.owner != &owner || entry.first_layer != first_layer || entry.last_layer != last_layer) {
@@ -94,8 +95,8 @@ bool terminal_walk_next_pin(terminal_walk& walk, const neutral_design& design, t
       out.first_layer = entry->side2_from;
       out.last_layer = entry->side2_to;
     }
-    place_extent_memo(walk.memo, pin->location, pin->rotation, pin->side, out.extent_min,
-                      out.extent_max, out.min, out.max);
+    place_extent_memo(walk.memo, pin->location, pin->rotation, pin->side, out.extent_min, out.extent_max, out.min,
+                      out.max);
     return true;
   }
   return false;
@@ -116,8 +117,7 @@ bool terminal_walk_next_via(terminal_walk& walk, const neutral_design& design, t
     out.first_layer = via->from_layer;
     out.last_layer = via->to_layer;
     via_extent(walk, *entry, via->from_layer, via->to_layer, out.extent_min, out.extent_max);
-    place_extent_memo(walk.memo, via->location, 0, 1, out.extent_min, out.extent_max, out.min,
-                      out.max);
+    place_extent_memo(walk.memo, via->location, 0, 1, out.extent_min, out.extent_max, out.min, out.max);
     return true;
   }
   return false;
@@ -127,12 +127,9 @@ bool terminal_walk_next_via(terminal_walk& walk, const neutral_design& design, t
 
 bool pad_type_is_pin(int16_t pad_type) { return pad_type >= pad_pin_thru && pad_type <= pad_pin_blind; }
 bool pad_type_is_via(int16_t pad_type) { return pad_type >= pad_via_thru && pad_type <= pad_via_bur; }
-bool pad_type_is_through(int16_t pad_type) {
-  return pad_type == pad_pin_thru || pad_type == pad_via_thru;
-}
+bool pad_type_is_through(int16_t pad_type) { return pad_type == pad_pin_thru || pad_type == pad_via_thru; }
 
-void terminal_walk_start(terminal_walk& walk, const neutral_design& design,
-                         terminal_walk_part which) {
+void terminal_walk_start(terminal_walk& walk, const neutral_design& design, terminal_walk_part which) {
   walk.pins = which != walk_vias;
   walk.vias = which != walk_pins;
   walk.part = design.comps.head;

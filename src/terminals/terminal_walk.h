@@ -12,21 +12,21 @@
 
 /// One terminal, as the walk computed it. The pointers lead into the design the walk runs over.
 struct terminal {
-  const pad* entry = nullptr;      ///< the pad that gives the terminal its shapes and kind
-  const comp* part = nullptr;      ///< the component of a pin terminal; none for a via
-  const comp_pin* pin = nullptr;   ///< the component pin; none for a via
-  const net* wire = nullptr;       ///< the net of a via terminal; none for a pin
-  const net_via* via = nullptr;    ///< the via; none for a pin
-  std::string_view name;           ///< the pin's name; empty for a via
-  point location;                  ///< the pin's or via's location, unchanged
-  int32_t rotation = 0;            ///< whole degrees; 0 for a via
-  int32_t side = 1;                ///< the pin's side; 1 for a via
-  point extent_min;                ///< the pad's extent around its origin, before placement
+  const pad* entry = nullptr;     ///< the pad that gives the terminal its shapes and kind
+  const comp* part = nullptr;     ///< the component of a pin terminal; none for a via
+  const comp_pin* pin = nullptr;  ///< the component pin; none for a via
+  const net* wire = nullptr;      ///< the net of a via terminal; none for a pin
+  const net_via* via = nullptr;   ///< the via; none for a pin
+  std::string_view name;          ///< the pin's name; empty for a via
+  point location;                 ///< the pin's or via's location, unchanged
+  int32_t rotation = 0;           ///< whole degrees; 0 for a via
+  int32_t side = 1;               ///< the pin's side; 1 for a via
+  point extent_min;               ///< the pad's extent around its origin, before placement
   point extent_max;
-  point min;                       ///< the placed extent on the board
+  point min;  ///< the placed extent on the board
   point max;
-  int32_t first_layer = -1;        ///< the layer range the extent was taken over (through pads
-  int32_t last_layer = -1;         ///< keep theirs here; the file writes them as -1, -1)
+  int32_t first_layer = -1;  ///< the layer range the extent was taken over (through pads
+  int32_t last_layer = -1;   ///< keep theirs here; the file writes them as -1, -1)
 };
 
 /// Where a walk stands. Start it with terminal_walk_start; it remembers placements and pad
@@ -42,12 +42,12 @@ struct terminal_walk {
     point max;
   };
 
-  bool pins = true;                       ///< walking pins; vias once they are done
-  bool vias = true;                       ///< go on to the vias after the pins
-  const comp* part = nullptr;             ///< the component whose pins are walked
-  const comp_pin* pin = nullptr;          ///< the next pin to take
-  const net* wire = nullptr;              ///< the net whose vias are walked
-  const net_via* via = nullptr;           ///< the next via to take
+  bool pins = true;                           ///< walking pins; vias once they are done
+  bool vias = true;                           ///< go on to the vias after the pins
+  const comp* part = nullptr;                 ///< the component whose pins are walked
+  const comp_pin* pin = nullptr;              ///< the next pin to take
+  const net* wire = nullptr;                  ///< the net whose vias are walked
+  const net_via* via = nullptr;               ///< the next via to take
   const name_field* last_pad_name = nullptr;  ///< pins in a row often share their pad
   pad* last_pad = nullptr;
   placement_memo memo;

@@ -41,7 +41,9 @@ struct huge_page_allocator {
   void deallocate(T* block, std::size_t) noexcept { std::free(block); }
 
   template <class U>
-  bool operator==(const huge_page_allocator<U>&) const noexcept { return true; }
+  bool operator==(const huge_page_allocator<U>&) const noexcept {
+    return true;
+  }
 };
 
 /// A vector whose storage comes from huge_page_allocator.

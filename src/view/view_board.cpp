@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <map>
-#include <tuple>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 
 #include "terminals/artwork_terminal_file.h"
@@ -78,13 +78,13 @@ struct view_numbering {
   /// A pad's shapes over a layer range -> their first shape and count in the shape arrays.
   std::map<std::tuple<const pad*, int32_t, int32_t>, std::pair<int32_t, int32_t>> shape_blocks;
   const comp* last_part = nullptr;
-  const net* last_wire = nullptr;   ///< the net of the last via, and its number
+  const net* last_wire = nullptr;  ///< the net of the last via, and its number
   int32_t last_wire_number = -1;
   const net* first_wire = nullptr;
   view_net_index nets;
-  std::vector<view_net_query> pending;        ///< pins whose nets are looked up a block at a time
-  std::vector<std::size_t> pending_terminals; ///< their terminal numbers
-  std::vector<view_net_query> unnamed;        ///< pins that no N_PIN line names, looked up by place
+  std::vector<view_net_query> pending;         ///< pins whose nets are looked up a block at a time
+  std::vector<std::size_t> pending_terminals;  ///< their terminal numbers
+  std::vector<view_net_query> unnamed;         ///< pins that no N_PIN line names, looked up by place
   std::vector<std::size_t> unnamed_terminals;
 };
 
@@ -109,8 +109,7 @@ int32_t range_number(view_board& view, view_numbering& numbers, const terminal& 
   uint64_t key = static_cast<uint64_t>(static_cast<uint32_t>(first)) << 32 | static_cast<uint32_t>(last);
   auto [found, added] = numbers.ranges.try_emplace(key, static_cast<int32_t>(view.ranges.size()));
   if (added) {
-    view.ranges.push_back(
-        {first, last, view_range_classify(through, first, last, view.stack_top, view.stack_bottom)});
+    view.ranges.push_back({first, last, view_range_classify(through, first, last, view.stack_top, view.stack_bottom)});
   }
   return found->second;
 }
@@ -141,9 +140,8 @@ int32_t add_placement(view_board& view, view_numbering& numbers, const terminal&
   bool takes_shapes = item.via != nullptr || item.side == 1 || item.side == 2;
   std::pair<int32_t, int32_t> shapes{0, 0};
   if (takes_shapes) shapes = shape_block(view, numbers, *item.entry, item.first_layer, item.last_layer);
-  view.placement_ints.insert(view.placement_ints.end(),
-                             {numbers.pads.at(item.entry), range_number(view, numbers, item),
-                              item.rotation, item.side, shapes.first, shapes.second});
+  view.placement_ints.insert(view.placement_ints.end(), {numbers.pads.at(item.entry), range_number(view, numbers, item),
+                                                         item.rotation, item.side, shapes.first, shapes.second});
   view.placement_boxes.insert(view.placement_boxes.end(),
                               {narrow(item.min.x - item.location.x), narrow(item.min.y - item.location.y),
                                narrow(item.max.x - item.location.x), narrow(item.max.y - item.location.y)});
@@ -208,8 +206,7 @@ void add_terminal(view_board& view, view_numbering& numbers, const terminal& ite
       numbers.last_part = item.part;
     }
     view.component.push_back(static_cast<int32_t>(view.components.size()) - 1);
-    auto [found, added] = numbers.pin_names.try_emplace(item.name,
-                                                        static_cast<int32_t>(view.pin_names.size()));
+    auto [found, added] = numbers.pin_names.try_emplace(item.name, static_cast<int32_t>(view.pin_names.size()));
     if (added) view.pin_names.emplace_back(item.name);
     view.pin_name.push_back(found->second);
     numbers.pending.push_back({item.part->name.view(), item.name, item.location});

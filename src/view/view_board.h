@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "program/conversion.h"
 #include "ground/geometry.h"
+#include "program/conversion.h"
 #include "view/view_array.h"
 #include "view/view_range.h"
 
@@ -48,47 +48,47 @@ struct view_physical_layer {
 /// An artwork layer of the artwork order file that the artwork terminal file lists.
 struct view_artwork_layer {
   int32_t number = -1;
-  std::string names;          ///< its layer names, joined by ", "
-  int32_t physical = -1;      ///< index of its physical layer; -1 when none
+  std::string names;      ///< its layer names, joined by ", "
+  int32_t physical = -1;  ///< index of its physical layer; -1 when none
 };
 
 /// What was read, besides the terminals: shown on the page, so that a faulty input shows.
 struct view_counts {
-  int64_t components = 0;          ///< COMP lines read
-  int64_t unplaced_components = 0; ///< of them without a placement: their pins give no terminal
-  int64_t pins = 0;                ///< pins of placed components
-  int64_t vias = 0;                ///< vias of all nets
+  int64_t components = 0;           ///< COMP lines read
+  int64_t unplaced_components = 0;  ///< of them without a placement: their pins give no terminal
+  int64_t pins = 0;                 ///< pins of placed components
+  int64_t vias = 0;                 ///< vias of all nets
   int64_t pin_terminals = 0;
   int64_t via_terminals = 0;
-  int64_t pins_with_net = 0;       ///< pin terminals whose net was found
+  int64_t pins_with_net = 0;  ///< pin terminals whose net was found
 };
 
 struct view_board {
   // One entry (two for xy) per terminal, in the order of the artwork terminal file.
-  view_array<double> xy;               ///< location x, y
-  view_array<int32_t> placement;       ///< number of the placement
-  view_array<int32_t> component;       ///< number in `components`; -1 for a via
-  view_array<int32_t> pin_name;        ///< number in `pin_names`; -1 for a via
-  view_array<int32_t> net;             ///< number in `nets`; -1 when the design names none
+  view_array<double> xy;          ///< location x, y
+  view_array<int32_t> placement;  ///< number of the placement
+  view_array<int32_t> component;  ///< number in `components`; -1 for a via
+  view_array<int32_t> pin_name;   ///< number in `pin_names`; -1 for a via
+  view_array<int32_t> net;        ///< number in `nets`; -1 when the design names none
 
   view_array<int32_t> placement_ints;  ///< placement_int_count numbers per placement
   view_array<float> placement_boxes;   ///< covered box per placement around the location
-  view_array<float> shape_reals;        ///< shape_real_count numbers per shape
-  view_array<int32_t> shape_ints;       ///< shape_int_count numbers per shape
+  view_array<float> shape_reals;       ///< shape_real_count numbers per shape
+  view_array<int32_t> shape_ints;      ///< shape_int_count numbers per shape
 
   std::vector<view_range> ranges;
   view_array<std::string> components;  ///< placed components that have terminals, in order
   view_array<std::string> pin_names;   ///< distinct pin names, in order of first use
   view_array<std::string> nets;        ///< every net, in file order
   view_array<std::string> pads;        ///< every pad, in file order
-  std::vector<int16_t> pad_types;       ///< the pad type of each pad
+  std::vector<int16_t> pad_types;      ///< the pad type of each pad
 
   std::vector<view_physical_layer> physical_layers;
   std::vector<view_artwork_layer> artwork_layers;
-  int32_t stack_top = -1;               ///< outer layers of the copper stack; -1 when unknown
+  int32_t stack_top = -1;  ///< outer layers of the copper stack; -1 when unknown
   int32_t stack_bottom = -1;
   int16_t units_code = 0;
-  extent bounds;                        ///< every covered box and location; zero when none
+  extent bounds;  ///< every covered box and location; zero when none
   view_counts counts;
 };
 

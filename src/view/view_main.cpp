@@ -6,12 +6,12 @@
 #include <string_view>
 #include <vector>
 
-#include "program/conversion.h"
 #include "ground/memory.h"
 #include "ground/message.h"
 #include "ground/process_setup.h"
 #include "ground/version.h"
 #include "input/name_resolution.h"
+#include "program/conversion.h"
 #include "view/view_board.h"
 #include "view/view_encode.h"
 #include "view/view_page.h"
@@ -38,8 +38,7 @@ constexpr const char* usage_text =
     "written; 2 for a faulty command line.\n";
 
 int usage_error(const std::string& text) {
-  std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", program_name, text.c_str(),
-               program_name);
+  std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", program_name, text.c_str(), program_name);
   return 2;
 }
 
@@ -84,10 +83,10 @@ int main(int argc, char** argv) {
   std::string output_name = operands.size() == 4 ? operands[3] : view_output_name(neutral_name);
   conversion* board = conversion_create(artwork_order_name, tech_name, neutral_name, output_name);
   conversion_resolve_names(*board);
-  for (std::string_view text : {std::string_view(program_name), std::string_view(": "),
-                                std::string_view(board->artwork_order_name), std::string_view(" "),
-                                std::string_view(board->tech_name), std::string_view(" "),
-                                std::string_view(board->neutral_name)}) {
+  for (std::string_view text :
+       {std::string_view(program_name), std::string_view(": "), std::string_view(board->artwork_order_name),
+        std::string_view(" "), std::string_view(board->tech_name), std::string_view(" "),
+        std::string_view(board->neutral_name)}) {
     console_print(text);
   }
   console_end_line();
@@ -99,9 +98,8 @@ int main(int argc, char** argv) {
   view_page_source source{base_name(neutral_name), quorbel_version};
   bool saved = view_page_save(output_name, view, source);
   if (saved) {
-    message_notef("Board page: %zu terminals (%lld pins, %lld vias) [From Write Board Page]",
-                  view_board_size(view), static_cast<long long>(view.counts.pin_terminals),
-                  static_cast<long long>(view.counts.via_terminals));
+    message_notef("Board page: %zu terminals (%lld pins, %lld vias) [From Write Board Page]", view_board_size(view),
+                  static_cast<long long>(view.counts.pin_terminals), static_cast<long long>(view.counts.via_terminals));
   }
   conversion_release(board);
   console_flush();

@@ -122,8 +122,7 @@ void view_net_index_build(view_net_index& index, const neutral_design& design) {
   }
 }
 
-void view_net_index_find_block(view_net_index& index, const view_net_query* queries,
-                               std::size_t count, int32_t* nets) {
+void view_net_index_find_block(view_net_index& index, const view_net_query* queries, std::size_t count, int32_t* nets) {
   if (index.lines.empty()) {
     for (std::size_t i = 0; i < count; ++i) nets[i] = -1;
     return;

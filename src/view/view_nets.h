@@ -25,11 +25,11 @@ struct view_net_index {
     uint32_t line = 0;
     uint32_t tag = 0;
   };
-  view_array<const net_pin*> lines;   ///< every N_PIN line, nets in file order
-  view_array<int32_t> line_nets;      ///< the number of each line's net
-  view_array<slot> by_name;           ///< open addressing, a power of two long, at most 3/4 full
-  view_array<uint8_t> line_taken;      ///< per line: a pin was found by its name
-  view_array<slot> by_place;           ///< made on the first pin not found by name
+  view_array<const net_pin*> lines;  ///< every N_PIN line, nets in file order
+  view_array<int32_t> line_nets;     ///< the number of each line's net
+  view_array<slot> by_name;          ///< open addressing, a power of two long, at most 3/4 full
+  view_array<uint8_t> line_taken;    ///< per line: a pin was found by its name
+  view_array<slot> by_place;         ///< made on the first pin not found by name
 };
 
 /// One pin to look up: its component's name, its own name and its location.
@@ -47,8 +47,7 @@ constexpr std::size_t view_net_block = 64;
 void view_net_index_build(view_net_index& index, const neutral_design& design);
 /// The number of the net that holds each pin by name (-1 when no line has its name) into
 /// `nets`; at most view_net_block pins. Marks the lines found.
-void view_net_index_find_block(view_net_index& index, const view_net_query* queries,
-                               std::size_t count, int32_t* nets);
+void view_net_index_find_block(view_net_index& index, const view_net_query* queries, std::size_t count, int32_t* nets);
 /// The number of the net of a pin that no line names, by its location; -1 when none. Call it
 /// only after every pin has been looked up by name.
 int32_t view_net_index_find_place(view_net_index& index, const view_net_query& query);

@@ -15,14 +15,12 @@
 #include "view/view_encode.h"
 #include "view/view_pack.h"
 
-static_assert(std::endian::native == std::endian::little,
-              "the page reads its arrays as little-endian bytes");
+static_assert(std::endian::native == std::endian::little, "the page reads its arrays as little-endian bytes");
 
 namespace {
 
 /// The places of the template, in the order they stand in it.
-constexpr std::string_view template_places[] = {"{{title}}", "{{style}}", "{{board}}", "{{arrays}}",
-                                                "{{script}}"};
+constexpr std::string_view template_places[] = {"{{title}}", "{{style}}", "{{board}}", "{{arrays}}", "{{script}}"};
 constexpr std::size_t template_place_count = std::size(template_places);
 
 /// Bytes encoded at a time: a multiple of three, so the pieces join into one base64 text.
@@ -117,11 +115,13 @@ void json_layers(std::string& out, const view_board& board) {
 }
 
 void json_counts(std::string& out, const view_counts& counts) {
-  const std::pair<const char*, int64_t> fields[] = {
-      {"components", counts.components},     {"unplacedComponents", counts.unplaced_components},
-      {"pins", counts.pins},                 {"vias", counts.vias},
-      {"pinTerminals", counts.pin_terminals}, {"viaTerminals", counts.via_terminals},
-      {"pinsWithNet", counts.pins_with_net}};
+  const std::pair<const char*, int64_t> fields[] = {{"components", counts.components},
+                                                    {"unplacedComponents", counts.unplaced_components},
+                                                    {"pins", counts.pins},
+                                                    {"vias", counts.vias},
+                                                    {"pinTerminals", counts.pin_terminals},
+                                                    {"viaTerminals", counts.via_terminals},
+                                                    {"pinsWithNet", counts.pins_with_net}};
   out += "\"counts\":{";
   for (std::size_t i = 0; i < std::size(fields); ++i) {
     if (i > 0) out += ',';
@@ -137,8 +137,8 @@ void json_counts(std::string& out, const view_counts& counts) {
 /// element): a header line "array id=... kind=... length=..." with anything more the page needs
 /// to read it back, then its bytes in base64 (which holds neither "--" nor ">"), 64 KiB of text
 /// to a comment, the further ones without a header.
-void write_array(std::FILE* stream, const char* id, const char* kind, std::size_t count,
-                 const std::string& more, const void* data, std::size_t size) {
+void write_array(std::FILE* stream, const char* id, const char* kind, std::size_t count, const std::string& more,
+                 const void* data, std::size_t size) {
   char head[200];
   std::snprintf(head, sizeof head, "<!--array id=%s kind=%s length=%zu", id, kind, count);
   put(stream, head);
@@ -172,8 +172,7 @@ void write_index_array(std::FILE* stream, const char* id, const view_array<int32
   }
   view_array<unsigned char> bytes = view_pack_index(values.data(), values.size(), width);
   const char* kind = width == index_u8 ? "u8" : width == index_u16 ? "u16" : "i32";
-  write_array(stream, id, kind, values.size(), width == index_i32 ? "" : " shift=1", bytes.data(),
-              bytes.size());
+  write_array(stream, id, kind, values.size(), width == index_i32 ? "" : " shift=1", bytes.data(), bytes.size());
 }
 
 /// The locations: as whole numbers of a decimal step when they all are, else as they are.
@@ -184,8 +183,8 @@ void write_locations(std::FILE* stream, const view_board& board) {
     return;
   }
   view_array<int32_t> scaled = view_pack_scaled(board.xy.data(), board.xy.size(), decimals);
-  write_array(stream, "terminal-xy", "i32", scaled.size(),
-              " decimals=" + std::to_string(decimals), scaled.data(), scaled.size() * 4);
+  write_array(stream, "terminal-xy", "i32", scaled.size(), " decimals=" + std::to_string(decimals), scaled.data(),
+              scaled.size() * 4);
 }
 
 void write_arrays(std::FILE* stream, const view_board& board) {

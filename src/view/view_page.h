@@ -17,8 +17,8 @@
 
 /// What the page says about where it came from.
 struct view_page_source {
-  std::string title;        ///< the board's name, shown as the page's title
-  std::string version;      ///< the program's version
+  std::string title;    ///< the board's name, shown as the page's title
+  std::string version;  ///< the program's version
 };
 
 /// The JSON record of everything but the flat arrays.

@@ -15,8 +15,7 @@ void view_progress_start(view_progress& progress, std::string_view stage, int64_
   progress.live = progress.shown && ::isatty(STDERR_FILENO) == 1;
   progress.next = progress.live ? 0 : INT64_MAX;
   if (progress.shown && !progress.live) {
-    std::fprintf(stderr, "%s%s (%lld)\n", progress_prefix, progress.stage.c_str(),
-                 static_cast<long long>(total));
+    std::fprintf(stderr, "%s%s (%lld)\n", progress_prefix, progress.stage.c_str(), static_cast<long long>(total));
   }
 }
 

@@ -10,11 +10,11 @@
 constexpr int64_t view_progress_threshold = 100000;
 
 struct view_progress {
-  std::string stage;         ///< what is being done, e.g. "placing terminals"
-  int64_t total = 0;         ///< items of the stage
-  int64_t next = 0;          ///< the item count at which the line is next updated
-  bool shown = false;        ///< the stage is big enough to be shown
-  bool live = false;         ///< standard error is a terminal: the line is rewritten in place
+  std::string stage;   ///< what is being done, e.g. "placing terminals"
+  int64_t total = 0;   ///< items of the stage
+  int64_t next = 0;    ///< the item count at which the line is next updated
+  bool shown = false;  ///< the stage is big enough to be shown
+  bool live = false;   ///< standard error is a terminal: the line is rewritten in place
 };
 
 /// Starts a stage of `total` items; says so when the stage is big.

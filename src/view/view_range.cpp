@@ -1,7 +1,6 @@
 #include "view/view_range.h"
 
-view_range_kind view_range_classify(bool through, int32_t first, int32_t last, int32_t top,
-                                    int32_t bottom) {
+view_range_kind view_range_classify(bool through, int32_t first, int32_t last, int32_t top, int32_t bottom) {
   if (through) return range_through;
   if (first < 0 || last < first || first < top || last > bottom) return range_unknown;
   bool at_top = first == top;

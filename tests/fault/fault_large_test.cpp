@@ -27,8 +27,8 @@ constexpr std::size_t hundred_megabytes = std::size_t{100} << 20;
 
 // Writes the head, `count` copies of the filler and the tail, without holding them in memory;
 // false if the disk had no room for them.
-bool write_big_file(const fs::path& path, const std::string& head, const std::string& filler,
-                    std::size_t count, const std::string& tail) {
+bool write_big_file(const fs::path& path, const std::string& head, const std::string& filler, std::size_t count,
+                    const std::string& tail) {
   std::ofstream stream(path, std::ios::binary | std::ios::trunc);
   stream << head;
   std::string block;
@@ -51,12 +51,12 @@ TEST(FaultLarge, LinesOf100MegabytesAreReadWholeAndReported) {
   temporary_directory work;
   // A name far over its field: the line is reported, the next lines are still read.
   WRITE_BIG_FILE_OR_SKIP(work.path / "board.neutral", "N_PIN ", "A", hundred_megabytes,
-                 "\nNET GND\nN_VIA 1 2 V 1 1\nPAD VIA V THRU none\n");
+                         "\nNET GND\nN_VIA 1 2 V 1 1\nPAD VIA V THRU none\n");
   WRITE_BIG_FILE_OR_SKIP(work.path / "tech.rules", "$$define_physical_layer(1, TOP, ", "L", hundred_megabytes,
-                 ");\n$$define_physical_layer(2, BOTTOM, SIGNAL_BOTTOM);\n");
+                         ");\n$$define_physical_layer(2, BOTTOM, SIGNAL_BOTTOM);\n");
   WRITE_BIG_FILE_OR_SKIP(work.path / "order.rules", "// ", "c", hundred_megabytes,
-                 "\n$$create_stackup(S);\n$$attribute(\"ARTWORK_02_LAYER_DEFINITION\", \"SIGNAL_BOTTOM\", "
-                 "@mark, @scale, S);\n");
+                         "\n$$create_stackup(S);\n$$attribute(\"ARTWORK_02_LAYER_DEFINITION\", \"SIGNAL_BOTTOM\", "
+                         "@mark, @scale, S);\n");
   program_result result = program_run_in(work.path, board_words);
   expect_clean_end(result);
   EXPECT_EQ(console_after_echo(result.out),
@@ -66,8 +66,8 @@ TEST(FaultLarge, LinesOf100MegabytesAreReadWholeAndReported) {
                 "# ! Error: Invalid $$define_physical_layer logical layer name argument [From Read Ostrel File]!\n"
                 "#   Reading: board.neutral [From Read Neutral File]\n" +
                 expected_field_report(1, "N_PIN " + std::string(2000, 'A'), 6,
-                             "Error: Parsing N_PIN command [From Read Neutral File]!") +
-            "#   Writing: out.atf [From Write Artwork Terminal File]\n");
+                                      "Error: Parsing N_PIN command [From Read Neutral File]!") +
+                "#   Writing: out.atf [From Write Artwork Terminal File]\n");
   std::string output = file_text(work.path / "out.atf");
   EXPECT_NE(output.find("        artwork_layer(\"artwork_2\",2)\n"), std::string::npos) << output;
   EXPECT_NE(output.find("        terminal(@Via,\"\",1.00000,2.00000,1.00000,2.00000,1.00000,2.00000,-1,-1)\n"),
@@ -138,7 +138,8 @@ TEST(FaultLarge, RuleStatementsOfMillionsOfArgumentsFitInAFewBytesAByte) {
   std::string many(2 * 1300, 'a');
   for (std::size_t at = 1; at < many.size(); at += 2) many[at] = ',';
   EXPECT_EQ(console_after_echo(result.out),
-            "#   Reading: order.rules [From Read Artwork Order File]\n" + expected_cited_line(2, "$$attribute(" + many) +
+            "#   Reading: order.rules [From Read Artwork Order File]\n" +
+                expected_cited_line(2, "$$attribute(" + many) +
                 "# ! Error: Invalid $$attribute mark switch option [From Read Ostrel File]!\n"
                 "#   Reading: tech.rules [From Read Physical Rule File]\n" +
                 expected_cited_line(1, "$$define_physical_layer(x," + many) +
@@ -157,19 +158,20 @@ TEST(FaultLarge, MemoryExhaustionAtSeveralPointsEndsWithItsMessage) {
   GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
 #endif
   constexpr std::size_t big = std::size_t{96} << 20;
-  const std::string out_of_memory =
-      "# ! Error: Memory allocation error: out of memory [From Memory Control]!\n";
+  const std::string out_of_memory = "# ! Error: Memory allocation error: out of memory [From Memory Control]!\n";
   struct exhaustion_case {
     const char* point;
     std::string console_before;  // what the console holds after the echo line, before the message
   };
   const exhaustion_case cases[] = {
       {"name resolution", ""},
-      {"tokenizer", "#   Reading: order.rules [From Read Artwork Order File]\n"
-                    "#   Reading: tech.rules [From Read Physical Rule File]\n"},
-      {"design", "#   Reading: order.rules [From Read Artwork Order File]\n"
-                 "#   Reading: tech.rules [From Read Physical Rule File]\n"
-                 "#   Reading: board.neutral [From Read Neutral File]\n"},
+      {"tokenizer",
+       "#   Reading: order.rules [From Read Artwork Order File]\n"
+       "#   Reading: tech.rules [From Read Physical Rule File]\n"},
+      {"design",
+       "#   Reading: order.rules [From Read Artwork Order File]\n"
+       "#   Reading: tech.rules [From Read Physical Rule File]\n"
+       "#   Reading: board.neutral [From Read Neutral File]\n"},
   };
   for (const exhaustion_case& entry : cases) {
     SCOPED_TRACE(entry.point);
@@ -183,8 +185,8 @@ TEST(FaultLarge, MemoryExhaustionAtSeveralPointsEndsWithItsMessage) {
     } else if (point == "tokenizer") {
       WRITE_BIG_FILE_OR_SKIP(work.path / "tech.rules", "$$define_physical_layer(1, ", "N", big, ");\n");
     } else {
-      WRITE_BIG_FILE_OR_SKIP(work.path / "board.neutral", "COMP U1 G V T 0 0 0 0\n",
-                     "C_PIN 1 0 0 -1 1 0 PAD_A NET_B\n", 600000, "");
+      WRITE_BIG_FILE_OR_SKIP(work.path / "board.neutral", "COMP U1 G V T 0 0 0 0\n", "C_PIN 1 0 0 -1 1 0 PAD_A NET_B\n",
+                             600000, "");
     }
     program_run_options options;
     options.address_limit = std::size_t{48} << 20;

@@ -121,15 +121,16 @@ TEST(FaultOutput, UncreatableOutputIsReportedAndNothingIsWritten) {
     write_file_text(work / "board.neutral", "");
     fs::permissions(work / "board.neutral", fs::perms::owner_read | fs::perms::others_read);
     fs::create_directory(work / "locked");
-    fs::permissions(work / "locked", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
-                                         fs::perms::others_exec);
+    fs::permissions(work / "locked",
+                    fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read | fs::perms::others_exec);
     program_result result = program_run(shared, {"none.rules", "none.rules", "board.neutral", entry.path});
     expect_clean_end(result);
     EXPECT_EQ(console_after_echo(result.out),
               "# ! Error: Can not open file: none.rules [From File I/O]!\n"
               "# ! Error: Can not open file: none.rules [From File I/O]!\n"
               "#   Reading: board.neutral [From Read Neutral File]\n"
-              "# ! Error: Can not open file: " + std::string(entry.path) + " [From File I/O]!\n");
+              "# ! Error: Can not open file: " +
+                  std::string(entry.path) + " [From File I/O]!\n");
     EXPECT_TRUE(fs::is_empty(work / "locked"));
   }
 }

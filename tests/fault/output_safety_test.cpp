@@ -98,8 +98,9 @@ TEST(OutputSafety, AFailedWriteLeavesTheExistingOutputWhole) {
   options.file_size_limit = 64 << 10;
   program_result result = program_run_in(work.path, board_words, options);
   expect_exit_zero(result);
-  const std::string tail = "#   Writing: out.atf [From Write Artwork Terminal File]\n"
-                           "# ! Error: Can not write file: out.atf [From File I/O]!\n";
+  const std::string tail =
+      "#   Writing: out.atf [From Write Artwork Terminal File]\n"
+      "# ! Error: Can not write file: out.atf [From File I/O]!\n";
   ASSERT_GE(result.out.size(), tail.size());
   EXPECT_EQ(result.out.substr(result.out.size() - tail.size()), tail);
   EXPECT_EQ(file_text(work.path / "out.atf"), "the output of an earlier run\n");
@@ -215,11 +216,8 @@ TEST(PendingFile, RemovedWhenTheRunEndsEarly) {
     int signal_number;  // 0: memory runs out
     bool ignored;       // the signal is ignored before the file becomes pending
   } cases[] = {
-      {"interrupt", SIGINT, false},
-      {"termination", SIGTERM, false},
-      {"hang-up", SIGHUP, false},
-      {"memory exhausted", 0, false},
-      {"ignored termination", SIGTERM, true},
+      {"interrupt", SIGINT, false},   {"termination", SIGTERM, false},        {"hang-up", SIGHUP, false},
+      {"memory exhausted", 0, false}, {"ignored termination", SIGTERM, true},
   };
   for (const ending_case& c : cases) {
     SCOPED_TRACE(c.how);

@@ -42,7 +42,14 @@ TEST(KeyedHash, FoldingTakesTheCaseOfLettersOnly) {
   // The folded hash is the plain hash of the text with its letters in capitals: bytes next to
   // the letters, and bytes above 127, stay what they are.
   const std::string texts[] = {
-      "", "pad", "PAD", "Pad_1", "[{@`\\|]}^~_\x7f", "a longer name, over two words", "\xC1\xE1\xFF", "z",
+      "",
+      "pad",
+      "PAD",
+      "Pad_1",
+      "[{@`\\|]}^~_\x7f",
+      "a longer name, over two words",
+      "\xC1\xE1\xFF",
+      "z",
       std::string("nul\0inside", 10),
   };
   for (const std::string& text : texts) {

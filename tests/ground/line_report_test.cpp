@@ -10,15 +10,11 @@
 namespace {
 
 std::string printed_error(uint32_t number, const std::string& text, std::size_t caret, const std::string& message) {
-  return console_output([&] {
-  line_report_error(number, text, caret, message);
-  });
+  return console_output([&] { line_report_error(number, text, caret, message); });
 }
 
 std::string printed_message(uint32_t number, const std::string& text, const std::string& message) {
-  return console_output([&] {
-  line_report_message(number, text, message);
-  });
+  return console_output([&] { line_report_message(number, text, message); });
 }
 
 const std::string long_line(5000, 'q');
@@ -47,8 +43,10 @@ TEST(LineReport, LineCaretAndMessage) {
        "# ! (1234567) C 1\n# !            ^\n# ! Error: Wide!\n"},
       {"the largest line number", 4294967295u, "x", 0, "m", "# ! (4294967295) x\n# !          ^\n# ! Error: m!\n"},
       {"nothing at all", 0, "", 0, "", "# ! (000000) \n# !          ^\n# ! Error: !\n"},
-      {"control characters of the line show as ?", 5, "a\x01" "b\x7f", 3, "c",
-       "# ! (000005) a?b?\n# !             ^\n# ! Error: c!\n"},
+      {"control characters of the line show as ?", 5,
+       "a\x01"
+       "b\x7f",
+       3, "c", "# ! (000005) a?b?\n# !             ^\n# ! Error: c!\n"},
       {"the last caret the limit leaves", 3, long_line, 1267, "Cut",
        long_line_cited + "# ! " + std::string(9 + 1267, ' ') + "^\n# ! Error: Cut!\n"},
       {"a caret one past the limit is cut away", 3, long_line, 1268, "Cut",
@@ -71,20 +69,18 @@ TEST(LineReport, LineAndMessageOfItsOwn) {
     std::string message;
     std::string console;
   } cases[] = {
-      {"a missing owner", 2, "N_PIN a 1 2 b 3", "Error: NET command definition must preceed a N_PIN command "
-                                                "definition [From Read Neutral File]!",
+      {"a missing owner", 2, "N_PIN a 1 2 b 3",
+       "Error: NET command definition must preceed a N_PIN command "
+       "definition [From Read Neutral File]!",
        "# ! (000002) N_PIN a 1 2 b 3\n# ! Error: NET command definition must preceed a N_PIN command definition "
        "[From Read Neutral File]!\n"},
       {"the message as it is", 1, "$$x;", "no prefix added", "# ! (000001) $$x;\n# ! no prefix added\n"},
-      {"both cut at the limit", 3, long_line, long_message,
-       long_line_cited + "# ! " + std::string(1277, 'm') + "\n"},
+      {"both cut at the limit", 3, long_line, long_message, long_line_cited + "# ! " + std::string(1277, 'm') + "\n"},
   };
   for (const message_case& c : cases) {
     EXPECT_EQ(printed_message(c.number, c.text, c.message), c.console) << c.label;
   }
-  std::string console = console_output([&] {
-  line_report_line(3, long_line);
-  });
+  std::string console = console_output([&] { line_report_line(3, long_line); });
   EXPECT_EQ(console, long_line_cited);
 }
 

@@ -50,10 +50,10 @@ TEST(NumberFormatFixed5, KnownTexts) {
   } cases[] = {
       {0.0, "0.00000"},
       {-0.0, "-0.00000"},
-      {-0.000004, "-0.00000"},   // a negative value rounding to zero keeps its sign
-      {0.000005, "0.00001"},     // 5e-6 lies just above the half
-      {0.015625, "0.01562"},     // 1/64: an exact tie goes to the even digit
-      {0.046875, "0.04688"},     // 3/64: likewise, upwards
+      {-0.000004, "-0.00000"},  // a negative value rounding to zero keeps its sign
+      {0.000005, "0.00001"},    // 5e-6 lies just above the half
+      {0.015625, "0.01562"},    // 1/64: an exact tie goes to the even digit
+      {0.046875, "0.04688"},    // 3/64: likewise, upwards
       {42748.89, "42748.89000"},
       {-0.5, "-0.50000"},
       {123456789012.345678, "123456789012.34567"},  // the nearest double lies below the half
@@ -115,9 +115,9 @@ TEST(NumberFormatFixed5, LikePrintfNearRoundingBoundaries) {
 }
 
 TEST(NumberFormatFixed5, LikePrintfAtTheEnds) {
-  std::vector<double> values = {DBL_MAX, -DBL_MAX, 1e300, -1e300, DBL_MIN, -DBL_MIN,
-                                DBL_TRUE_MIN, -DBL_TRUE_MIN, 5e-6, -5e-6, 4.99999e-6, -4.99999e-6,
-                                5.000001e-6, -5.000001e-6, 9.999995, -9.999995, 0.999995};
+  std::vector<double> values = {DBL_MAX,      -DBL_MAX,      1e300,    -1e300,    DBL_MIN,    -DBL_MIN,
+                                DBL_TRUE_MIN, -DBL_TRUE_MIN, 5e-6,     -5e-6,     4.99999e-6, -4.99999e-6,
+                                5.000001e-6,  -5.000001e-6,  9.999995, -9.999995, 0.999995};
   for (int k = 0; k <= 1023; ++k) {
     values.push_back(std::ldexp(1.0, k));
     values.push_back(-std::ldexp(1.0, -k));

@@ -60,8 +60,8 @@ TEST(TextCompare, CaseInsensitive) {
 
 TEST(TextCompare, BoundedStopsWhereTextsEnd) {
   EXPECT_TRUE(text_iequal_n("signal_top", "SIGNAL_", 7));
-  EXPECT_FALSE(text_iequal_n("SIGNAL", "SIGNAL_", 7));   // shorter text ends before the key
-  EXPECT_TRUE(text_iequal_n("abc", "ABC", 7));           // both end together
+  EXPECT_FALSE(text_iequal_n("SIGNAL", "SIGNAL_", 7));  // shorter text ends before the key
+  EXPECT_TRUE(text_iequal_n("abc", "ABC", 7));          // both end together
   EXPECT_FALSE(text_iequal_n("abcd", "ABC", 7));
   EXPECT_TRUE(text_iequal_n("anything", "other", 0));
 }
@@ -108,8 +108,8 @@ TEST(Scanners, StripEnclosing) {
   struct Case {
     const char* text;
     const char* stripped;
-  } cases[] = {{"\"word\"", "word"}, {"word\"", "word"}, {"\"word", "word"}, {"", ""}, {"\"", ""},
-               {"\"\"", ""}, {"w\"o", "w\"o"}};
+  } cases[] = {{"\"word\"", "word"}, {"word\"", "word"}, {"\"word", "word"}, {"", ""},
+               {"\"", ""},           {"\"\"", ""},       {"w\"o", "w\"o"}};
   for (const Case& c : cases) {
     std::string text = c.text;
     strip_enclosing(text, '"');
@@ -123,11 +123,21 @@ TEST(Converters, ParseInt) {
     bool converts;
     int32_t value;
   } cases[] = {
-      {"42abc", true, 42},       {" \t-17", true, -17},     {"+8", true, 8},
-      {"1.5", true, 1},          {"007", true, 7},          {"2147483647", true, 2147483647},
-      {"-2147483648", true, INT32_MIN}, {"2147483648", false, 0}, {"-2147483649", false, 0},
-      {"99999999999999999999", false, 0}, {"abc", false, 0}, {"", false, 0}, {"-", false, 0},
-      {"+-3", false, 0},         {"00000000000000000012", true, 12},
+      {"42abc", true, 42},
+      {" \t-17", true, -17},
+      {"+8", true, 8},
+      {"1.5", true, 1},
+      {"007", true, 7},
+      {"2147483647", true, 2147483647},
+      {"-2147483648", true, INT32_MIN},
+      {"2147483648", false, 0},
+      {"-2147483649", false, 0},
+      {"99999999999999999999", false, 0},
+      {"abc", false, 0},
+      {"", false, 0},
+      {"-", false, 0},
+      {"+-3", false, 0},
+      {"00000000000000000012", true, 12},
   };
   for (const Case& c : cases) {
     int32_t out = 555;
@@ -142,11 +152,11 @@ TEST(Converters, ParseDouble) {
     bool converts;
     double value;
   } cases[] = {
-      {" -1.5e2", true, -150.0}, {"12abc", true, 12.0},  {"+2.5", true, 2.5},  {".5", true, 0.5},
-      {"5.", true, 5.0},         {"1e", true, 1.0},       {"1e+", true, 1.0},   {"0x10", true, 16.0},
-      {"-0x1p1", true, -2.0},    {"1e-400", true, 0.0},   {"1e400", false, 0},  {"inf", false, 0},
-      {"-infinity", false, 0},   {"nan", false, 0},       {"abc", false, 0},    {"", false, 0},
-      {"-", false, 0},           {"+-1", false, 0},       {"\n7", true, 7.0},
+      {" -1.5e2", true, -150.0}, {"12abc", true, 12.0}, {"+2.5", true, 2.5}, {".5", true, 0.5},
+      {"5.", true, 5.0},         {"1e", true, 1.0},     {"1e+", true, 1.0},  {"0x10", true, 16.0},
+      {"-0x1p1", true, -2.0},    {"1e-400", true, 0.0}, {"1e400", false, 0}, {"inf", false, 0},
+      {"-infinity", false, 0},   {"nan", false, 0},     {"abc", false, 0},   {"", false, 0},
+      {"-", false, 0},           {"+-1", false, 0},     {"\n7", true, 7.0},
   };
   for (const Case& c : cases) {
     double out = 555.0;
@@ -157,8 +167,14 @@ TEST(Converters, ParseDouble) {
 
 TEST(Converters, ParseDoubleMatchesStandardConversion) {
   // The fast path must give the same bits as the standard conversion.
-  const char* texts[] = {"0.1", "1234.56789", "-0.0", "3.14159265358979323846", "1e22", "2.2250738585072014e-308",
-                         "123456789012345678901234567890", "0.30000000000000004"};
+  const char* texts[] = {"0.1",
+                         "1234.56789",
+                         "-0.0",
+                         "3.14159265358979323846",
+                         "1e22",
+                         "2.2250738585072014e-308",
+                         "123456789012345678901234567890",
+                         "0.30000000000000004"};
   for (const char* text : texts) {
     double fast = 0;
     ASSERT_TRUE(parse_double(text, fast)) << text;

@@ -195,14 +195,8 @@ TEST(DesignFileBlank, LineAndRest) {
     bool line_blank;
     bool rest_blank;
   } cases[] = {
-      {"", 0, true, true},
-      {" \t \t", 0, true, true},
-      {" \v\f\r", 2, true, true},
-      {" a", 0, false, false},
-      {"NET A  \t", 5, false, true},
-      {"NET A  x", 5, false, false},
-      {"NET", 3, false, true},
-      {"NET", 7, false, true},
+      {"", 0, true, true},           {" \t \t", 0, true, true},     {" \v\f\r", 2, true, true}, {" a", 0, false, false},
+      {"NET A  \t", 5, false, true}, {"NET A  x", 5, false, false}, {"NET", 3, false, true},    {"NET", 7, false, true},
   };
   for (const blank_case& c : cases) {
     design_file file;
@@ -253,8 +247,7 @@ TEST(DesignFileContinuation, FollowsOnlyAFinalFreeStandingMark) {
   }
 }
 
-std::string report(const std::string& line, uint32_t line_number, std::size_t field_start,
-                   std::string_view text) {
+std::string report(const std::string& line, uint32_t line_number, std::size_t field_start, std::string_view text) {
   design_file file;
   design_file_init(file);
   file.line = line;
@@ -286,8 +279,7 @@ TEST(DesignFileReport, LongLinesAreCutAtTheMessageLimit) {
   const std::string line(5000, 'q');
   // 1277 characters of text: "(000003) " and 1268 characters of the line.
   const std::string expected_line = "# ! (000003) " + line.substr(0, 1268) + "\n";
-  EXPECT_EQ(report(line, 3, 1267, "Cut"),
-            expected_line + "# ! " + std::string(9 + 1267, ' ') + "^\n# ! Error: Cut!\n");
+  EXPECT_EQ(report(line, 3, 1267, "Cut"), expected_line + "# ! " + std::string(9 + 1267, ' ') + "^\n# ! Error: Cut!\n");
   // A caret beyond the limit is cut away with the blanks before it.
   EXPECT_EQ(report(line, 3, 1268, "Cut"), expected_line + "# ! " + std::string(1277, ' ') + "\n# ! Error: Cut!\n");
   EXPECT_EQ(report(line, 3, 4000, "Cut"), expected_line + "# ! " + std::string(1277, ' ') + "\n# ! Error: Cut!\n");

@@ -21,8 +21,8 @@ struct cited {
 
 std::string captured_helper(const cited& c) {
   return console_output([&] {
-  line_report_error(c.number, c.text, c.caret, c.message);
-  line_report_message(c.number, c.text, "Error: " + c.message + "!");
+    line_report_error(c.number, c.text, c.caret, c.message);
+    line_report_message(c.number, c.text, "Error: " + c.message + "!");
   });
 }
 
@@ -33,8 +33,8 @@ std::string captured_design_file(const cited& c) {
   file.line_number = c.number;
   file.field_start = c.caret;
   return console_output([&] {
-  design_file_report_error(file, c.message);
-  design_file_report_message(file, "Error: " + c.message + "!");
+    design_file_report_error(file, c.message);
+    design_file_report_message(file, "Error: " + c.message + "!");
   });
 }
 
@@ -49,8 +49,8 @@ std::string captured_tokenizer(const cited& c) {
   tokenizer_init(state);
   state.current_line = &line;
   return console_output([&] {
-  tokenizer_report_error(state, c.message);
-  source_line_report(line, "Error: " + c.message + "!");
+    tokenizer_report_error(state, c.message);
+    source_line_report(line, "Error: " + c.message + "!");
   });
 }
 
@@ -78,8 +78,8 @@ TEST(LineReports, ARefusedValueCitesTheLineItBeganOn) {
   file.report_line_number = 8;
   file.field_start = 4;
   std::string console = console_output([&] {
-  design_file_report_error(file, "Parsing NET command [From Read Neutral File]");
-  design_file_report_message(file, "Error: own words!");
+    design_file_report_error(file, "Parsing NET command [From Read Neutral File]");
+    design_file_report_message(file, "Error: own words!");
   });
   EXPECT_EQ(console,
             "# ! (000008) NET first -\n# !              ^\n# ! Error: Parsing NET command [From Read Neutral File]!\n"

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <filesystem>
+#include <string>
 
 #include "support/console_sink.h"
 #include "support/scratch_files.h"
@@ -56,9 +56,17 @@ TEST_F(NameResolutionTest, ResolvesByTheSecondLineOfAnAttributeFile) {
       {"very long first line", "#ATTRIBUTE" + std::string(5000, 'x') + "\n9\n", ".9"},
       {"very long second line", "#ATTRIBUTE\n" + std::string(3000, '0') + "8 rest\n", ".8"},
       {"byte-order mark before the marker", "\xEF\xBB\xBF#ATTRIBUTE\n6\n", ".6"},
-      {"byte-order mark on the second line", "#ATTRIBUTE\n\xEF\xBB\xBF" "6\n", ".0"},
+      {"byte-order mark on the second line",
+       "#ATTRIBUTE\n\xEF\xBB\xBF"
+       "6\n",
+       ".0"},
       {"half a byte-order mark", "\xEF\xBB#ATTRIBUTE\n6\n", ""},
-      {"NUL bytes in both lines", std::string("#ATT\0RIBUTE\n\0" "4\0" "2\n", 17), ".42"},
+      {"NUL bytes in both lines",
+       std::string("#ATT\0RIBUTE\n\0"
+                   "4\0"
+                   "2\n",
+                   17),
+       ".42"},
   };
   int index = 0;
   for (const Case& c : cases) {

@@ -97,13 +97,11 @@ TEST(TokenSymbols, PunctuationMatchesExactCaseFirstInOrder) {
     std::size_t position;
     uint32_t id;
   } const cases[] = {
-      {"//", 0, 1},   // the first registered wins even where a longer one also stands
-      {"xAB", 1, 3},  // at the position, not at the start
-      {"ab", 0, 0},   // letter case counts
-      {"Ab", 0, 0},
-      {"=", 0, 0},    // reaching beyond the end of the text fails
-      {"=>", 0, 4},
-      {"=>", 2, 0},   // at the end of the text
+      {"//", 0, 1},                 // the first registered wins even where a longer one also stands
+      {"xAB", 1, 3},                // at the position, not at the start
+      {"ab", 0, 0},                 // letter case counts
+      {"Ab", 0, 0},  {"=", 0, 0},   // reaching beyond the end of the text fails
+      {"=>", 0, 4},  {"=>", 2, 0},  // at the end of the text
       {"", 0, 0},
   };
   for (const auto& c : cases) {
@@ -125,19 +123,19 @@ TEST(TokenSymbols, KeywordNeedsSpaceEndOrPunctuationAfterIt) {
       {"$$Attribute ", 0, 100},
       {"$$attribute\t(", 0, 100},
       {"$$attribute\r\n", 0, 100},
-      {"$$attribute", 0, 100},   // the end of the text
+      {"$$attribute", 0, 100},  // the end of the text
       {"$$attribute;", 0, 100},
       {"$$attribute[", 0, 100},
       {"$$attribute:", 0, 100},
       {"  $$attribute)", 2, 100},
-      {"$$attributes(", 0, 0},   // a letter follows
-      {"$$attribute1", 0, 0},    // a digit follows
+      {"$$attributes(", 0, 0},  // a letter follows
+      {"$$attribute1", 0, 0},   // a digit follows
       {"$$attribute.", 0, 0},
       {"$$attribute'x'", 0, 0},  // a quote follows
       {"$$attribute\"x\"", 0, 0},
       {"$$attribute/", 0, 0},
-      {"$$attribute\xE9", 0, 0}, // a byte above 127 is not white space
-      {"$$attribut", 0, 0},      // the text is shorter than the keyword
+      {"$$attribute\xE9", 0, 0},  // a byte above 127 is not white space
+      {"$$attribut", 0, 0},       // the text is shorter than the keyword
       {"x$$attribute(", 0, 0},
       {"$$create_board(", 0, 101},
       {"$$create_stackup(", 0, 107},
@@ -194,16 +192,11 @@ TEST(TokenSymbols, CharacterTests) {
     char c;
     bool name_first, name_rest, single_first, number_first, number_rest;
   } const cases[] = {
-      {'a', true, true, false, false, false},
-      {'Z', true, true, false, false, false},
-      {'7', false, true, false, true, true},
-      {'$', true, true, false, false, false},
-      {'.', false, true, false, true, true},
-      {'\'', false, false, true, false, false},
-      {'-', false, false, false, true, true},
-      {'E', true, true, false, false, true},
-      {'@', false, false, false, false, false},
-      {'\0', false, false, false, false, false},
+      {'a', true, true, false, false, false},      {'Z', true, true, false, false, false},
+      {'7', false, true, false, true, true},       {'$', true, true, false, false, false},
+      {'.', false, true, false, true, true},       {'\'', false, false, true, false, false},
+      {'-', false, false, false, true, true},      {'E', true, true, false, false, true},
+      {'@', false, false, false, false, false},    {'\0', false, false, false, false, false},
       {'\xE9', false, false, false, false, false},  // above 127: neither letter nor digit
       {'\xB2', false, false, false, false, false},
   };
@@ -218,8 +211,8 @@ TEST(TokenSymbols, CharacterTests) {
   // The NUL character never passes, even where a set was registered with one in it.
   token_symbol_lists odd;
   token_symbol_lists_init(odd);
-  const word_def* with_nul = word_def_add(odd.words, 1, no, 0, no, no, std::string_view("x\0", 2), no, no,
-                                          std::string_view("\0", 1));
+  const word_def* with_nul =
+      word_def_add(odd.words, 1, no, 0, no, no, std::string_view("x\0", 2), no, no, std::string_view("\0", 1));
   EXPECT_TRUE(word_def_first(*with_nul, 'x'));
   EXPECT_FALSE(word_def_first(*with_nul, '\0'));
   EXPECT_FALSE(word_def_rest(*with_nul, '\0'));
@@ -243,7 +236,7 @@ TEST(TokenSymbols, WordAndNumberScans) {
       {"@opt$_1.x", 0, 0, 7, 0},
       {"@", 0, 0, 1, 0},
       {"1-2,", 0, 0, 0, 3},
-      {"-", 0, 0, 0, 1},   // a lone sign is a number token
+      {"-", 0, 0, 0, 1},  // a lone sign is a number token
       {"-)", 0, 0, 0, 1},
       {"1.5E+3x", 0, 0, 0, 6},
       {".5e-2", 0, 0, 0, 5},

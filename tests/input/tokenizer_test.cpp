@@ -84,40 +84,29 @@ void check(const token_case& c) {
 
 TEST(Tokenizer, Statements) {
   const token_case cases[] = {
-      {"a statement over lines keeps each token's line",
-       "$$attribute(\n  name,\n 12);\n",
+      {"a statement over lines keeps each token's line", "$$attribute(\n  name,\n 12);\n",
        "100:$$attribute@1|205:(@1|300:name@2|203:,@2|400:12@3|206:)@3|202:;@3\n"},
-      {"line numbers count blank and comment lines",
-       "// first\n\n/* a\nb */\n$$attribute (x);\n",
+      {"line numbers count blank and comment lines", "// first\n\n/* a\nb */\n$$attribute (x);\n",
        "100:$$attribute@5|205:(@5|300:x@5|206:)@5|202:;@5\n"},
-      {"two statements on one line are both read",
-       "a(1); b(2);\nc;\n",
+      {"two statements on one line are both read", "a(1); b(2);\nc;\n",
        "300:a@1|205:(@1|400:1@1|206:)@1|202:;@1\n300:b@1|205:(@1|400:2@1|206:)@1|202:;@1\n300:c@2|202:;@2\n"},
-      {"a keyword in another case carries its registered form",
-       "$$ATTRIBUTE($$Create_Stackup);\n",
+      {"a keyword in another case carries its registered form", "$$ATTRIBUTE($$Create_Stackup);\n",
        "100:$$attribute@1|205:(@1|107:$$create_stackup@1|206:)@1|202:;@1\n"},
       {"a keyword of the other rule file is a name here", "$$define_physical_layer(1);\n",
        "300:$$define_physical_layer@1|205:(@1|400:1@1|206:)@1|202:;@1\n"},
       {"a keyword followed by a letter, digit, point or quote is a name",
        "$$attributes $$attribute1 $$attribute.x $$attribute'q';\n",
        "300:$$attributes@1|300:$$attribute1@1|300:$$attribute.x@1|300:$$attribute@1|302:'q'@1|202:;@1\n"},
-      {"a keyword at the end of the file without a line feed",
-       "x; $$attribute",
+      {"a keyword at the end of the file without a line feed", "x; $$attribute",
        "300:x@1|202:;@1\n100:$$attribute@1 <eof>\n"},
-      {"an unknown $$ word is a name",
-       "$$undefined_word(a);\n",
+      {"an unknown $$ word is a name", "$$undefined_word(a);\n",
        "300:$$undefined_word@1|205:(@1|300:a@1|206:)@1|202:;@1\n"},
-      {"switches, brackets and the punctuation no statement uses",
-       "x[@opt, @]*:;\n",
+      {"switches, brackets and the punctuation no statement uses", "x[@opt, @]*:;\n",
        "300:x@1|200:[@1|301:@opt@1|203:,@1|301:@@1|201:]@1|204:*@1|207::@1|202:;@1\n"},
-      {"numbers may hold what no number format accepts",
-       "n(1-2, -, +.5E-3, 7e);\n",
+      {"numbers may hold what no number format accepts", "n(1-2, -, +.5E-3, 7e);\n",
        "300:n@1|205:(@1|400:1-2@1|203:,@1|400:-@1|203:,@1|400:+.5E-3@1|203:,@1|400:7e@1|206:)@1|202:;@1\n"},
-      {"the last line is read without a line feed",
-       "a;\nb;",
-       "300:a@1|202:;@1\n300:b@2|202:;@2\n"},
-      {"a statement cut by the end of the file keeps its tokens",
-       "a(1);\nb(2,\n",
+      {"the last line is read without a line feed", "a;\nb;", "300:a@1|202:;@1\n300:b@2|202:;@2\n"},
+      {"a statement cut by the end of the file keeps its tokens", "a(1);\nb(2,\n",
        "300:a@1|205:(@1|400:1@1|206:)@1|202:;@1\n300:b@2|205:(@2|400:2@2|203:,@2 <eof>\n"},
       {"an empty file", "", ""},
       {"a file of blank lines", "\n \n\t\r\n", ""},
@@ -160,8 +149,7 @@ TEST(Tokenizer, DelimitedStrings) {
       {"a string over lines keeps its line feeds and ends on its last line", "x 'a\n\nb' y;\n",
        "300:x@1|302:'a\n\nb'@3|300:y@3|202:;@3\n"},
       {"an escaped line feed", "\"a\\\nb\";\n", "303:\"a\nb\"@2|202:;@2\n"},
-      {"a string never closed takes the rest of the file", "a('b;\nc;\n",
-       "300:a@1|205:(@1|302:'b;\nc;\n@2 <eof>\n"},
+      {"a string never closed takes the rest of the file", "a('b;\nc;\n", "300:a@1|205:(@1|302:'b;\nc;\n@2 <eof>\n"},
       {"an escape that ends the file escapes nothing", "a \"b\\", "300:a@1|303:\"b@1 <eof>\n"},
       {"bytes above 127 inside a string are text", "'\xC3\xA9';\n", "302:'\xC3\xA9'@1|202:;@1\n"},
   };
@@ -170,8 +158,7 @@ TEST(Tokenizer, DelimitedStrings) {
 
 TEST(Tokenizer, UnrecognisedCharacters) {
   const token_case cases[] = {
-      {"# and ! are reported once each and the statement goes on", "a # b!;\n",
-       "300:a@1|300:b@1|202:;@1\n",
+      {"# and ! are reported once each and the statement goes on", "a # b!;\n", "300:a@1|300:b@1|202:;@1\n",
        "# ! (000001) a # b!;\n"
        "# !            ^\n"
        "# ! Error: Unrecognized character # [From Tokenizer]!\n"
@@ -205,8 +192,8 @@ TEST(Tokenizer, UnrecognisedCharacters) {
 // readers register it decides which one does.
 TEST(RuleSymbols, DecideWhichFormTakesTheText) {
   const token_case cases[] = {
-      {"//@ is registered before //: the marked comment runs to @// over ';' and lines",
-       "a //@ b;\n c //; @// d;\n", "300:a@1|300:d@2|202:;@2\n"},
+      {"//@ is registered before //: the marked comment runs to @// over ';' and lines", "a //@ b;\n c //; @// d;\n",
+       "300:a@1|300:d@2|202:;@2\n"},
       {"// without @ runs to the end of its line only", "a // @// b;\nc;\n", "300:a@1|300:c@2|202:;@2\n"},
       {"@ starts a switch, never a name, and a switch takes no '.'", "@x.y @ x@y;\n",
        "301:@x@1|400:.@1|300:y@1|301:@@1|300:x@1|301:@y@1|202:;@1\n"},
@@ -214,11 +201,11 @@ TEST(RuleSymbols, DecideWhichFormTakesTheText) {
        "300:$a@1|300:_b@1|300:c.d9$@1|202:;@1\n"},
       {"a digit, '.', '-' or '+' starts a number, never a name", "9a .b -c +d;\n",
        "400:9@1|300:a@1|400:.@1|300:b@1|400:-@1|300:c@1|400:+@1|300:d@1|202:;@1\n"},
-      {"E after a digit goes on the number, a letter first makes a name", "5E5 E5;\n",
-       "400:5E5@1|300:E5@1|202:;@1\n"},
+      {"E after a digit goes on the number, a letter first makes a name", "5E5 E5;\n", "400:5E5@1|300:E5@1|202:;@1\n"},
       {"the backslash escapes in double quotes only", "\"a\\\"b\" 'c\\' d;\n",
        "303:\"a\"b\"@1|302:'c\\'@1|300:d@1|202:;@1\n"},
-      {"each mark is punctuation of its own id", "[](),;*:\n", "200:[@1|201:]@1|205:(@1|206:)@1|203:,@1|202:;@1\n"
+      {"each mark is punctuation of its own id", "[](),;*:\n",
+       "200:[@1|201:]@1|205:(@1|206:)@1|203:,@1|202:;@1\n"
        "204:*@1|207::@1 <eof>\n"},
       {"a keyword only where a blank, the end or punctuation follows it", "$$create_stackup $$create_stackup2;\n",
        "107:$$create_stackup@1|300:$$create_stackup2@1|202:;@1\n"},

@@ -36,8 +36,8 @@ TEST(PadIndex, FindsTheFirstPadOfEveryNameAsAWalkWould) {
   // up with every name, with every name in another case and with names that no pad has.
   neutral_design* design = create_neutral_design();
   std::mt19937 random(11);
-  std::vector<std::string> names = {"", "_", "\x7f", "1", "\x11", "A1", "a\x11",
-                                    std::string(40, 'p'), std::string(40, 'P') + "x"};
+  std::vector<std::string> names = {
+      "", "_", "\x7f", "1", "\x11", "A1", "a\x11", std::string(40, 'p'), std::string(40, 'P') + "x"};
   for (int i = 0; i < 5000; ++i) {
     std::string name = (random() % 2 ? "smd" : "PTH") + std::to_string(random() % 3000);
     if (random() % 3 == 0) name += "_" + std::string(random() % 20, 'q');
@@ -92,7 +92,11 @@ TEST(PadIndex, OnlyLettersLoseTheirCase) {
       {"^", "~", false},
       {"_", "\x7f", false},
       {"0123456789", "\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19", false},
-      {"pad 1", std::string("pad\0" "1", 5), false},
+      {"pad 1",
+       std::string("pad\0"
+                   "1",
+                   5),
+       false},
       {"\xC1", "\xE1", false},  // bytes above 127 have no case
       {"long name of a pad with [brackets]", "long name of a pad with {brackets}", false},
   };
@@ -144,11 +148,11 @@ TEST(LongNames, EqualLongTextsShareOneCopyInTheArena) {
   for (int i = 0; i < 3000; ++i) {
     std::string base = "FOOTPRINT__" + std::to_string(i % 700);
     switch (i % 5) {
-      case 0: texts.push_back(std::to_string(i)); break;    // short
-      case 1: texts.push_back(base); break;                 // long, repeated
-      case 2: texts.push_back(base + "_x"); break;          // long, differs at the end
+      case 0: texts.push_back(std::to_string(i)); break;                        // short
+      case 1: texts.push_back(base); break;                                     // long, repeated
+      case 2: texts.push_back(base + "_x"); break;                              // long, differs at the end
       case 3: texts.push_back("footprint__" + std::to_string(i % 700)); break;  // in other case
-      default: texts.push_back(std::string(11, 'z')); break;  // the longest short text
+      default: texts.push_back(std::string(11, 'z')); break;                    // the longest short text
     }
   }
   std::vector<comp*> parts;

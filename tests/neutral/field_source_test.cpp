@@ -20,7 +20,7 @@ const char* const context = "Parsing TEST command [From Read Neutral File]";
 struct taken {
   std::string answers;  ///< one entry per form asked for: its value or "fail", and the rest-blank answers
   std::string console;
-  std::string split;    ///< "s" while the line is still read from split fields, "p" once it is parsed
+  std::string split;  ///< "s" while the line is still read from split fields, "p" once it is parsed
 };
 
 /// Reads the keyword of the file's first line, then asks the source for the forms one after
@@ -35,32 +35,47 @@ taken take_forms(const std::string& content, const std::string& forms, bool spli
   field_source_init(source, file, split_plain_lines);
   taken result;
   result.console = console_output([&] {
-  field_source_begin(source, context);
-  for (char form : forms) {
-    result.split += source.split ? 's' : 'p';
-    name_field name;
-    double real = 0.0;
-    int32_t integer = 0;
-    bool ok = false;
-    std::string value;
-    switch (form) {
-      case 'n': ok = field_source_name(source, name); value = name; break;
-      case 'u': ok = field_source_name(source, name, value_unlimited); value = name; break;
-      case 'w': ok = field_source_word(source, name); value = name; break;
-      case 'r': {
-        ok = field_source_real(source, real);
-        char text[32];
-        std::snprintf(text, sizeof text, "%g", real);
-        value = text;
-        break;
+    field_source_begin(source, context);
+    for (char form : forms) {
+      result.split += source.split ? 's' : 'p';
+      name_field name;
+      double real = 0.0;
+      int32_t integer = 0;
+      bool ok = false;
+      std::string value;
+      switch (form) {
+        case 'n':
+          ok = field_source_name(source, name);
+          value = name;
+          break;
+        case 'u':
+          ok = field_source_name(source, name, value_unlimited);
+          value = name;
+          break;
+        case 'w':
+          ok = field_source_word(source, name);
+          value = name;
+          break;
+        case 'r': {
+          ok = field_source_real(source, real);
+          char text[32];
+          std::snprintf(text, sizeof text, "%g", real);
+          value = text;
+          break;
+        }
+        case 'i':
+          ok = field_source_integer(source, integer);
+          value = std::to_string(integer);
+          break;
+        case 'b':
+          ok = true;
+          value = field_source_rest_blank(source) ? "blank" : "more";
+          break;
+        default: ADD_FAILURE() << "no form " << form;
       }
-      case 'i': ok = field_source_integer(source, integer); value = std::to_string(integer); break;
-      case 'b': ok = true; value = field_source_rest_blank(source) ? "blank" : "more"; break;
-      default: ADD_FAILURE() << "no form " << form;
+      result.answers += (ok ? value : std::string("fail")) + "|";
     }
-    result.answers += (ok ? value : std::string("fail")) + "|";
-  }
-  result.split += source.split ? 's' : 'p';
+    result.split += source.split ? 's' : 'p';
   });
   design_file_close(file);
   return result;
@@ -86,11 +101,10 @@ TEST(FieldSource, SplitAndParsedLinesGiveTheSameFields) {
   const std::string twelve = "K 1 2 3 4 5 6 7 8 9 10 11 12";
   const source_case cases[] = {
       {"a whole plain line", "N_PIN a 1.5 -2 b 3", "nrrnib", "a|1.5|-2|b|3|blank|", "", "sssssss"},
-      {"blanks and tabs between fields", "N_PIN \t a  \t1\t\t2 b 3 \t ", "nrrnib", "a|1|2|b|3|blank|", "",
-       "sssssss"},
+      {"blanks and tabs between fields", "N_PIN \t a  \t1\t\t2 b 3 \t ", "nrrnib", "a|1|2|b|3|blank|", "", "sssssss"},
       {"an optional field present", "N_PIN a 1 2 b 3 4", "nrrnibi", "a|1|2|b|3|more|4|", "", "ssssssss"},
-      {"a missing field: the caret at the end of the line", "N_PIN a 1", "nrr", "a|1|fail|",
-       report("N_PIN a 1", 9), "sssp"},
+      {"a missing field: the caret at the end of the line", "N_PIN a 1", "nrr", "a|1|fail|", report("N_PIN a 1", 9),
+       "sssp"},
       {"a missing field after trailing blanks", "N_PIN a 1  \t", "nrr", "a|1|fail|", report("N_PIN a 1  \t", 12),
        "sssp"},
       {"nothing behind the keyword", "NET", "n", "fail|", report("NET", 3), "sp"},
@@ -110,13 +124,12 @@ TEST(FieldSource, SplitAndParsedLinesGiveTheSameFields) {
       {"a semicolon: the line is parsed", "NET a;b", "nn", "a|;|", "", "ppp"},
       {"a vertical tab: the line is parsed (it ends a value, and no gap skips it)", "NET a \v b", "nn", "a||", "",
        "ppp"},
-      {"a continuation: the line is parsed", "NET a -", "nn", "fail|fail|",
-       report("NET a -", 4) + report("NET a -", 6), "ppp"},
+      {"a continuation: the line is parsed", "NET a -", "nn", "fail|fail|", report("NET a -", 4) + report("NET a -", 6),
+       "ppp"},
       {"a dash inside the line is a field", "N_PIN - 1 2 -b 3", "nrrni", "-|1|2|-b|3|", "", "ssssss"},
-      {"twelve fields are split", twelve, "iiiiiiiiiiiib", "1|2|3|4|5|6|7|8|9|10|11|12|blank|", "",
-       "ssssssssssssss"},
-      {"thirteen fields are parsed", twelve + " 13", "iiiiiiiiiiiiib", "1|2|3|4|5|6|7|8|9|10|11|12|13|blank|",
-       "", "ppppppppppppppp"},
+      {"twelve fields are split", twelve, "iiiiiiiiiiiib", "1|2|3|4|5|6|7|8|9|10|11|12|blank|", "", "ssssssssssssss"},
+      {"thirteen fields are parsed", twelve + " 13", "iiiiiiiiiiiiib", "1|2|3|4|5|6|7|8|9|10|11|12|13|blank|", "",
+       "ppppppppppppppp"},
       {"a field missing from a parsed line", "NET 'a'", "nn", "a|fail|", report("NET 'a'", 7), "ppp"},
   };
   for (const source_case& c : cases) {

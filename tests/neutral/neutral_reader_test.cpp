@@ -46,8 +46,7 @@ reading_result read_text(const std::string& content, bool split_plain_lines = tr
 /// The three-line report of a failed field.
 std::string field_report(const std::string& command, const std::string& line, uint32_t number_of_line,
                          std::size_t caret) {
-  return expected_field_report(number_of_line, line, caret,
-                               "Error: Parsing " + command + " [From Read Neutral File]!");
+  return expected_field_report(number_of_line, line, caret, "Error: Parsing " + command + " [From Read Neutral File]!");
 }
 
 /// The report of a line whose owner is missing.
@@ -116,7 +115,8 @@ TEST(NeutralReader, KeywordsAndTheirAbbreviations) {
        "comp [c1] [c2] [c3] [c4] unplaced (0,0) 0 0\n  c_pin [x] (1,2) 3 1 0 [pd] [t]\n"
        "pad [pd] 1 1 [A] [B] [A] [B]\n  shape [pd] 1 5 5 (0,0) [A] -1\n",
        ""},
-      {"leading part of no keyword", "NX a\nN_PINS a 1 2 b 3\nX\nB_UNITSX mm\nPADS pin p thru 1 A B\n", "units 0\n", ""},
+      {"leading part of no keyword", "NX a\nN_PINS a 1 2 b 3\nX\nB_UNITSX mm\nPADS pin p thru 1 A B\n", "units 0\n",
+       ""},
       {"blank lines and other commands", "\n   \t\n\r\nTITLE board\n# comment\n  NET indented\n",
        "units 0\nnet [indented]\n", ""},
   };
@@ -128,9 +128,17 @@ TEST(NeutralReader, Units) {
     std::string lines;
     int16_t code;
   } cases[] = {
-      {"B_UNITS MICRONS\n", 7}, {"B_UNITS inches\n", 1}, {"B_UNITS cm\n", 2},        {"B_UNITS mmm\n", 3},
-      {"B_UNITS mils\n", 4},    {"B_UNITS tmils\n", 5},  {"B_UNITS tmil\n", 5},      {"B_UNITS mil\n", 0},
-      {"B_UNITS inch\n", 0},    {"B_UNITS mm\nB_UNITS mil\n", 3},  {"B_UNITS mm\nB_UNITS Inches\n", 1},
+      {"B_UNITS MICRONS\n", 7},
+      {"B_UNITS inches\n", 1},
+      {"B_UNITS cm\n", 2},
+      {"B_UNITS mmm\n", 3},
+      {"B_UNITS mils\n", 4},
+      {"B_UNITS tmils\n", 5},
+      {"B_UNITS tmil\n", 5},
+      {"B_UNITS mil\n", 0},
+      {"B_UNITS inch\n", 0},
+      {"B_UNITS mm\nB_UNITS mil\n", 3},
+      {"B_UNITS mm\nB_UNITS Inches\n", 1},
       {"", 0},
   };
   for (const units_case& c : cases) {
@@ -207,7 +215,8 @@ TEST(NeutralReader, OptionalFields) {
        "units 0\nnet [N]\n  n_pin [U1-1] (10,20) [P60] 3 -7\n", ""},
       {"N_PIN with a bad sixth field", "NET N\nN_PIN U1-1 10 20 P60 3 x\n", "units 0\nnet [N]\n",
        field_report("N_PIN command", "N_PIN U1-1 10 20 P60 3 x", 2, 23)},
-      {"G_PIN mounts and its optional real", "GEOM G\nG_PIN a 1 2 b THRU\nG_PIN c 3 4 d surf -1.5\nG_PIN e 5 6 f other\n",
+      {"G_PIN mounts and its optional real",
+       "GEOM G\nG_PIN a 1 2 b THRU\nG_PIN c 3 4 d surf -1.5\nG_PIN e 5 6 f other\n",
        "units 0\ngeom [G]\n  g_pin [a] (1,2) [b] 1 0\n  g_pin [c] (3,4) [d] 2 -1.5\n  g_pin [e] (5,6) [f] 0 0\n", ""},
       {"unplaced component", "COMP R1 R0805 1K RES\n", "units 0\ncomp [R1] [R0805] [1K] [RES] unplaced (0,0) 0 0\n",
        ""},
@@ -216,14 +225,14 @@ TEST(NeutralReader, OptionalFields) {
       {"incomplete placement", "COMP R1 R0805 1K RES 100 200 5\n", "units 0\n",
        field_report("COMP command", "COMP R1 R0805 1K RES 100 200 5", 1, 30)},
       {"P_SHAPE offsets", "PAD VIA V THRU none\nP_SHAPE V L1 CIRCLE 10 X 1 -2\nP_SHAPE V L2 RECTANGLE 10 20\n",
-       "units 0\npad [V] 4 0 [] [] [] []\n  shape [V] 1 10 10 (1,-2) [L1] -1\n  shape [V] 2 10 20 (0,0) [L2] -1\n",
-       ""},
+       "units 0\npad [V] 4 0 [] [] [] []\n  shape [V] 1 10 10 (1,-2) [L1] -1\n  shape [V] 2 10 20 (0,0) [L2] -1\n", ""},
       {"P_SHAPE with an incomplete offset", "PAD VIA V THRU none\nP_SHAPE V L1 CIRCLE 10 X 1\n",
        "units 0\npad [V] 4 0 [] [] [] []\n", field_report("P_SHAPE command", "P_SHAPE V L1 CIRCLE 10 X 1", 2, 26)},
       {"rectangle without its height", "PAD VIA V THRU none\nP_SHAPE V L1 rectangle 10\n",
        "units 0\npad [V] 4 0 [] [] [] []\n", field_report("P_SHAPE command", "P_SHAPE V L1 rectangle 10", 2, 25)},
       {"other shape", "PAD VIA P1 THRU none\nP_SHAPE P1 TOP OVAL 50\nP_SHAPE p1 TOP oval 50 X 1 2\n",
-       "units 0\npad [P1] 4 0 [] [] [] []\n  shape [P1] 0 50 0 (0,0) [TOP] -1\n  shape [p1] 0 50 0 (1,2) [TOP] -1\n", ""},
+       "units 0\npad [P1] 4 0 [] [] [] []\n  shape [P1] 0 50 0 (0,0) [TOP] -1\n  shape [p1] 0 50 0 (1,2) [TOP] -1\n",
+       ""},
   };
   run_cases(std::begin(cases), std::end(cases));
 }
@@ -233,10 +242,10 @@ TEST(NeutralReader, Pads) {
       {"SURF pin pad needs eight fields", "PAD PIN P1 SURF none TOP TOP\n", "units 0\n",
        field_report("PAD command", "PAD PIN P1 SURF none TOP TOP", 1, 28)},
       {"SURF pin pad", "PAD pin P1 surf 1.5e1 T1 T2 B1 B2\n", "units 0\npad [P1] 2 15 [T1] [T2] [B1] [B2]\n", ""},
-      {"THRU pin pad copies side 1", "PAD pin P2 thru 30 TOP BOTTOM\n", "units 0\npad [P2] 1 30 [TOP] [BOTTOM] [TOP] [BOTTOM]\n",
-       ""},
-      {"BLIND pin pad copies side 1", "PAD PIN P3 BLIND abc TOP L2 x y\n", "units 0\npad [P3] 3 0 [TOP] [L2] [TOP] [L2]\n",
-       ""},
+      {"THRU pin pad copies side 1", "PAD pin P2 thru 30 TOP BOTTOM\n",
+       "units 0\npad [P2] 1 30 [TOP] [BOTTOM] [TOP] [BOTTOM]\n", ""},
+      {"BLIND pin pad copies side 1", "PAD PIN P3 BLIND abc TOP L2 x y\n",
+       "units 0\npad [P3] 3 0 [TOP] [L2] [TOP] [L2]\n", ""},
       {"pin pad of another technology", "PAD PIN P4 WEIRD none A B\n", "units 0\npad [P4] 0 0 [A] [B] [A] [B]\n", ""},
       {"pin pad without its layers", "PAD PIN P5 THRU none TOP\n", "units 0\n",
        field_report("PAD command", "PAD PIN P5 THRU none TOP", 1, 24)},
@@ -273,7 +282,8 @@ TEST(NeutralReader, NamesAndTheirLimits) {
   const std::string n84(84, 'n');
   const std::string long_text(2000, 'w');
   const reader_case cases[] = {
-      {"quoted names", "NET 'a b'\nN_PIN \"p\"\"q\",1 2 'r' 3\n", "units 0\nnet [a b]\n  n_pin [p\"q] (1,2) [r] 3 -1\n", ""},
+      {"quoted names", "NET 'a b'\nN_PIN \"p\"\"q\",1 2 'r' 3\n", "units 0\nnet [a b]\n  n_pin [p\"q] (1,2) [r] 3 -1\n",
+       ""},
       {"empty name from a lone comma", "NET ,\nGEOM , x\n", "units 0\nnet []\ngeom []\n", ""},
       {"NET names have no limit", "NET " + long_text + "\n", "units 0\nnet [" + long_text + "]\n", ""},
       {"83 characters", "GEOM " + n83 + "\n", "units 0\ngeom [" + n83 + "]\n", ""},
@@ -284,7 +294,8 @@ TEST(NeutralReader, NamesAndTheirLimits) {
        field_report("PAD command", "PAD VIA " + n84 + " THRU 1", 1, 8)},
       {"last C_PIN field has no limit", "COMP c a b d\nC_PIN 1 0 0 -1 1 0 P '" + long_text + " x'\n",
        "units 0\ncomp [c] [a] [b] [d] unplaced (0,0) 0 0\n  c_pin [1] (0,0) -1 1 0 [P] [" + long_text + " x]\n", ""},
-      {"C_PIN pad name", "COMP c a b d\nC_PIN 1 0 0 -1 1 0 " + n84 + " A\n", "units 0\ncomp [c] [a] [b] [d] unplaced (0,0) 0 0\n",
+      {"C_PIN pad name", "COMP c a b d\nC_PIN 1 0 0 -1 1 0 " + n84 + " A\n",
+       "units 0\ncomp [c] [a] [b] [d] unplaced (0,0) 0 0\n",
        field_report("C_PIN command", "C_PIN 1 0 0 -1 1 0 " + n84 + " A", 2, 19)},
       {"a word of 82 characters", "PAD PIN P THRU 1 " + std::string(82, 'L') + " B\n", "units 0\n",
        field_report("PAD command", "PAD PIN P THRU 1 " + std::string(82, 'L') + " B", 1, 17)},
@@ -303,8 +314,8 @@ TEST(NeutralReader, ContinuedLines) {
       {"a continuation on the last line", "NET N -\n", "units 0\n", field_report("NET command", "NET N -", 1, 4)},
       {"a lone mark after the keyword on the last line", "NET -", "units 0\n",
        field_report("neutral file line", "NET -", 1, 0)},
-      {"a glued dash is part of the name", "NET N-\nN_PIN a- 1 2 b- 3\n", "units 0\nnet [N-]\n  n_pin [a-] (1,2) [b-] 3 -1\n",
-       ""},
+      {"a glued dash is part of the name", "NET N-\nN_PIN a- 1 2 b- 3\n",
+       "units 0\nnet [N-]\n  n_pin [a-] (1,2) [b-] 3 -1\n", ""},
   };
   run_cases(std::begin(cases), std::end(cases));
 }
@@ -349,16 +360,18 @@ TEST(NeutralReader, EveryFieldFailsAlikeSplitOrParsed) {
       {"N_VIA", {{"1", 'r'}, {"2", 'r'}, {"v", 'n'}, {"1", 'i'}, {"4", 'i'}}, {5}},
       {"GEOM", {{"g2", 'n'}}, {1}},
       {"G_PIN", {{"p", 'n'}, {"1", 'r'}, {"2", 'r'}, {"q", 'n'}, {"Thru", 'w'}, {"2.5", 'r'}}, {5, 6}},
-      {"COMP", {{"u", 'n'}, {"a", 'n'}, {"b", 'n'}, {"d", 'n'}, {"1", 'r'}, {"2", 'r'}, {"3", 'i'}, {"4", 'i'}},
+      {"COMP",
+       {{"u", 'n'}, {"a", 'n'}, {"b", 'n'}, {"d", 'n'}, {"1", 'r'}, {"2", 'r'}, {"3", 'i'}, {"4", 'i'}},
        {4, 8}},
-      {"C_PIN", {{"1", 'n'}, {"1", 'r'}, {"2", 'r'}, {"-1", 'i'}, {"1", 'i'}, {"90", 'i'}, {"v", 'n'}, {"t", 'u'}},
+      {"C_PIN",
+       {{"1", 'n'}, {"1", 'r'}, {"2", 'r'}, {"-1", 'i'}, {"1", 'i'}, {"90", 'i'}, {"v", 'n'}, {"t", 'u'}},
        {8}},
-      {"PAD", {{"PIN", 'w'}, {"s", 'n'}, {"SURF", 'w'}, {"none", 'w'}, {"T1", 'w'}, {"T2", 'w'}, {"B1", 'w'},
-               {"B2", 'w'}},
+      {"PAD",
+       {{"PIN", 'w'}, {"s", 'n'}, {"SURF", 'w'}, {"none", 'w'}, {"T1", 'w'}, {"T2", 'w'}, {"B1", 'w'}, {"B2", 'w'}},
        {8}},
       {"PAD", {{"VIA", 'w'}, {"v2", 'n'}, {"SEG", 'w'}, {"1", 'w'}}, {4}},
-      {"P_SHAPE", {{"v", 'n'}, {"L", 'w'}, {"RECTANGLE", 'w'}, {"10", 'r'}, {"20", 'r'}, {"X", 'w'}, {"1", 'r'},
-                   {"2", 'r'}},
+      {"P_SHAPE",
+       {{"v", 'n'}, {"L", 'w'}, {"RECTANGLE", 'w'}, {"10", 'r'}, {"20", 'r'}, {"X", 'w'}, {"1", 'r'}, {"2", 'r'}},
        {5, 8}},
   };
   for (const command_fields& c : commands) {

@@ -43,26 +43,28 @@ struct line_maker {
     return one_in(30) ? "X" + text : text;
   }
   std::string real() {
-    static const std::vector<std::string> odd = {"+5", "0x1A", "1e3", "abc", "12abc", "-", ".", "1e400",
-                                                 "-0", "007.50", "99999999999999999999.5", "inf"};
+    static const std::vector<std::string> odd = {
+        "+5", "0x1A", "1e3", "abc", "12abc", "-", ".", "1e400", "-0", "007.50", "99999999999999999999.5", "inf"};
     if (one_in(12)) return pick(odd);
-    return std::to_string(static_cast<int>(random() % 200000) - 100000) + (one_in(2) ? "" : "." + std::to_string(random() % 1000));
+    return std::to_string(static_cast<int>(random() % 200000) - 100000) +
+           (one_in(2) ? "" : "." + std::to_string(random() % 1000));
   }
   std::string integer() {
     static const std::vector<std::string> odd = {"+3", "-", "x", "4.5", "2147483648", "-2147483648", "08", "1a"};
     return one_in(12) ? pick(odd) : std::to_string(static_cast<int>(random() % 400) - 200);
   }
   std::string name() {
-    static const std::vector<std::string> odd = {"'a b'", "\"q\"", "a,b", "-x,", ";", "n;m", "'open", "\xc3\xa9t\xc3\xa9",
-                                                 "-", "-abc", "''"};
+    static const std::vector<std::string> odd = {
+        "'a b'", "\"q\"", "a,b", "-x,", ";", "n;m", "'open", "\xc3\xa9t\xc3\xa9", "-", "-abc", "''"};
     if (one_in(15)) return pick(odd);
     if (one_in(40)) return std::string(80 + random() % 10, 'n');  // around the longest name
     static const std::vector<std::string> plain = {"PTH1_B", "smd12_j", "D2-9", "N247", "VDDIO", "1", "22"};
     return pick(plain);
   }
   std::string word() {
-    static const std::vector<std::string> words = {"Thru", "SURF", "blind", "other", "PIN", "via", "THRU", "SEG",
-                                                   "bur", "none", "TOP", "BOTTOM", "CIRCLE", "rectangle", "sq"};
+    static const std::vector<std::string> words = {"Thru", "SURF",   "blind",  "other",     "PIN",
+                                                   "via",  "THRU",   "SEG",    "bur",       "none",
+                                                   "TOP",  "BOTTOM", "CIRCLE", "rectangle", "sq"};
     return one_in(60) ? std::string(82, 'w') : pick(words);
   }
 
@@ -75,7 +77,9 @@ struct line_maker {
       case 3: fields = {keyword("GEOM"), name()}; break;
       case 4: fields = {keyword("G_PIN"), name(), real(), real(), name(), word(), real()}; break;
       case 5: fields = {keyword("COMP"), name(), name(), name(), name(), real(), real(), integer(), integer()}; break;
-      case 6: fields = {keyword("C_PIN"), name(), real(), real(), integer(), integer(), integer(), name(), name()}; break;
+      case 6:
+        fields = {keyword("C_PIN"), name(), real(), real(), integer(), integer(), integer(), name(), name()};
+        break;
       case 7: fields = {keyword("PAD"), word(), name(), word(), word(), word(), word(), word(), word()}; break;
       case 8: fields = {keyword("P_SHAPE"), name(), word(), word(), real(), real(), word(), real(), real()}; break;
       case 9: fields = {keyword("B_UNITS"), pick(std::vector<std::string>{"mils", "MM", "inch", "tmils", "x"})}; break;

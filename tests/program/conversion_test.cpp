@@ -15,14 +15,14 @@ namespace fs = std::filesystem;
 /// Runs one whole conversion in this process; returns its console text.
 std::string convert(const fs::path& board, const fs::path& output) {
   return console_output([&] {
-  conversion* run = conversion_create((board / "order.rules").string(), (board / "tech.rules").string(),
-                                      (board / "board.neutral").string(), output.string());
-  conversion_resolve_names(*run);
-  EXPECT_EQ(run->design->pads.count, 0);
-  EXPECT_EQ(run->artwork_layers.count, 0);
-  conversion_read(*run);
-  conversion_write(*run);
-  conversion_release(run);
+    conversion* run = conversion_create((board / "order.rules").string(), (board / "tech.rules").string(),
+                                        (board / "board.neutral").string(), output.string());
+    conversion_resolve_names(*run);
+    EXPECT_EQ(run->design->pads.count, 0);
+    EXPECT_EQ(run->artwork_layers.count, 0);
+    conversion_read(*run);
+    conversion_write(*run);
+    conversion_release(run);
   });
 }
 
@@ -48,8 +48,7 @@ TEST(Conversion, TwoConversionsInOneProcessAgreeWithTheProgram) {
   std::size_t reading = first_console.find("#   Reading: ");
   std::size_t writing = first_console.find("#   Writing: ");
   ASSERT_LT(reading, writing);
-  EXPECT_NE(program.out.find(first_console.substr(reading, writing - reading)), std::string::npos)
-      << first_console;
+  EXPECT_NE(program.out.find(first_console.substr(reading, writing - reading)), std::string::npos) << first_console;
 }
 
 }  // namespace

@@ -39,7 +39,8 @@ TEST(DriverProgram, BannerLinesHaveTheirWidthAndTheBuildDate) {
   }
   // The compiler's build date and time forms: "Feb  9 1998" and "15:22:39".
   EXPECT_TRUE(std::regex_match(
-      lines[10], std::regex("#   Created: Date: [A-Z][a-z]{2} [ 123][0-9] [0-9]{4}  Time: [0-2][0-9]:[0-5][0-9]:[0-6][0-9]")))
+      lines[10],
+      std::regex("#   Created: Date: [A-Z][a-z]{2} [ 123][0-9] [0-9]{4}  Time: [0-2][0-9]:[0-5][0-9]:[0-6][0-9]")))
       << lines[10];
   EXPECT_EQ(lines[11], "quorbel: a b c");
 }
@@ -67,8 +68,7 @@ TEST(DriverProgram, VersionIsWrittenNowhereInTheSources) {
   namespace fs = std::filesystem;
   std::size_t files = 0;
   for (const char* folder : {"src", "man"}) {
-    for (const fs::directory_entry& entry :
-         fs::recursive_directory_iterator(fs::path(QUORBEL_SOURCE_DIR) / folder)) {
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(fs::path(QUORBEL_SOURCE_DIR) / folder)) {
       if (!entry.is_regular_file()) continue;
       ++files;
       std::ifstream stream(entry.path(), std::ios::binary);
@@ -94,8 +94,9 @@ TEST(DriverProgram, OutOfMemoryEndsWithStatusZero) {
   program_result result = program_run_in(work.path, {"o", "t", "board.neutral", "out"}, options);
   EXPECT_TRUE(result.exited) << "signal " << result.signal;
   EXPECT_EQ(result.status, 0);
-  const std::string last = "#   Reading: board.neutral [From Read Neutral File]\n"
-                           "# ! Error: Memory allocation error: out of memory [From Memory Control]!\n";
+  const std::string last =
+      "#   Reading: board.neutral [From Read Neutral File]\n"
+      "# ! Error: Memory allocation error: out of memory [From Memory Control]!\n";
   ASSERT_GE(result.out.size(), last.size());
   EXPECT_EQ(result.out.substr(result.out.size() - last.size()), last);
   EXPECT_EQ(result.err, "");
@@ -115,7 +116,8 @@ TEST(DriverProgram, EndlessReplyEndsThePrompting) {
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out,
               "#   Enter artwork_order_file operand <artwork_order_file>: \n"
-              "#   Note: Exiting quorbel utility [From Program Control]\n") << input;
+              "#   Note: Exiting quorbel utility [From Program Control]\n")
+        << input;
   }
 }
 

@@ -11,8 +11,8 @@ namespace {
 struct order_case {
   const char* label;
   std::string content;
-  std::string layers;    // dump_artwork_layers of the list read
-  std::string console;   // after the reading note
+  std::string layers;   // dump_artwork_layers of the list read
+  std::string console;  // after the reading note
 };
 
 const std::string note = "#   Reading: <path> [From Read Artwork Order File]\n";
@@ -61,7 +61,8 @@ TEST(ArtworkOrderFile, SectionsDecideWhichAttributesCount) {
       {"every other create statement closes the section",
        stackup + "$$create_board(B);\n" + layer_definition("ARTWORK_01_LAYER_DEFINITION", "A") +
            "$$create_component(C);\n$$create_drawing(D);\n$$create_generic_part(G);\n$$create_panel(P);\n"
-           "$$create_pin(P);\n" + bad,
+           "$$create_pin(P);\n" +
+           bad,
        "", ""},
       {"two stackups in file order",
        stackup + layer_definition("ARTWORK_03_LAYER_DEFINITION", "C") + "$$create_pin(P);\n" +
@@ -72,11 +73,11 @@ TEST(ArtworkOrderFile, SectionsDecideWhichAttributesCount) {
        stackup + "$$define_something(1);\n$$create_stackups(2);\n" +
            layer_definition("ARTWORK_05_LAYER_DEFINITION", "E"),
        "5 [E] -1\n", ""},
-      {"create arguments are not looked at", "$$create_stackup 12 ] junk;\n" +
-           layer_definition("ARTWORK_06_LAYER_DEFINITION", "F"),
-       "6 [F] -1\n", ""},
-      {"keywords in any case", "$$CREATE_STACKUP(S);\n$$Attribute(ARTWORK_07_LAYER_DEFINITION, G);\n"
-           "$$ATTRIBUTE(x y);\n",
+      {"create arguments are not looked at",
+       "$$create_stackup 12 ] junk;\n" + layer_definition("ARTWORK_06_LAYER_DEFINITION", "F"), "6 [F] -1\n", ""},
+      {"keywords in any case",
+       "$$CREATE_STACKUP(S);\n$$Attribute(ARTWORK_07_LAYER_DEFINITION, G);\n"
+       "$$ATTRIBUTE(x y);\n",
        "7 [G] -1\n", attribute_report(3, "$$ATTRIBUTE(x y);", "attribute name argument")},
       {"an attribute left unfinished while skipping stays silent", "$$attribute(A, B", "", ""},
       {"an unfinished attribute in the stackup is reported", stackup + "$$attribute(ARTWORK_01_LAYER_DEFINITION, A)",
@@ -101,11 +102,11 @@ TEST(ArtworkOrderFile, LayerNumberAndNames) {
        layer_definition("ARTWORK_01_LAYER_DEFINITION", "TOP, SIGNAL_1 [ARTWORK_1]"), "1 [TOP,SIGNAL_1] -1\n", ""},
       {"empty value", layer_definition("ARTWORK_01_LAYER_DEFINITION", ""), "1 [] -1\n", ""},
       {"blanks only", layer_definition("ARTWORK_01_LAYER_DEFINITION", "   "), "1 [] -1\n", ""},
-      {"leading comma gives an empty first name",
-       layer_definition("ARTWORK_01_LAYER_DEFINITION", "  ,A ,, B,"), "1 [,A,B] -1\n", ""},
+      {"leading comma gives an empty first name", layer_definition("ARTWORK_01_LAYER_DEFINITION", "  ,A ,, B,"),
+       "1 [,A,B] -1\n", ""},
       {"a tab belongs to a name", layer_definition("ARTWORK_01_LAYER_DEFINITION", "A\tB C"), "1 [A\tB,C] -1\n", ""},
-      {"only whole brackets drop a name",
-       layer_definition("ARTWORK_01_LAYER_DEFINITION", "[A [B] C] [] [ ]"), "1 [[A,C],[,]] -1\n", ""},
+      {"only whole brackets drop a name", layer_definition("ARTWORK_01_LAYER_DEFINITION", "[A [B] C] [] [ ]"),
+       "1 [[A,C],[,]] -1\n", ""},
       {"file order, not number order",
        layer_definition("ARTWORK_03_LAYER_DEFINITION", "C") + layer_definition("ARTWORK_01_LAYER_DEFINITION", "A") +
            layer_definition("ARTWORK_03_LAYER_DEFINITION", "D"),
@@ -121,9 +122,9 @@ TEST(ArtworkOrderFile, StatementChecks) {
   const std::string name_84 = "ARTWORK_01_" + std::string(56, 'X') + "_LAYER_DEFINITION";
   struct check_case {
     const char* label;
-    std::string arguments;   // between "$$attribute(" and ");"
+    std::string arguments;  // between "$$attribute(" and ");"
     bool kept;
-    std::string fault;       // the report's ending, empty when sound
+    std::string fault;  // the report's ending, empty when sound
   };
   const check_case cases[] = {
       {"all arguments", name + ", 'A', @mark, @scale, OBJ, [1, 2.5, '3', X, @y]", true, ""},
@@ -169,14 +170,13 @@ TEST(ArtworkOrderFile, BrokenEndings) {
        attribute_report(2, "$$attribute(ARTWORK_01_LAYER_DEFINITION, A,;", "ending argument list")},
       {"missing ( ", "$$attribute ARTWORK_01_LAYER_DEFINITION, A);\n", "",
        attribute_report(2, "$$attribute ARTWORK_01_LAYER_DEFINITION, A);", "starting argument list")},
-      {"] with nothing after it", "$$attribute(ARTWORK_01_LAYER_DEFINITION, A, , , O, [1]",
-       "", attribute_report(2, "$$attribute(ARTWORK_01_LAYER_DEFINITION, A, , , O, [1]",
-                            "ending optional argument list")},
+      {"] with nothing after it", "$$attribute(ARTWORK_01_LAYER_DEFINITION, A, , , O, [1]", "",
+       attribute_report(2, "$$attribute(ARTWORK_01_LAYER_DEFINITION, A, , , O, [1]", "ending optional argument list")},
       {"statement over lines", "$$attribute(\n ARTWORK_01_LAYER_DEFINITION,\n 'TOP',\n @bad);\n", "",
        attribute_report(2, "$$attribute(", "mark switch option")},
       {"the next statement is read after a fault",
-       "$$attribute(ARTWORK_01_LAYER_DEFINITION, 1);\n$$attribute(ARTWORK_02_LAYER_DEFINITION, B);\n",
-       "2 [B] -1\n", attribute_report(2, "$$attribute(ARTWORK_01_LAYER_DEFINITION, 1);", "attribute value argument")},
+       "$$attribute(ARTWORK_01_LAYER_DEFINITION, 1);\n$$attribute(ARTWORK_02_LAYER_DEFINITION, B);\n", "2 [B] -1\n",
+       attribute_report(2, "$$attribute(ARTWORK_01_LAYER_DEFINITION, 1);", "attribute value argument")},
   };
   check_cases(cases, stackup);
 }

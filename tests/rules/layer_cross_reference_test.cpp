@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "rule_test_support.h"
-#include "rules/layer_cross_reference.h"
 #include "rules/artwork_layer.h"
+#include "rules/layer_cross_reference.h"
 #include "rules/physical_layer.h"
 
 namespace {
@@ -18,10 +18,10 @@ struct physical_row {
 
 struct cross_case {
   const char* label;
-  std::vector<std::vector<const char*>> artwork_names;   // one entry per artwork layer
+  std::vector<std::vector<const char*>> artwork_names;  // one entry per artwork layer
   std::vector<physical_row> physical;
-  std::vector<int32_t> physical_indexes;                  // of each artwork layer afterwards
-  std::vector<uint32_t> flags;                            // of each physical layer afterwards
+  std::vector<int32_t> physical_indexes;  // of each artwork layer afterwards
+  std::vector<uint32_t> flags;            // of each physical layer afterwards
 };
 
 TEST(LayerCrossReference, TiesEachArtworkLayerToOneFreePhysicalLayer) {
@@ -31,17 +31,25 @@ TEST(LayerCrossReference, TiesEachArtworkLayerToOneFreePhysicalLayer) {
       {"no artwork layers", {}, {{1, {"TOP"}, 1}}, {}, {0}},
       {"letter case is ignored", {{"TOP"}}, {{5, {"top"}}}, {5}, {1}},
       {"the first artwork layer wins", {{"TOP"}, {"TOP"}}, {{1, {"TOP"}}}, {1, -1}, {1}},
-      {"the loser uses its further names", {{"TOP"}, {"TOP", "INNER"}}, {{1, {"TOP"}}, {2, {"INNER"}}},
-       {1, 2}, {1, 1}},
+      {"the loser uses its further names", {{"TOP"}, {"TOP", "INNER"}}, {{1, {"TOP"}}, {2, {"INNER"}}}, {1, 2}, {1, 1}},
       {"tied through the second name", {{"X"}, {"A", "B"}}, {{1, {"A", "X"}}, {2, {"B"}}}, {1, 2}, {1, 1}},
-      {"only the first physical layer with the name is tried", {{"A"}, {"A"}}, {{1, {"A"}}, {2, {"A"}}},
-       {1, -1}, {1, 0}},
-      {"the first free name decides, later names are not looked at", {{"A", "B"}}, {{1, {"B"}}, {2, {"A"}}},
-       {2}, {0, 1}},
+      {"only the first physical layer with the name is tried",
+       {{"A"}, {"A"}},
+       {{1, {"A"}}, {2, {"A"}}},
+       {1, -1},
+       {1, 0}},
+      {"the first free name decides, later names are not looked at",
+       {{"A", "B"}},
+       {{1, {"B"}}, {2, {"A"}}},
+       {2},
+       {0, 1}},
       {"an index of -1 counts as taken", {{"A"}, {"A", "B"}}, {{-1, {"A"}}, {3, {"B"}}}, {-1, 3}, {1, 1}},
       {"a layer without names stays untied", {{}, {"A"}}, {{1, {"A"}}}, {-1, 1}, {1}},
-      {"earlier ties are cleared, other flag bits kept", {{"A"}}, {{1, {"A"}, 0xF1}, {2, {"B"}, 0x3}},
-       {1}, {0xF1, 0x2}},
+      {"earlier ties are cleared, other flag bits kept",
+       {{"A"}},
+       {{1, {"A"}, 0xF1}, {2, {"B"}, 0x3}},
+       {1},
+       {0xF1, 0x2}},
   };
   for (const cross_case& c : cases) {
     artwork_layer_list artwork;

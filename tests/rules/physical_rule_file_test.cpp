@@ -10,8 +10,8 @@ namespace {
 struct tech_case {
   const char* label;
   std::string content;
-  std::string layers;    // dump_physical_layers of the list read
-  std::string console;   // after the reading note; "<path>" stands for the file's path
+  std::string layers;   // dump_physical_layers of the list read
+  std::string console;  // after the reading note; "<path>" stands for the file's path
 };
 
 const std::string note = "#   Reading: <path> [From Read Physical Rule File]\n";
@@ -32,8 +32,8 @@ TEST(PhysicalRuleFile, StatementsToLayersOrReports) {
       {"layers in file order",
        "$$define_physical_layer(1, TOP, 'Top Side', SIGNAL_1);\n$$define_physical_layer(2, GND);\n",
        "1 TOP [Top Side,SIGNAL_1]\n2 GND []\n", ""},
-      {"the same name twice", "$$define_physical_layer(1, L);\n$$define_physical_layer(2, l);\n",
-       "1 L []\n2 l []\n", ""},
+      {"the same name twice", "$$define_physical_layer(1, L);\n$$define_physical_layer(2, l);\n", "1 L []\n2 l []\n",
+       ""},
       {"quoted index", "$$define_physical_layer('3', \"L3\", \"a\\\"b\");\n", "3 L3 [a\"b]\n", ""},
       {"index as a name", "$$define_physical_layer(TOP, L);\n", "",
        statement_report(1, "$$define_physical_layer(TOP, L);", "physical layer index argument")},
@@ -52,9 +52,8 @@ TEST(PhysicalRuleFile, StatementsToLayersOrReports) {
       {"misspelt keyword skipped", "$$define_physical_layers(1, L);\n$$define_physical_layer2(1, L);\n", "", ""},
       {"keyword without (", "$$define_physical_layer 1, L);\n", "",
        statement_report(1, "$$define_physical_layer 1, L);", "starting argument list")},
-      {"statement over lines cites its keyword's line",
-       "\n// layers\n$$define_physical_layer(\n  1,\n  L,\n  12);\n", "",
-       statement_report(3, "$$define_physical_layer(", "logical layer name argument")},
+      {"statement over lines cites its keyword's line", "\n// layers\n$$define_physical_layer(\n  1,\n  L,\n  12);\n",
+       "", statement_report(3, "$$define_physical_layer(", "logical layer name argument")},
       {"two statements on one line", "$$define_physical_layer(1, A); $$define_physical_layer(2, B);\n",
        "1 A []\n2 B []\n", ""},
       {"last line without a line feed", "$$define_physical_layer(1, A);", "1 A []\n", ""},
@@ -70,21 +69,19 @@ TEST(PhysicalRuleFile, StatementsToLayersOrReports) {
       {"logical name at its field's size", "$$define_physical_layer(1, L, '" + logical_1283 + "');\n",
        "1 L [" + logical_1283 + "]\n", ""},
       {"logical name longer than its field", "$$define_physical_layer(1, L, '" + logical_1283 + "x');\n", "",
-       statement_report(1, "$$define_physical_layer(1, L, '" + logical_1283 + "x');",
-                        "logical layer name argument")},
+       statement_report(1, "$$define_physical_layer(1, L, '" + logical_1283 + "x');", "logical layer name argument")},
       {"CR LF lines", "$$define_physical_layer(1, 2);\r\n", "",
        statement_report(1, "$$define_physical_layer(1, 2);", "physical layer name argument")},
       {"unterminated string takes the rest of the file",
        "$$define_physical_layer(1, 'TOP);\n$$define_physical_layer(2, B);\n", "",
        statement_report(1, "$$define_physical_layer(1, 'TOP);", "ending argument list")},
-      {"unterminated comment", "$$define_physical_layer(1, A);\n/* open\n$$define_physical_layer(2, B);\n",
-       "1 A []\n", ""},
+      {"unterminated comment", "$$define_physical_layer(1, A);\n/* open\n$$define_physical_layer(2, B);\n", "1 A []\n",
+       ""},
       {"stray character", "$$define_physical_layer(1, A#);\n", "1 A []\n",
        expected_field_report(1, "$$define_physical_layer(1, A#);", 28,
                              "Error: Unrecognized character # [From Tokenizer]!")},
       {"statement after a fault goes on", "$$define_physical_layer(x, A);\n$$define_physical_layer(2, B);\n",
-       "2 B []\n",
-       statement_report(1, "$$define_physical_layer(x, A);", "physical layer index argument")},
+       "2 B []\n", statement_report(1, "$$define_physical_layer(x, A);", "physical layer index argument")},
   };
   for (const tech_case& c : cases) {
     std::string path = write_rule_file(c.content);
@@ -116,8 +113,8 @@ TEST(PhysicalRuleFile, BinaryNoiseAndHugeLinesAreReportedNotFatal) {
   // Bytes no symbol accepts are reported one by one (a control character shown as "?"); a huge
   // name is refused, not cut.
   std::string huge(200000, 'h');
-  std::string content = std::string("\x01\xff\n", 3) + "$$define_physical_layer(1, " + huge + ");\n" +
-                        "$$define_physical_layer(2, B);\n";
+  std::string content =
+      std::string("\x01\xff\n", 3) + "$$define_physical_layer(1, " + huge + ");\n" + "$$define_physical_layer(2, B);\n";
   std::string path = write_rule_file(content);
   physical_rule_reader reader;
   physical_layer_list list;

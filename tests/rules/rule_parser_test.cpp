@@ -11,8 +11,8 @@ namespace {
 struct take_case {
   const char* tokens;
   argument_status status;
-  const char* taken;    // text of the out token, "<none>" when none
-  const char* cursor;   // text under the cursor afterwards
+  const char* taken;   // text of the out token, "<none>" when none
+  const char* cursor;  // text under the cursor afterwards
 };
 
 TEST(RuleArguments, TakeArgumentStatusesAndCursor) {
@@ -50,7 +50,7 @@ struct typed_case {
   taker kind;
   std::string tokens;
   argument_status status;
-  std::string out;   // what the output holds afterwards; it starts as "keep" (or 99)
+  std::string out;  // what the output holds afterwards; it starts as "keep" (or 99)
 };
 
 std::string run_taker(taker kind, token_cursor& cursor, argument_status& status) {
@@ -66,7 +66,7 @@ std::string run_taker(taker kind, token_cursor& cursor, argument_status& status)
 }
 
 TEST(RuleArguments, TypedTakersAcceptTheirKindsOnly) {
-  const std::string digits_79 = std::string(76, '0') + "123";   // cut to 78: ...012
+  const std::string digits_79 = std::string(76, '0') + "123";  // cut to 78: ...012
   const typed_case cases[] = {
       {taker::text, "TOP )", ARGUMENT_PRESENT, "TOP"},
       {taker::text, "@mark )", ARGUMENT_PRESENT, "@mark"},
@@ -139,24 +139,15 @@ bool begin_keyword_100(token_cursor& cursor) { return begin_arguments(cursor, 10
 
 TEST(RuleArguments, BracketChecks) {
   const bracket_case cases[] = {
-      {begin_keyword_100, "$$k ( A", true, "A"},
-      {begin_keyword_100, "$$k (", true, "<none>"},
-      {begin_keyword_100, "$$k A", false, "A"},
-      {begin_keyword_100, "$$k", false, "<none>"},
-      {begin_keyword_100, "K ( A", false, "K"},
-      {end_arguments, ") ;", true, "<none>"},
-      {end_arguments, ") ; X", true, "X"},
-      {end_arguments, ")", false, "<none>"},
-      {end_arguments, ") , ;", false, ","},
-      {end_arguments, "; )", false, ";"},
-      {end_arguments, "] ;", false, "]"},
-      {begin_optional_list, "[ 1", true, "1"},
-      {begin_optional_list, "1 ]", false, "1"},
-      {begin_optional_list, "", false, "<none>"},
-      {end_optional_list, "] )", true, ")"},
-      {end_optional_list, "] , )", true, ")"},
-      {end_optional_list, "] ,", false, "<none>"},
-      {end_optional_list, "]", false, "<none>"},
+      {begin_keyword_100, "$$k ( A", true, "A"},   {begin_keyword_100, "$$k (", true, "<none>"},
+      {begin_keyword_100, "$$k A", false, "A"},    {begin_keyword_100, "$$k", false, "<none>"},
+      {begin_keyword_100, "K ( A", false, "K"},    {end_arguments, ") ;", true, "<none>"},
+      {end_arguments, ") ; X", true, "X"},         {end_arguments, ")", false, "<none>"},
+      {end_arguments, ") , ;", false, ","},        {end_arguments, "; )", false, ";"},
+      {end_arguments, "] ;", false, "]"},          {begin_optional_list, "[ 1", true, "1"},
+      {begin_optional_list, "1 ]", false, "1"},    {begin_optional_list, "", false, "<none>"},
+      {end_optional_list, "] )", true, ")"},       {end_optional_list, "] , )", true, ")"},
+      {end_optional_list, "] ,", false, "<none>"}, {end_optional_list, "]", false, "<none>"},
       {end_optional_list, ") ;", false, ")"},
   };
   for (const bracket_case& c : cases) {
@@ -174,8 +165,8 @@ struct report_case {
   std::function<bool(token_cursor&)> form;
   const char* tokens;
   bool result;
-  const char* out;       // the output afterwards ("keep" untouched)
-  std::string printed;   // the whole console text
+  const char* out;      // the output afterwards ("keep" untouched)
+  std::string printed;  // the whole console text
 };
 
 std::string invalid(const char* what) {
@@ -299,7 +290,7 @@ TEST(RuleWildcard, FirstOccurrenceWithoutBacktracking) {
       {"", "?*", true},
       {"anything", "?*", true},
       {"ABC", "?*C", true},
-      {"CBC", "?*C", false},   // the first C is found and more text follows it
+      {"CBC", "?*C", false},  // the first C is found and more text follows it
       {"xAy", "?*A?*", true},
       {"xy", "?*A?*", false},
       {"ABCD", "AB?*", true},

@@ -115,8 +115,8 @@ inline std::string dump_physical_layers(const physical_layer_list& list) {
 inline std::string dump_artwork_layers(const artwork_layer_list& list) {
   std::string text;
   for (const artwork_layer* layer = list.head; layer != nullptr; layer = layer->next) {
-    text += std::to_string(layer->number) + " [" + joined(layer->names) + "] " +
-            std::to_string(layer->physical_index) + "\n";
+    text += std::to_string(layer->number) + " [" + joined(layer->names) + "] " + std::to_string(layer->physical_index) +
+            "\n";
   }
   return text;
 }

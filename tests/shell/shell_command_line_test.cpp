@@ -80,40 +80,78 @@ struct program_case {
   std::string replies;
   bool result;
   std::string console;
-  std::vector<std::string> values;   // the four values after a successful reading
-  std::string unread;                // what is left of the replies
+  std::vector<std::string> values;  // the four values after a successful reading
+  std::string unread;               // what is left of the replies
 };
 
 TEST(ShellCommandLine, ProgramTable) {
   const std::string long_name(1281, 'f');
   const std::string too_long(1282, 'g');
-  const std::string refused = "# ! Error: Operand value to tech_file is longer than 1281 characters [From Read Shell Operand]!\n";
+  const std::string refused =
+      "# ! Error: Operand value to tech_file is longer than 1281 characters [From Read Shell Operand]!\n";
   const program_case cases[] = {
-      {"four words", {"a.order", "b.tech", "c.neut", "d.out"}, "spare\n", true, "",
-       {"a.order", "b.tech", "c.neut", "d.out"}, "spare\n"},
-      {"two words prompt for the rest in order", {"a", "b"}, "third\nfourth\nspare\n", true,
-       std::string(prompt3) + prompt4, {"a", "b", "third", "fourth"}, "spare\n"},
-      {"no words", {}, "1\n\n  \nlast", true, std::string(prompt1) + prompt2 + prompt3 + prompt4,
-       {"1", "tech_file", "  ", "last"}, ""},
-      {"five words", {"a", "b", "c", "d", "e"}, "x\n", false,
+      {"four words",
+       {"a.order", "b.tech", "c.neut", "d.out"},
+       "spare\n",
+       true,
+       "",
+       {"a.order", "b.tech", "c.neut", "d.out"},
+       "spare\n"},
+      {"two words prompt for the rest in order",
+       {"a", "b"},
+       "third\nfourth\nspare\n",
+       true,
+       std::string(prompt3) + prompt4,
+       {"a", "b", "third", "fourth"},
+       "spare\n"},
+      {"no words",
+       {},
+       "1\n\n  \nlast",
+       true,
+       std::string(prompt1) + prompt2 + prompt3 + prompt4,
+       {"1", "tech_file", "  ", "last"},
+       ""},
+      {"five words",
+       {"a", "b", "c", "d", "e"},
+       "x\n",
+       false,
        "# ! Error: Extra shell argument(s) at the end of the command [From Read Shell Argument]!\n" +
            std::string(usage),
-       {}, "x\n"},
-      {"end of input at a prompt", {"a", "b"}, "third\n", false,
-       std::string(prompt3) + prompt4 + "\n", {}, ""},
+       {},
+       "x\n"},
+      {"end of input at a prompt", {"a", "b"}, "third\n", false, std::string(prompt3) + prompt4 + "\n", {}, ""},
       {"end of input at the first prompt", {}, "", false, std::string(prompt1) + "\n", {}, ""},
       {"a word of 1281 characters", {"a", long_name, "c", "d"}, "", true, "", {"a", long_name, "c", "d"}, ""},
       {"a word too long ends the reading", {"a", too_long}, "x\ny\n", false, refused, {}, "x\ny\n"},
-      {"a reply too long is asked again", {"a"}, too_long + "\nb\nc\nd\n", true,
-       std::string(prompt2) + refused + prompt2 + prompt3 + prompt4, {"a", "b", "c", "d"}, ""},
-      {"extra words are not looked at for length", {"a", "b", "c", "d", too_long}, "", false,
+      {"a reply too long is asked again",
+       {"a"},
+       too_long + "\nb\nc\nd\n",
+       true,
+       std::string(prompt2) + refused + prompt2 + prompt3 + prompt4,
+       {"a", "b", "c", "d"},
+       ""},
+      {"extra words are not looked at for length",
+       {"a", "b", "c", "d", too_long},
+       "",
+       false,
        "# ! Error: Extra shell argument(s) at the end of the command [From Read Shell Argument]!\n" +
            std::string(usage),
-       {}, ""},
-      {"NUL bytes of a reply are dropped, the carriage returns that end it too", {"a", "b", "c"},
-       std::string("o\0u\0t\r\r\n", 8), true, prompt4, {"a", "b", "c", "out"}, ""},
-      {"a carriage return inside a reply is kept", {"a", "b", "c"}, "o\rut\r\n", true, prompt4,
-       {"a", "b", "c", "o\rut"}, ""},
+       {},
+       ""},
+      {"NUL bytes of a reply are dropped, the carriage returns that end it too",
+       {"a", "b", "c"},
+       std::string("o\0u\0t\r\r\n", 8),
+       true,
+       prompt4,
+       {"a", "b", "c", "out"},
+       ""},
+      {"a carriage return inside a reply is kept",
+       {"a", "b", "c"},
+       "o\rut\r\n",
+       true,
+       prompt4,
+       {"a", "b", "c", "o\rut"},
+       ""},
   };
   for (const program_case& c : cases) {
     SCOPED_TRACE(c.title);
@@ -165,8 +203,8 @@ struct switch_case {
   std::vector<std::string> words;
   bool result;
   std::string console;
-  std::vector<std::string> operands;       // values of first and second
-  std::vector<std::string> switch_texts;   // text of each switch, "-" when not given
+  std::vector<std::string> operands;      // values of first and second
+  std::vector<std::string> switch_texts;  // text of each switch, "-" when not given
 };
 
 std::vector<std::string> switch_texts(const shell_argument_table& table) {
@@ -190,36 +228,66 @@ TEST(ShellCommandLine, Switches) {
       {"SC abbreviates scale", {"SC", "3"}, true, "", {"one", "5"}, {"3=3.000000", "-", "-", "-"}},
       {"scale is its own name", {"x", "scale", "4e1", "9"}, true, "", {"x", "9"}, {"4e1=40.000000", "-", "-", "-"}},
       {"scaled is longer than the name", {"scaled"}, true, "", {"scaled", "5"}, {"-", "-", "-", "-"}},
-      {"a value switch as last word gets the empty text", {"x", "scale"}, true,
+      {"a value switch as last word gets the empty text",
+       {"x", "scale"},
+       true,
        "# ! Error: Argument value () to scale must be a floating-point number [From Read Shell Argument]!\n",
-       {"x", "5"}, {"=0.000000", "-", "-", "-"}},
-      {"the word after a switch without value is an operand", {"verbose", "a", "7"}, true, "", {"a", "7"},
+       {"x", "5"},
+       {"=0.000000", "-", "-", "-"}},
+      {"the word after a switch without value is an operand",
+       {"verbose", "a", "7"},
+       true,
+       "",
+       {"a", "7"},
        {"-", "given", "-", "-"}},
       {"switches may follow the operands", {"a", "7", "VERB"}, true, "", {"a", "7"}, {"-", "given", "-", "-"}},
-      {"a word that abbreviates two switches is an operand", {"l", "8"}, true,
+      {"a word that abbreviates two switches is an operand",
+       {"l", "8"},
+       true,
        "# ! Error: Argument value (l) matches more than one switch argument [From Read Shell Switch]!\n",
-       {"l", "8"}, {"-", "-", "-", "-"}},
-      {"the empty word abbreviates every switch", {""}, true,
+       {"l", "8"},
+       {"-", "-", "-", "-"}},
+      {"the empty word abbreviates every switch",
+       {""},
+       true,
        "# ! Error: Argument value () matches more than one switch argument [From Read Shell Switch]!\n",
-       {"", "5"}, {"-", "-", "-", "-"}},
+       {"", "5"},
+       {"-", "-", "-", "-"}},
       {"a short keeps its low 16 bits", {"lev", "70000"}, true, "", {"one", "5"}, {"-", "-", "70000=4464", "-"}},
-      {"a switch value that does not convert leaves the value", {"level", "abc", "z"}, true,
+      {"a switch value that does not convert leaves the value",
+       {"level", "abc", "z"},
+       true,
        "# ! Error: Argument value (abc) to level must be a integer number [From Read Shell Argument]!\n",
-       {"z", "5"}, {"-", "-", "abc=0", "-"}},
-      {"a text switch of 81 characters", {"la", label_text}, true, "", {"one", "5"},
+       {"z", "5"},
+       {"-", "-", "abc=0", "-"}},
+      {"a text switch of 81 characters",
+       {"la", label_text},
+       true,
+       "",
+       {"one", "5"},
        {"-", "-", "-", label_text + "=" + label_text}},
-      {"a text switch of 82 characters is refused", {"la", label_text + "m"}, true,
+      {"a text switch of 82 characters is refused",
+       {"la", label_text + "m"},
+       true,
        "# ! Error: Argument value to label is longer than 81 characters [From Read Shell Argument]!\n",
-       {"one", "5"}, {"-", "-", "-", label_text + "m="}},
-      {"an operand value that does not convert ends the reading", {"a", "x7", "verbose"}, false,
-       "# ! Error: Operand value (x7) to second must be a integer number [From Read Shell Operand]!\n", {}, {}},
-      {"extra words list the switches in the usage", {"a", "7", "b"}, false,
+       {"one", "5"},
+       {"-", "-", "-", label_text + "m="}},
+      {"an operand value that does not convert ends the reading",
+       {"a", "x7", "verbose"},
+       false,
+       "# ! Error: Operand value (x7) to second must be a integer number [From Read Shell Operand]!\n",
+       {},
+       {}},
+      {"extra words list the switches in the usage",
+       {"a", "7", "b"},
+       false,
        "# ! Error: Extra shell argument(s) at the end of the command [From Read Shell Argument]!\n"
        "#   Note: Arguments to tool are the following:\n"
        "#   \n"
        "#   tool first second scale <factor> verbose level <n> label <text>\n"
        "#   \n",
-       {}, {}},
+       {},
+       {}},
   };
   for (const switch_case& c : cases) {
     SCOPED_TRACE(c.title);
@@ -242,7 +310,7 @@ struct value_case {
   shell_value_type type;
   const char* text;
   bool result;
-  const char* value;     // text form of the value afterwards (it starts as the type's zero)
+  const char* value;  // text form of the value afterwards (it starts as the type's zero)
   const char* console;
 };
 
@@ -305,8 +373,8 @@ TEST(ShellCommandLine, ConversionMessageIsCutAtTheMessageBuffer) {
   bool result = true;
   std::string console = console_output([&] { result = shell_set_operand_value(*operand, reply); });
   EXPECT_FALSE(result);
-  const std::string whole = "Error: Operand value (" + reply +
-                            ") to count must be a integer number [From Read Shell Operand]!";
+  const std::string whole =
+      "Error: Operand value (" + reply + ") to count must be a integer number [From Read Shell Operand]!";
   EXPECT_EQ(console, "# ! " + whole.substr(0, 1281) + "\n");
   EXPECT_EQ(operand->text, reply);
 }

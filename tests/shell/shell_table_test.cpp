@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "shell/shell_command_line.h"
 #include "owned_table.h"
+#include "shell/shell_command_line.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ TEST(ShellTable, DeclaresOperandsInOrderWithFreshBuffers) {
 struct default_case {
   shell_value_type type;
   shell_value given;
-  const char* expected;   // the default's text form after shell_set_default
+  const char* expected;  // the default's text form after shell_set_default
 };
 
 TEST(ShellTable, SetDefaultStoresInTheTypesForm) {
@@ -60,10 +60,10 @@ TEST(ShellTable, SetDefaultStoresInTheTypesForm) {
       {SHELL_INT, int32_t{-12}, "-12"},
       {SHELL_SHORT, int32_t{70000}, "4464"},
       {SHELL_SHORT, int32_t{-1}, "-1"},
-      {SHELL_INT, 2.5, "0"},                    // a real does not become an integer default
+      {SHELL_INT, 2.5, "0"},  // a real does not become an integer default
       {SHELL_DOUBLE, std::string("7"), "0.000000"},
       {SHELL_TEXT, 1.0, ""},
-      {9, std::string("x"), ""},                // an unknown type holds nothing
+      {9, std::string("x"), ""},  // an unknown type holds nothing
   };
   for (const default_case& c : cases) {
     owned_table owner;
@@ -71,7 +71,7 @@ TEST(ShellTable, SetDefaultStoresInTheTypesForm) {
     shell_operand* operand = shell_declare_operand(table, "value", c.type);
     shell_set_default(*operand, c.given, true);
     EXPECT_TRUE(operand->has_default);
-    std::string expected = c.expected != nullptr ? std::string(c.expected)
+    std::string expected = c.expected != nullptr  ? std::string(c.expected)
                            : c.type == SHELL_TEXT ? std::string(81, 't')
                                                   : std::string(1281, 'n');
     EXPECT_EQ(formatted(*operand, operand->default_value), expected) << "type " << c.type;

@@ -13,8 +13,8 @@ namespace {
 /// the temporary folder (TMPDIR) and unlinked at once, so nothing is left behind however the
 /// process ends.
 struct console_sink {
-  int file = -1;           ///< the scratch file, emptied before each catch
-  int saved_output = -1;   ///< the real standard output
+  int file = -1;          ///< the scratch file, emptied before each catch
+  int saved_output = -1;  ///< the real standard output
 };
 
 [[noreturn]] void console_sink_fail(const char* what) {

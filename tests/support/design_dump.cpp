@@ -30,8 +30,8 @@ std::string design_dump(const neutral_design& design) {
   for (const geom* g = design.geoms.head; g != nullptr; g = g->next) {
     out += "geom [" + g->name + "]\n";
     for (const geom_pin* p = g->pins.head; p != nullptr; p = p->next) {
-      out += "  g_pin [" + p->name + "] " + at(p->location) + " [" + p->second_name + "] " +
-             std::to_string(p->mount) + " " + number(p->real_value) + "\n";
+      out += "  g_pin [" + p->name + "] " + at(p->location) + " [" + p->second_name + "] " + std::to_string(p->mount) +
+             " " + number(p->real_value) + "\n";
     }
   }
   for (const comp* c = design.comps.head; c != nullptr; c = c->next) {
@@ -40,18 +40,17 @@ std::string design_dump(const neutral_design& design) {
            std::to_string(c->second_value) + "\n";
     for (const comp_pin* p = c->pins.head; p != nullptr; p = p->next) {
       out += "  c_pin [" + p->name + "] " + at(p->location) + " " + std::to_string(p->first_value) + " " +
-             std::to_string(p->side) + " " + std::to_string(p->rotation) + " [" + p->pad_name + "] [" +
-             p->third_name + "]\n";
+             std::to_string(p->side) + " " + std::to_string(p->rotation) + " [" + p->pad_name + "] [" + p->third_name +
+             "]\n";
     }
   }
   for (const pad* p = design.pads.head; p != nullptr; p = p->next) {
     out += "pad [" + p->name + "] " + std::to_string(p->pad_type) + " " + number(p->pad_value) + " [" +
-           p->side1_from_name + "] [" + p->side1_to_name + "] [" + p->side2_from_name + "] [" +
-           p->side2_to_name + "]\n";
+           p->side1_from_name + "] [" + p->side1_to_name + "] [" + p->side2_from_name + "] [" + p->side2_to_name +
+           "]\n";
     for (const pad_shape* s = p->shapes.head; s != nullptr; s = s->next) {
       out += "  shape [" + s->pad_name + "] " + std::to_string(s->shape_kind) + " " + number(s->width) + " " +
-             number(s->height) + " " + at(s->offset) + " [" + s->layer_name + "] " + std::to_string(s->layer) +
-             "\n";
+             number(s->height) + " " + at(s->offset) + " [" + s->layer_name + "] " + std::to_string(s->layer) + "\n";
     }
   }
   return out;

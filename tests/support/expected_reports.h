@@ -16,7 +16,6 @@ std::string expected_caret_line(std::size_t column);
 /// "# ! " and the whole message ("Error: ... !").
 std::string expected_error_line(std::string_view message);
 /// A field report: the cited line, the caret line and the message.
-std::string expected_field_report(uint32_t number, std::string_view line, std::size_t column,
-                                  std::string_view message);
+std::string expected_field_report(uint32_t number, std::string_view line, std::size_t column, std::string_view message);
 /// A statement or line report without a caret: the cited line and the message.
 std::string expected_line_report(uint32_t number, std::string_view line, std::string_view message);

@@ -152,8 +152,8 @@ other_user_run::other_user_run() : root("/tmp"), user(unprivileged_user()) {
   if (user == 0) return;
   int refused = check_reach_as(user, program, work);
   if (refused != 0) {
-    unusable = "user " + std::to_string(user) + " cannot run " + program.string() + " in " + work.string() +
-               ": " + (refused > 0 ? std::strerror(refused) : "the check as that user failed");
+    unusable = "user " + std::to_string(user) + " cannot run " + program.string() + " in " + work.string() + ": " +
+               (refused > 0 ? std::strerror(refused) : "the check as that user failed");
   }
 }
 

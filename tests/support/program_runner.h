@@ -14,25 +14,25 @@
 
 /// How a run ended and what it printed.
 struct program_result {
-  bool exited = false;      ///< ended by exit (not by a signal)
-  int status = -1;          ///< exit status when `exited`
-  int signal = 0;           ///< the signal that ended it otherwise
-  std::string out;          ///< everything written to standard output
-  std::string err;          ///< everything written to standard error
+  bool exited = false;  ///< ended by exit (not by a signal)
+  int status = -1;      ///< exit status when `exited`
+  int signal = 0;       ///< the signal that ended it otherwise
+  std::string out;      ///< everything written to standard output
+  std::string err;      ///< everything written to standard error
 };
 
 /// Options of one run.
 struct program_run_options {
-  std::filesystem::path program;           ///< the program to start; empty: the built quorbel
-  std::filesystem::path directory = ".";   ///< the working directory of the run
-  std::filesystem::path input;             ///< file fed to standard input; empty: /dev/null
-  bool close_input = false;                ///< standard input is closed, not even /dev/null
-  uid_t user = 0;                          ///< run as this user (needs root); 0: as we are
-  unsigned long address_limit = 0;         ///< RLIMIT_AS in bytes; 0: none
-  unsigned long file_size_limit = 0;       ///< RLIMIT_FSIZE in bytes; 0: none
-  bool close_output = false;               ///< standard output is closed (nothing is captured)
-  bool output_reader_gone = false;         ///< standard output is a pipe nobody reads any more
-  unsigned timeout_seconds = 300;          ///< the run is killed after this long (huge inputs)
+  std::filesystem::path program;          ///< the program to start; empty: the built quorbel
+  std::filesystem::path directory = ".";  ///< the working directory of the run
+  std::filesystem::path input;            ///< file fed to standard input; empty: /dev/null
+  bool close_input = false;               ///< standard input is closed, not even /dev/null
+  uid_t user = 0;                         ///< run as this user (needs root); 0: as we are
+  unsigned long address_limit = 0;        ///< RLIMIT_AS in bytes; 0: none
+  unsigned long file_size_limit = 0;      ///< RLIMIT_FSIZE in bytes; 0: none
+  bool close_output = false;              ///< standard output is closed (nothing is captured)
+  bool output_reader_gone = false;        ///< standard output is a pipe nobody reads any more
+  unsigned timeout_seconds = 300;         ///< the run is killed after this long (huge inputs)
 };
 
 /// The four operands of a whole job on the inputs a test wrote into the run's folder.
@@ -49,11 +49,11 @@ program_result program_run_in(const std::filesystem::path& directory, const std:
 /// may lie where the other user cannot reach it (a checkout under /root, or inside a folder
 /// made by `mktemp -d`), and so may the folder TMPDIR names.
 struct other_user_run {
-  temporary_directory root;            ///< mode 0755; removed with everything in it
-  std::filesystem::path program;       ///< the copy of the program, mode 0755
-  std::filesystem::path work;          ///< the working folder, mode 0777
-  uid_t user = 0;                      ///< unprivileged_user(): the user the run takes
-  std::string unusable;                ///< why that user cannot run the copy there; "" if it can
+  temporary_directory root;       ///< mode 0755; removed with everything in it
+  std::filesystem::path program;  ///< the copy of the program, mode 0755
+  std::filesystem::path work;     ///< the working folder, mode 0777
+  uid_t user = 0;                 ///< unprivileged_user(): the user the run takes
+  std::string unusable;           ///< why that user cannot run the copy there; "" if it can
   other_user_run();
 };
 

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "design_builder.h"
-#include "terminals/terminal_generation.h"
 #include "support/console_sink.h"
 #include "support/scratch_files.h"
+#include "terminals/terminal_generation.h"
 
 namespace {
 
@@ -55,8 +55,9 @@ class ArtworkTerminalFileTest : public testing::Test {
     std::size_t date_end = all.find('\n', header.size());
     std::string date = all.substr(header.size(), date_end - header.size());
     // Month, day and year without leading zeros, two blanks, then the time in two-digit parts.
-    const std::regex stamp("//  Date Created: [1-9][0-9]?/[1-9][0-9]?/[0-9]{4}  "
-                           "[0-2][0-9]:[0-5][0-9]:[0-6][0-9]");
+    const std::regex stamp(
+        "//  Date Created: [1-9][0-9]?/[1-9][0-9]?/[0-9]{4}  "
+        "[0-2][0-9]:[0-5][0-9]:[0-6][0-9]");
     EXPECT_TRUE(std::regex_match(date, stamp)) << date;
     EXPECT_EQ(all.substr(date_end + 1, 3), "//\n");
     return all.substr(date_end + 4);
@@ -89,11 +90,10 @@ TEST_F(ArtworkTerminalFileTest, UnitsCodeGivesItsWord) {
     int16_t code;
     const char* line;
   } cases[] = {
-      {0, "    database_units()\n"},         {1, "    database_units(@inches)\n"},
-      {2, "    database_units(@cm)\n"},      {3, "    database_units(@mm)\n"},
-      {4, "    database_units(@mils)\n"},    {5, "    database_units(@tmils)\n"},
-      {6, "    database_units()\n"},         {7, "    database_units(@microns)\n"},
-      {8, "    database_units()\n"},         {-1, "    database_units()\n"},
+      {0, "    database_units()\n"},    {1, "    database_units(@inches)\n"},  {2, "    database_units(@cm)\n"},
+      {3, "    database_units(@mm)\n"}, {4, "    database_units(@mils)\n"},    {5, "    database_units(@tmils)\n"},
+      {6, "    database_units()\n"},    {7, "    database_units(@microns)\n"}, {8, "    database_units()\n"},
+      {-1, "    database_units()\n"},
   };
   for (const Case& c : cases) {
     write(path_, c.code);

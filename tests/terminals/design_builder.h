@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "ground/string_list.h"
 #include "input/design_file.h"
 #include "neutral/design.h"
 #include "rules/artwork_layer.h"
 #include "rules/physical_layer.h"
-#include "ground/string_list.h"
 
 namespace design_builder {
 
@@ -22,9 +22,8 @@ inline void add_physical_layer(physical_layer_list& list, std::string_view name,
   physical_layer_append(list, layer);
 }
 
-inline pad* add_pad(neutral_design& design, std::string_view name, int16_t pad_type,
-                    std::string_view side1_from = "", std::string_view side1_to = "",
-                    std::string_view side2_from = "", std::string_view side2_to = "") {
+inline pad* add_pad(neutral_design& design, std::string_view name, int16_t pad_type, std::string_view side1_from = "",
+                    std::string_view side1_to = "", std::string_view side2_from = "", std::string_view side2_to = "") {
   pad* entry = neutral_design_new<pad>(design);
   string_field_set(name, entry->name);
   entry->pad_type = pad_type;
@@ -96,8 +95,7 @@ inline net_via* add_via(neutral_design& design, net& wire, std::string_view pad_
 }
 
 inline artwork_layer* add_artwork_layer(artwork_layer_list& list, int32_t number,
-                                        std::initializer_list<std::string_view> names,
-                                        int32_t physical_index) {
+                                        std::initializer_list<std::string_view> names, int32_t physical_index) {
   artwork_layer* layer = artwork_layer_create();
   layer->number = number;
   for (std::string_view name : names) string_list_append(layer->names, name);

@@ -18,9 +18,8 @@ TEST(PlacementTest, CompareWithinIncludesBothBounds) {
     double a, b;
     int16_t expected;
   } cases[] = {
-      {1.0, 1.0, 1},       {0.0, 5e-7, 1},      {5e-7, 0.0, 1},     {0.0, 6e-7, 0},
-      {6e-7, 0.0, 2},      {-1.0, 1.0, 0},      {1.0, -1.0, 2},     {-5e-7, 0.0, 1},
-      {-6e-7, 0.0, 0},     {1e9, 1e9 + 1e-3, 0}, {1.0, 1.0 + 5e-7, 1},
+      {1.0, 1.0, 1},  {0.0, 5e-7, 1},  {5e-7, 0.0, 1},  {0.0, 6e-7, 0},       {6e-7, 0.0, 2},       {-1.0, 1.0, 0},
+      {1.0, -1.0, 2}, {-5e-7, 0.0, 1}, {-6e-7, 0.0, 0}, {1e9, 1e9 + 1e-3, 0}, {1.0, 1.0 + 5e-7, 1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(compare_within(c.a, c.b), c.expected) << c.a << " against " << c.b;

@@ -234,16 +234,46 @@ TEST_F(TerminalGenerationTest, WriteTerminalFormatsEveryValue) {
     int32_t first, last;
     const char* expected;
   } cases[] = {
-      {"a negative value that rounds to zero", pad_pin_surf, {-0.000001, -0.0}, {0, 0}, {0, 0}, 2, 5,
+      {"a negative value that rounds to zero",
+       pad_pin_surf,
+       {-0.000001, -0.0},
+       {0, 0},
+       {0, 0},
+       2,
+       5,
        "terminal(@Pin,\"N\",-0.00000,-0.00000,-0.00000,0.00000,-0.00000,0.00000,2,5)\n"},
-      {"rounding to five decimals", pad_via_bur, {1.234567, 2.5e-6}, {0, 0}, {0, 0}, 3, 4,
+      {"rounding to five decimals",
+       pad_via_bur,
+       {1.234567, 2.5e-6},
+       {0, 0},
+       {0, 0},
+       3,
+       4,
        "terminal(@Via,\"N\",1.23457,0.00000,1.23457,0.00000,1.23457,0.00000,3,4)\n"},
-      {"large values print whole", pad_pin_blind, {123456789.125, -98765.5}, {-1, -1}, {1, 1}, -7, 12,
+      {"large values print whole",
+       pad_pin_blind,
+       {123456789.125, -98765.5},
+       {-1, -1},
+       {1, 1},
+       -7,
+       12,
        "terminal(@Pin,\"N\",123456789.12500,-98765.50000,123456788.12500,-98766.50000,"
        "123456790.12500,-98764.50000,-7,12)\n"},
-      {"a through via always -1, -1", pad_via_thru, {1, 2}, {-1, -1}, {1, 1}, 2, 3,
+      {"a through via always -1, -1",
+       pad_via_thru,
+       {1, 2},
+       {-1, -1},
+       {1, 1},
+       2,
+       3,
        "terminal(@Via,\"N\",1.00000,2.00000,0.00000,1.00000,2.00000,3.00000,-1,-1)\n"},
-      {"a through pin always -1, -1", pad_pin_thru, {1, 2}, {0, 0}, {0, 0}, 2, 3,
+      {"a through pin always -1, -1",
+       pad_pin_thru,
+       {1, 2},
+       {0, 0},
+       {0, 0},
+       2,
+       3,
        "terminal(@Pin,\"N\",1.00000,2.00000,1.00000,2.00000,1.00000,2.00000,-1,-1)\n"},
       {"an unknown pad type writes nothing", pad_unknown, {1, 2}, {0, 0}, {0, 0}, 1, 1, ""},
       {"a pad type beyond 6 writes nothing", 7, {1, 2}, {0, 0}, {0, 0}, 1, 1, ""},
@@ -256,18 +286,18 @@ TEST_F(TerminalGenerationTest, WriteTerminalFormatsEveryValue) {
 }
 
 TEST_F(TerminalGenerationTest, StatementMatchesTheWholeFormatForExtremeValues) {
-  const double values[] = {1.7976931348623157e308, -1.7976931348623157e308, 4.9e-324, -4.9e-324,
-                           0.000005, -0.000005, 999999.999995, 1e22};
+  const double values[] = {
+      1.7976931348623157e308, -1.7976931348623157e308, 4.9e-324, -4.9e-324, 0.000005, -0.000005, 999999.999995, 1e22};
   for (double x : values) {
     for (double y : {0.0, -x}) {
       captured_output output;
-      write_terminal(output.file, "        ", pad_pin_blind, "p\\1", {x, y}, 0, 1, {0, 0}, {0, 0},
-                     -2147483647 - 1, 2147483647);
+      write_terminal(output.file, "        ", pad_pin_blind, "p\\1", {x, y}, 0, 1, {0, 0}, {0, 0}, -2147483647 - 1,
+                     2147483647);
       // A degenerate extent lands exactly on the location, so all six reals are the location's.
       static char expected[4096];
       std::snprintf(expected, sizeof expected,
-                    "%sterminal(%s,\"%s\",%6.5lf,%6.5lf,%6.5lf,%6.5lf,%6.5lf,%6.5lf,%d,%d)\n",
-                    "        ", "@Pin", "p\\\\1", x, y, x, y, x, y, -2147483647 - 1, 2147483647);
+                    "%sterminal(%s,\"%s\",%6.5lf,%6.5lf,%6.5lf,%6.5lf,%6.5lf,%6.5lf,%d,%d)\n", "        ", "@Pin",
+                    "p\\\\1", x, y, x, y, x, y, -2147483647 - 1, 2147483647);
       EXPECT_EQ(output.text(), expected) << x << ", " << y;
     }
   }
@@ -288,9 +318,8 @@ TEST_F(TerminalGenerationTest, TheLongestStatementIsWrittenWhole) {
     captured_output output;
     write_terminal(output.file, indent, pad_pin_blind, name, {x, x}, 0, 1, {0, 0}, {0, 0}, layer, layer);
     static char expected[8192];
-    std::snprintf(expected, sizeof expected,
-                  "%sterminal(%s,\"%s\",%6.5lf,%6.5lf,%6.5lf,%6.5lf,%6.5lf,%6.5lf,%d,%d)\n", indent.c_str(),
-                  "@Pin", escaped.c_str(), x, x, x, x, x, x, layer, layer);
+    std::snprintf(expected, sizeof expected, "%sterminal(%s,\"%s\",%6.5lf,%6.5lf,%6.5lf,%6.5lf,%6.5lf,%6.5lf,%d,%d)\n",
+                  indent.c_str(), "@Pin", escaped.c_str(), x, x, x, x, x, x, layer, layer);
     EXPECT_EQ(output.text(), expected) << fill;
   }
 }

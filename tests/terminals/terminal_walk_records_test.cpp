@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "design_builder.h"
+#include "support/console_sink.h"
 #include "terminals/terminal_generation.h"
 #include "terminals/terminal_walk.h"
-#include "support/console_sink.h"
 
 namespace {
 
@@ -65,8 +65,8 @@ struct small_board {
 
 /// What the test expects of one terminal.
 struct expected_terminal {
-  const char* owner;     ///< component or net name
-  const char* name;      ///< pin name, "" for a via
+  const char* owner;  ///< component or net name
+  const char* name;   ///< pin name, "" for a via
   const char* pad;
   double x, y;
   double min_x, min_y, max_x, max_y;

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "design_builder.h"
-#include "terminals/terminal_generation.h"
 #include "ground/text.h"
 #include "support/console_sink.h"
+#include "terminals/terminal_generation.h"
 
 namespace {
 
@@ -29,7 +29,8 @@ struct walk_result {
 void report_unknown_once(const pad& entry, std::vector<const pad*>& reported, std::string& console) {
   if (std::find(reported.begin(), reported.end(), &entry) != reported.end()) return;
   reported.push_back(&entry);
-  console += "# ! Error: Pad " + entry.name + " has an unknown category or technology: its terminals are not "
+  console += "# ! Error: Pad " + entry.name +
+             " has an unknown category or technology: its terminals are not "
              "written [From Write Artwork Terminal File]!\n";
 }
 
@@ -43,27 +44,37 @@ walk_result plain_terminals(neutral_design& design) {
     if (!part->placed) continue;
     for (const comp_pin* pin = part->pins.head; pin != nullptr; pin = pin->next) {
       const pad* entry = find_pad(design, pin->pad_name);
-      if (entry != nullptr && !pad_type_is_known(entry->pad_type)) report_unknown_once(*entry, reported, result.console);
+      if (entry != nullptr && !pad_type_is_known(entry->pad_type))
+        report_unknown_once(*entry, reported, result.console);
       if (entry == nullptr || !pad_type_is_known(entry->pad_type)) continue;
       bool far = pin->side == 2;
       bool near = pin->side == 1;
-      write_terminal(output.file, "  ", entry->pad_type, pin->name, pin->location, pin->rotation,
-                     pin->side, far ? entry->side2_min : near ? entry->side1_min : point{},
-                     far ? entry->side2_max : near ? entry->side1_max : point{},
-                     far ? entry->side2_from : near ? entry->side1_from : -1,
-                     far ? entry->side2_to : near ? entry->side1_to : -1);
+      write_terminal(output.file, "  ", entry->pad_type, pin->name, pin->location, pin->rotation, pin->side,
+                     far    ? entry->side2_min
+                     : near ? entry->side1_min
+                            : point{},
+                     far    ? entry->side2_max
+                     : near ? entry->side1_max
+                            : point{},
+                     far    ? entry->side2_from
+                     : near ? entry->side1_from
+                            : -1,
+                     far    ? entry->side2_to
+                     : near ? entry->side1_to
+                            : -1);
     }
   }
   for (const net* wire = design.nets.head; wire != nullptr; wire = wire->next) {
     for (const net_via* via = wire->vias.head; via != nullptr; via = via->next) {
       const pad* entry = find_pad(design, via->pad_name);
-      if (entry != nullptr && !pad_type_is_known(entry->pad_type)) report_unknown_once(*entry, reported, result.console);
+      if (entry != nullptr && !pad_type_is_known(entry->pad_type))
+        report_unknown_once(*entry, reported, result.console);
       if (entry == nullptr || !pad_type_is_known(entry->pad_type)) continue;
       point min, max;
       bool first_shape = true;
       collect_shape_extents(entry->shapes.head, via->from_layer, via->to_layer, first_shape, min, max);
-      write_terminal(output.file, "  ", entry->pad_type, "", via->location, 0, 1, min, max,
-                     via->from_layer, via->to_layer);
+      write_terminal(output.file, "  ", entry->pad_type, "", via->location, 0, 1, min, max, via->from_layer,
+                     via->to_layer);
     }
   }
   result.terminals = output.text();
@@ -110,16 +121,15 @@ TEST(TerminalWalk, WritersAgreeWithAPlainWalk) {
       int32_t side = static_cast<int32_t>(random() % 3);
       for (auto p = random() % 12; p > 0; --p) {
         add_pin(*design, *part, std::to_string(p), random() % 3 == 0 ? any_pad_name() : shared,
-                static_cast<double>(random() % 20000) / 8, static_cast<double>(random() % 20000) / 8,
-                side, rotation);
+                static_cast<double>(random() % 20000) / 8, static_cast<double>(random() % 20000) / 8, side, rotation);
       }
     }
     for (int n = 0; n < 40; ++n) {
       net* wire = add_net(*design, "N" + std::to_string(n));
       for (auto v = random() % 5; v > 0; --v) {
         int32_t from = static_cast<int32_t>(1 + random() % 4);
-        add_via(*design, *wire, any_pad_name(), static_cast<double>(random() % 4000), -static_cast<double>(random() % 4000),
-                from, from + static_cast<int32_t>(random() % 3));
+        add_via(*design, *wire, any_pad_name(), static_cast<double>(random() % 4000),
+                -static_cast<double>(random() % 4000), from, from + static_cast<int32_t>(random() % 3));
       }
     }
     resolve_pad_layers(*design, layers);

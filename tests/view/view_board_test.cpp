@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "../terminals/design_builder.h"
-#include "terminals/terminal_generation.h"
-#include "terminals/terminal_walk.h"
 #include "program/conversion.h"
 #include "rules/layer_cross_reference.h"
+#include "terminals/terminal_generation.h"
+#include "terminals/terminal_walk.h"
 #include "view/view_board.h"
 
 namespace {
@@ -132,11 +132,11 @@ TEST(ViewBoard, PlacementsCarryTheShapesOfTheirRange) {
     std::size_t terminal;
     std::multiset<int32_t> layers;  ///< layers of the pad's shapes it takes
     view_range_kind kind;
-    int32_t first, last;            ///< as the file writes them
+    int32_t first, last;  ///< as the file writes them
   } const cases[] = {
       {0, {1, 2, 4}, range_through, -1, -1},  // the silkscreen circle lies outside its range
       {2, {1}, range_top, 1, 1},
-      {4, {4}, range_bottom, 4, 4},           // the far side takes the side-2 layers
+      {4, {4}, range_bottom, 4, 4},  // the far side takes the side-2 layers
       {5, {2, 3}, range_buried, 2, 3},
       {7, {2}, range_buried, 2, 2},
   };
@@ -158,7 +158,8 @@ TEST(ViewBoard, PlacementsCarryTheShapesOfTheirRange) {
   EXPECT_EQ(placement_of(2)[placement_rotation], 90);
   EXPECT_EQ(placement_of(3)[placement_rotation], 0);
   EXPECT_NE(placement_of(2)[placement_first_shape], placement_of(4)[placement_first_shape]);
-  const float* shape = &view.shape_reals[static_cast<std::size_t>(placement_of(4)[placement_first_shape]) * shape_real_count];
+  const float* shape =
+      &view.shape_reals[static_cast<std::size_t>(placement_of(4)[placement_first_shape]) * shape_real_count];
   EXPECT_EQ(shape[0], 10);
   EXPECT_EQ(shape[1], 5);
   EXPECT_EQ(shape[2], 20);

@@ -10,8 +10,13 @@ TEST(ViewEncode, Base64OfTheStandardExamples) {
     const char* bytes;
     const char* text;
   } const cases[] = {
-      {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},          {"foo", "Zm9v"},
-      {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"fooba", "Zm9vYmE="},
+      {"foobar", "Zm9vYmFy"},
   };
   for (const auto& c : cases) {
     std::string bytes = c.bytes;
@@ -43,13 +48,13 @@ TEST(ViewEncode, JsonStringsAreValidUtf8AndSafeInAScript) {
       {"</script>", "\"\\u003c/script>\""},
       {std::string("nul\0x", 5), "\"nul\\u0000x\""},
       {"\x7f", "\"\\u007f\""},
-      {"\xc3\xa9t\xc3\xa9", "\"\xc3\xa9t\xc3\xa9\""},              // valid UTF-8 stays
+      {"\xc3\xa9t\xc3\xa9", "\"\xc3\xa9t\xc3\xa9\""},  // valid UTF-8 stays
       {"\xe2\x82\xac \xf0\x9f\x94\x8c", "\"\xe2\x82\xac \xf0\x9f\x94\x8c\""},
-      {"caf\xe9", "\"caf\xc3\xa9\""},                              // a Latin-1 byte
-      {"\xc3", "\"\xc3\x83\""},                                    // a sequence cut short
-      {"\xc0\xaf", "\"\xc3\x80\xc2\xaf\""},                        // an overlong form
-      {"\xed\xa0\x80", "\"\xc3\xad\xc2\xa0\xc2\x80\""},            // a surrogate
-      {"\xf4\x90\x80\x80", "\"\xc3\xb4\xc2\x90\xc2\x80\xc2\x80\""}, // beyond the last code point
+      {"caf\xe9", "\"caf\xc3\xa9\""},                                // a Latin-1 byte
+      {"\xc3", "\"\xc3\x83\""},                                      // a sequence cut short
+      {"\xc0\xaf", "\"\xc3\x80\xc2\xaf\""},                          // an overlong form
+      {"\xed\xa0\x80", "\"\xc3\xad\xc2\xa0\xc2\x80\""},              // a surrogate
+      {"\xf4\x90\x80\x80", "\"\xc3\xb4\xc2\x90\xc2\x80\xc2\x80\""},  // beyond the last code point
   };
   for (const auto& c : cases) {
     std::string out = "[";

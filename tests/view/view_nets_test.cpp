@@ -20,11 +20,11 @@ struct net_board {
     add_net(*design, "EMPTY");
     net* vcc = add_net(*design, "VCC");
     add_net_pin(*design, *vcc, "U1-4", 1150, 1050);
-    add_net_pin(*design, *vcc, "U5-GATE_1", 10, 20);   // the pin "GATE 1", its blank written as _
+    add_net_pin(*design, *vcc, "U5-GATE_1", 10, 20);  // the pin "GATE 1", its blank written as _
     add_net_pin(*design, *vcc, "R1-1", 0, 0);
     net* again = add_net(*design, "LATER");
-    add_net_pin(*design, *again, "u1-2", 5, 5);        // a second line of a name: the first one wins
-    add_net_pin(*design, *again, "X9-1", 10, 20);      // another component at the same place
+    add_net_pin(*design, *again, "u1-2", 5, 5);    // a second line of a name: the first one wins
+    add_net_pin(*design, *again, "X9-1", 10, 20);  // another component at the same place
   }
   ~net_board() { neutral_design_free(design); }
 };
@@ -39,13 +39,11 @@ TEST(ViewNets, PinsAreFoundByNameThenByPlace) {
     const char* component;
     const char* pin;
     point location;
-    int32_t by_name;   ///< what the lookup by name gives
-    int32_t net;       ///< the net found in the end
+    int32_t by_name;  ///< what the lookup by name gives
+    int32_t net;      ///< the net found in the end
   } const cases[] = {
-      {"U1", "2", {850, 950}, 0, 0},
-      {"u1", "2", {0, 0}, 0, 0},          // names ignore case; the place plays no part then
-      {"C1", "2", {1500, 2030}, 0, 0},
-      {"U1", "4", {1150, 1050}, 2, 2},
+      {"U1", "2", {850, 950}, 0, 0},      {"u1", "2", {0, 0}, 0, 0},  // names ignore case; the place plays no part then
+      {"C1", "2", {1500, 2030}, 0, 0},    {"U1", "4", {1150, 1050}, 2, 2},
       {"U5", "GATE 1", {10, 20}, -1, 2},   // not by name: by place, the line of its component
       {"X9", "one", {10, 20}, -1, 3},      // the other component's line at that place
       {"U6", "GATE 1", {10, 20}, -1, -1},  // a line at the place, but of other components

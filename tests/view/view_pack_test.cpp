@@ -26,7 +26,7 @@ TEST(ViewPack, DecimalStepIsTheFewestThatGivesEveryValueBack) {
       {{std::numeric_limits<double>::quiet_NaN()}, -1},
       {{std::numeric_limits<double>::infinity()}, -1},
       {{21474.83647}, 5},
-      {{21474.83648}, -1},        // 2147483648 hundred-thousandths do not fit
+      {{21474.83648}, -1},  // 2147483648 hundred-thousandths do not fit
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.values.empty() ? 0.0 : c.values[0]);
@@ -45,14 +45,8 @@ TEST(ViewPack, IndexColumnsTakeTheNarrowestWidth) {
     std::vector<int32_t> values;
     view_index_width width;
   } const cases[] = {
-      {{}, index_u8},
-      {{-1, 0, 253}, index_u8},
-      {{254}, index_u8},
-      {{255}, index_u16},
-      {{-1, 65534}, index_u16},
-      {{65535}, index_i32},
-      {{-2, 0}, index_i32},
-      {{2147483647}, index_i32},
+      {{}, index_u8},           {{-1, 0, 253}, index_u8}, {{254}, index_u8},    {{255}, index_u16},
+      {{-1, 65534}, index_u16}, {{65535}, index_i32},     {{-2, 0}, index_i32}, {{2147483647}, index_i32},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.values.empty() ? 0 : c.values.back());

@@ -200,9 +200,8 @@ TEST(ViewPage, ArraysComeBackFromTheirBytes) {
     const char* decimals;
   } const locations[] = {
       {{1000.5, -2000.25, 0.1, 1e-300}, "f64", ""},  // no decimal step gives 1e-300 back
-      {{1000.5, -2000.25, 0.1, 7}, "i32", "2"},
-      {{-3, 5, 0, 2147483647}, "i32", "0"},
-      {{0.5, 2147483648.0, 0, 0}, "f64", ""},       // beyond 32 bits
+      {{1000.5, -2000.25, 0.1, 7}, "i32", "2"},      {{-3, 5, 0, 2147483647}, "i32", "0"},
+      {{0.5, 2147483648.0, 0, 0}, "f64", ""},  // beyond 32 bits
       {{2.787, 1978.787, -0.000001, 4}, "i32", "6"},
   };
   // An array longer than one comment of text (64 KiB) goes on in further comments.
@@ -225,8 +224,8 @@ TEST(ViewPage, ArraysComeBackFromTheirBytes) {
     const char* id;
     const view_array<int32_t>* values;
   } const ints[] = {
-      {"terminal-placement", &view.placement}, {"terminal-component", &view.component},
-      {"terminal-pin", &view.pin_name},        {"terminal-net", &view.net},
+      {"terminal-placement", &view.placement},  {"terminal-component", &view.component},
+      {"terminal-pin", &view.pin_name},         {"terminal-net", &view.net},
       {"placement-ints", &view.placement_ints}, {"shape-ints", &view.shape_ints},
   };
   for (const auto& c : ints) {
@@ -267,10 +266,11 @@ TEST(ViewPage, SavedWholeOrNotAtAll) {
       {missing, "Can not open file"},
   };
   for (const auto& failure : failures) {
-    console = console_output([&] { EXPECT_FALSE(view_page_save(failure.path.string(), view, source)) << failure.path; });
-    EXPECT_NE(console.find("# ! Error: " + std::string(failure.error) + ": " + failure.path.string() +
-                           " [From File I/O]!"),
-              std::string::npos)
+    console =
+        console_output([&] { EXPECT_FALSE(view_page_save(failure.path.string(), view, source)) << failure.path; });
+    EXPECT_NE(
+        console.find("# ! Error: " + std::string(failure.error) + ": " + failure.path.string() + " [From File I/O]!"),
+        std::string::npos)
         << console;
   }
   EXPECT_TRUE(fs::is_directory(work.path / "taken.html"));

@@ -57,8 +57,8 @@ TEST(ViewProgram, CommandLineManners) {
   struct {
     std::vector<std::string> words;
     int status;
-    const char* out;   ///< the beginning of standard output
-    const char* err;   ///< a part of standard error
+    const char* out;  ///< the beginning of standard output
+    const char* err;  ///< a part of standard error
   } const cases[] = {
       {{"--help"}, 0, "usage: quorbel-view ARTWORK_ORDER TECH NEUTRAL [OUTPUT.html]\n", ""},
       {{"-h"}, 0, "usage: quorbel-view", ""},
@@ -94,14 +94,15 @@ TEST(ViewProgram, ExampleBoardPageBesideTheNeutralFile) {
       << result.out;
   EXPECT_EQ(page_terminals(file_text(work.path / "board.html")), "21");
   // quorbel writes as many terminals for the same board.
-  program_result converted = program_run_in(work.path, {"order.rules", "tech.rules", "board.neutral", "board.terminals"});
+  program_result converted =
+      program_run_in(work.path, {"order.rules", "tech.rules", "board.neutral", "board.terminals"});
   ASSERT_EQ(converted.status, 0);
   EXPECT_EQ(count_of(file_text(work.path / "board.terminals"), "terminal("), 21u);
 }
 
 TEST(ViewProgram, FaultsAreReportedAsQuorbelReportsThem) {
-  for (const char* scenario : {"neutral_bad_lines", "rules_faulty_statements",
-                               "terminals_unknown_pad_and_quoted_names"}) {
+  for (const char* scenario :
+       {"neutral_bad_lines", "rules_faulty_statements", "terminals_unknown_pad_and_quoted_names"}) {
     SCOPED_TRACE(scenario);
     temporary_directory work;
     copy_inputs(source_path("tests/scenarios") / scenario, work.path);

@@ -9,9 +9,9 @@ TEST(ViewRange, RangesAreClassifiedAgainstTheStack) {
     int32_t first, last;
     view_range_kind kind;
   } const cases[] = {
-      {true, -1, -1, range_through}, {true, 3, 4, range_through},  {false, 1, 6, range_through},
-      {false, 1, 1, range_top},      {false, 6, 6, range_bottom},  {false, 1, 3, range_blind},
-      {false, 4, 6, range_blind},    {false, 3, 5, range_buried},  {false, 2, 2, range_buried},
+      {true, -1, -1, range_through},  {true, 3, 4, range_through},  {false, 1, 6, range_through},
+      {false, 1, 1, range_top},       {false, 6, 6, range_bottom},  {false, 1, 3, range_blind},
+      {false, 4, 6, range_blind},     {false, 3, 5, range_buried},  {false, 2, 2, range_buried},
       {false, -1, -1, range_unknown}, {false, 4, 3, range_unknown}, {false, 0, 2, range_unknown},
       {false, 5, 7, range_unknown},
   };
