@@ -18,18 +18,6 @@ namespace {
 
 constexpr std::size_t console_line_limit = 1281;
 
-std::vector<std::string_view> split_lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
-
 // Removes the prompts that stand at the start of a console line: a reply read from a file is
 // not echoed, so whatever is printed next goes on behind the prompt.
 std::string_view strip_prompts(std::string_view line, bool& stripped) {
@@ -77,7 +65,7 @@ void check_error_line(std::string_view line) {
 }
 
 // A line report is followed by its caret line (neutral fields) or directly by its message.
-void check_report_sequence(const std::vector<std::string_view>& lines, std::size_t index) {
+void check_report_sequence(const std::vector<std::string>& lines, std::size_t index) {
   std::string_view report = lines[index];
   std::size_t next = index + 1;
   if (next < lines.size()) {
@@ -167,7 +155,7 @@ void fail(std::string_view what, std::string_view detail) {
 }
 
 void check_console(std::string_view console, const console_rules& rules) {
-  std::vector<std::string_view> lines = split_lines(console);
+  std::vector<std::string> lines = text_lines(console);
   if (!console.empty() && console.back() != '\n') {
     // Only a prompt whose reply was read may stand last without its line feed.
     bool prompted = false;
@@ -207,7 +195,7 @@ void check_report_lines(std::string_view console, std::string_view file, bool or
   // A byte-order mark at the very start of the file is passed over by the reader.
   if (file.substr(0, 3) == "\xEF\xBB\xBF") file.remove_prefix(3);
   std::vector<std::string> file_lines;
-  for (std::string_view raw : split_lines(file)) {
+  for (std::string_view raw : text_lines(file)) {
     std::string line;
     for (char c : raw) {
       if (c != '\0') line.push_back(c);
@@ -220,7 +208,7 @@ void check_report_lines(std::string_view console, std::string_view file, bool or
     file_lines.push_back(std::move(line));
   }
   unsigned long previous = 0;
-  for (std::string_view line : split_lines(console)) {
+  for (std::string_view line : text_lines(console)) {
     if (!is_line_report(line)) continue;
     std::size_t close = line.find(") ");
     unsigned long number = std::strtoul(std::string(line.substr(5, close - 5)).c_str(), nullptr, 10);

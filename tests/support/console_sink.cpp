@@ -74,3 +74,15 @@ std::string console_output(const std::function<void()>& action) {
   }
   return console_sink_end();
 }
+
+std::vector<std::string> text_lines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t feed = text.find('\n', start);
+    if (feed == std::string_view::npos) feed = text.size();
+    lines.emplace_back(text.substr(start, feed - start));
+    start = feed + 1;
+  }
+  return lines;
+}

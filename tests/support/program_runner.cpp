@@ -184,18 +184,6 @@ void expect_clean_end(const program_result& result) {
 
 uid_t unprivileged_user() { return ::geteuid() == 0 ? 65534 : 0; }
 
-std::vector<std::string> text_lines(std::string_view text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t feed = text.find('\n', start);
-    if (feed == std::string_view::npos) feed = text.size();
-    lines.emplace_back(text.substr(start, feed - start));
-    start = feed + 1;
-  }
-  return lines;
-}
-
 std::string console_unprefixed_line(const std::string& console) {
   for (const std::string& line : text_lines(console)) {
     bool prefixed = line.rfind("#   ", 0) == 0 || line.rfind("# ! ", 0) == 0 || line.rfind("quorbel: ", 0) == 0;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/console_sink.h"
 #include "support/scratch_files.h"
 
 /// How a run ended and what it printed.
@@ -68,9 +69,6 @@ void expect_clean_end(const program_result& result);
 
 /// A user id that cannot read a file that is not its own; 0 if the tests do not run as root.
 uid_t unprivileged_user();
-
-/// The lines of a text; a final line feed ends the last line rather than starting an empty one.
-std::vector<std::string> text_lines(std::string_view text);
 
 /// Every console line carries its prefix ("#   ", "# ! ") or is the echo line; returns the first
 /// line that does not, or "" when all do. A console ending inside a prompt line counts as whole.
