@@ -37,6 +37,14 @@ function swatch(colour, kind) {
 
 let layerSwitches = [];
 
+/** Says in the list that it has no entries. */
+function emptyItem(list, text) {
+  const item = document.createElement("li");
+  item.className = "empty";
+  item.textContent = text;
+  list.appendChild(item);
+}
+
 /** The legend of layer ranges (each with its colour and count), the pin and via switches and
  *  the layer switches. */
 function buildPanel() {
@@ -69,10 +77,7 @@ function buildPanel() {
     legend.appendChild(item);
   }
   if (b.ranges.length === 0) {
-    const item = document.createElement("li");
-    item.className = "empty";
-    item.textContent = "no terminals";
-    legend.appendChild(item);
+    emptyItem(legend, "no terminals");
   }
 
   const kinds = document.getElementById("kinds");
@@ -95,10 +100,7 @@ function buildPanel() {
     layerSwitches.push({ box: entry.box, item: entry.item, get: () => tied && layerShown(layer.physical) });
   }
   if (data.artworkLayers.length === 0) {
-    const item = document.createElement("li");
-    item.className = "empty";
-    item.textContent = "none read";
-    artwork.appendChild(item);
+    emptyItem(artwork, "none read");
   }
 
   const physical = document.getElementById("physical-layers");
