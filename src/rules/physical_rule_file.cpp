@@ -42,8 +42,6 @@ bool parse_define_physical_layer(physical_rule_reader&, const token_list& tokens
   return sound;
 }
 
-std::span<const rule_keyword> physical_rule_keyword_table() { return physical_rule_keywords; }
-
 void read_physical_rule_file(physical_rule_reader& reader, std::string_view path, int16_t mode,
                              physical_layer_list& list) {
   rule_file_read({reader.file, reader.tokens, reader.symbols}, path, mode, "Reading: %s [From Read Physical Rule File]",

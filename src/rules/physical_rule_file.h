@@ -2,14 +2,12 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string_view>
 
 #include "input/design_file.h"
 #include "input/token_symbols.h"
 #include "input/tokenizer.h"
 #include "rules/physical_layer.h"
-#include "rules/rule_parser.h"
 
 /// The per-file record of the tech file reader.
 struct physical_rule_reader {
@@ -17,9 +15,6 @@ struct physical_rule_reader {
   tokenizer tokens;
   token_symbol_lists symbols;
 };
-
-/// The keywords of the tech file in the order they are registered, ids from rule_first_keyword.
-std::span<const rule_keyword> physical_rule_keyword_table();
 
 /// Reads the tech file at `path` into `list`; reports and goes on, never ends the program.
 void read_physical_rule_file(physical_rule_reader& reader, std::string_view path, int16_t mode,
