@@ -1,25 +1,103 @@
 #include "neutral/field_source.h"
 
+#include <bit>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "ground/text.h"
 #include "input/neutral_fields.h"
 
 namespace {
 
+/// Appends the field to the source's fields; false when `limit` fields are there.
+bool field_source_add(field_source& source, int limit, const char* begin, const char* end) {
+  if (source.count == limit) return false;
+  source.fields[source.count++] = std::string_view(begin, static_cast<std::size_t>(end - begin));
+  return true;
+}
+
+/// Marks, for each of up to 64 bytes of `text`, whether it is a blank (bit set in `blanks`) and
+/// whether it may be a byte the field parser treats apart (bit set in `odd`: every control byte
+/// but the tab, quotes, commas and semicolons, which are then looked at one by one).
+void classify_window(const char* text, std::size_t size, uint64_t& blanks, uint64_t& odd) {
+  blanks = 0;
+  odd = 0;
+  std::size_t at = 0;
+#if defined(__SSE2__)
+  const __m128i blank = _mm_set1_epi8(' ');
+  const __m128i tab = _mm_set1_epi8('\t');
+  const __m128i last_control = _mm_set1_epi8(31);
+  const __m128i quote = _mm_set1_epi8('\'');
+  const __m128i double_quote = _mm_set1_epi8('"');
+  const __m128i comma = _mm_set1_epi8(',');
+  const __m128i semicolon = _mm_set1_epi8(';');
+  auto classify = [&](__m128i bytes, std::size_t offset) {
+    __m128i is_tab = _mm_cmpeq_epi8(bytes, tab);
+    __m128i is_blank = _mm_or_si128(_mm_cmpeq_epi8(bytes, blank), is_tab);
+    __m128i is_control = _mm_cmpeq_epi8(_mm_min_epu8(bytes, last_control), bytes);
+    __m128i is_odd =
+        _mm_or_si128(_mm_andnot_si128(is_tab, is_control),
+                     _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, double_quote)),
+                                  _mm_or_si128(_mm_cmpeq_epi8(bytes, comma), _mm_cmpeq_epi8(bytes, semicolon))));
+    blanks |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(is_blank))) << offset;
+    odd |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(is_odd))) << offset;
+  };
+  for (; at + 16 <= size; at += 16) {
+    classify(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at)), at);
+  }
+  if (at < size) {
+    // The last few bytes are looked at in a copy padded with blanks, which end no field early.
+    char tail[16];
+    std::memset(tail, ' ', sizeof tail);
+    std::memcpy(tail, text + at, size - at);
+    classify(_mm_loadu_si128(reinterpret_cast<const __m128i*>(tail)), at);
+    blanks &= size == 64 ? ~uint64_t{0} : (uint64_t{1} << size) - 1;
+  }
+#else
+  for (; at < size; ++at) {
+    if (char_is_blank(text[at])) blanks |= uint64_t{1} << at;
+    if (char_is_apart(text[at])) odd |= uint64_t{1} << at;
+  }
+#endif
+}
+
 /// Splits the text into the source's fields; false if it is not a plain line (a byte of
-/// char_class_apart, a continuation) or has more fields than the source holds.
-bool field_source_split(field_source& source, std::string_view text) {
+/// char_class_apart, a continuation) or has more than `limit` fields. The text is
+/// looked at 64 bytes at a time: a field begins after a blank and ends before the next one.
+bool field_source_split(field_source& source, std::string_view text, int limit) {
   source.count = 0;
   source.next = 0;
-  std::size_t at = 0;
-  for (;;) {
-    while (at < text.size() && char_is_blank(text[at])) ++at;
-    if (at >= text.size()) break;
-    std::size_t start = at;
-    while (at < text.size() && !char_in_classes(text[at], char_class_blank | char_class_apart)) ++at;
-    if (at < text.size() && char_is_apart(text[at])) return false;
-    if (source.count == field_source::capacity) return false;
-    source.fields[source.count++] = text.substr(start, at - start);
+  const char* field = nullptr;  // the start of the field being read, or none between fields
+  for (std::size_t window = 0; window < text.size(); window += 64) {
+    const char* base = text.data() + window;
+    std::size_t size = text.size() - window < 64 ? text.size() - window : 64;
+    uint64_t blanks = 0;
+    uint64_t odd = 0;
+    classify_window(base, size, blanks, odd);
+    for (; odd != 0; odd &= odd - 1) {
+      if (char_is_apart(base[std::countr_zero(odd)])) return false;
+    }
+    uint64_t inside = size == 64 ? ~uint64_t{0} : (uint64_t{1} << size) - 1;
+    uint64_t text_bits = ~blanks & inside;
+    std::size_t at = 0;
+    while (at < size) {
+      if (field == nullptr) {
+        uint64_t starts = text_bits & (~uint64_t{0} << at);
+        if (starts == 0) break;
+        at = static_cast<std::size_t>(std::countr_zero(starts));
+        field = base + at;
+      }
+      uint64_t ends = blanks & (~uint64_t{0} << at);
+      if (ends == 0) break;  // the field goes on into the next window, or ends with the text
+      at = static_cast<std::size_t>(std::countr_zero(ends));
+      if (!field_source_add(source, limit, field, base + at)) return false;
+      field = nullptr;
+    }
   }
+  if (field != nullptr && !field_source_add(source, limit, field, text.data() + text.size())) return false;
   // A last field that is the continuation character joins the next line.
   char continuation = source.file->continuation_char;
   return source.count == 0 || source.fields[source.count - 1] != std::string_view(&continuation, 1);
@@ -48,11 +126,26 @@ void field_source_init(field_source& source, design_file& file, bool split_plain
   source.next = 0;
 }
 
-void field_source_begin(field_source& source, std::string_view context) {
+bool field_source_begin_line(field_source& source, std::string_view& keyword, std::string_view line_context) {
   design_file& file = *source.file;
-  source.context = context;
+  source.context = line_context;
+  if (source.split_plain_lines && field_source_split(source, file.line, field_source::capacity)) {
+    if (source.count == 0) return false;
+    if (source.fields[0].size() <= field_long_text_limit) {
+      keyword = source.fields[0];
+      source.next = 1;
+      source.split = true;
+      return true;
+    }
+  }
+  // The field parser takes the keyword, and reports it when it cannot; the rest may still split.
+  source.split = false;
+  if (design_file_line_is_blank(file)) return false;
+  if (!design_file_read_field_view(file, field_long_text, keyword, line_context)) return false;
   source.split =
-      source.split_plain_lines && field_source_split(source, std::string_view(file.line).substr(file.position));
+      source.split_plain_lines &&
+      field_source_split(source, std::string_view(file.line).substr(file.position), field_source::capacity - 1);
+  return true;
 }
 
 bool field_source_parse_name(field_source& source, name_field& out, std::size_t capacity) {

@@ -2,8 +2,8 @@
 // that reads it, one at a time and in order, in the forms the commands ask for (name, word, real,
 // integer), and tells whether anything is left of the line.
 //
-// The rest of a plain line (no quotes, commas, semicolons, white space other than blank and tab,
-// and no continuation) is split in one pass and its fields are handed out from there: on such a
+// A plain line (no quotes, commas, semicolons, white space other than blank and tab, and no
+// continuation) is split in one pass, keyword and all, and its fields are handed out from there: on such a
 // line the field parser takes exactly these fields, as fields and as values alike, and stands at
 // the start of the next one after each. Every other line is read through the field parser. When
 // a field of a split line fails (missing, too long, not converting), the source puts the line's
@@ -26,8 +26,9 @@
 constexpr std::size_t field_source_name_limit = 83;
 
 struct field_source {
-  /// Most fields a split line can hand out; a line with more is read through the field parser.
-  static constexpr int capacity = 12;
+  /// Most fields a split line can hand out, the keyword and twelve more; a line with more is read
+  /// through the field parser.
+  static constexpr int capacity = 13;
   design_file* file = nullptr;        ///< the file whose current line is read
   std::string_view context;           ///< the context message of the command being read, for reports
   bool split_plain_lines = true;      ///< plain lines are split in one pass; false: every line is parsed
@@ -39,9 +40,14 @@ struct field_source {
 
 /// Makes the source read from the file, splitting plain lines or not.
 void field_source_init(field_source& source, design_file& file, bool split_plain_lines);
-/// Starts on the rest of the current line, from the file's position, for a command whose
-/// failures are reported with `context` (which must outlive the line).
-void field_source_begin(field_source& source, std::string_view context);
+/// Starts on the current line: its first field is the keyword. A plain line is split whole, the
+/// keyword its first field; any other line's keyword is taken by the field parser, which reports
+/// it with `line_context` when it cannot, and the rest of the line is split if it is plain.
+/// False for a blank line and for a keyword not taken.
+bool field_source_begin_line(field_source& source, std::string_view& keyword, std::string_view line_context);
+/// Goes on with the rest of the line for a command whose failures are reported with `context`
+/// (which must outlive the line).
+inline void field_source_begin_command(field_source& source, std::string_view context) { source.context = context; }
 /// The field parser's reading of each form, for a line that is not split or a split field that
 /// failed (the source then leaves the split fields); the field_source_ operations below hand out
 /// the split fields themselves and come here for everything else.

@@ -319,7 +319,7 @@ void read_p_shape(neutral_reading& reading) {
 /// Reads the rest of the current line as a line of the command, into the design. The command
 /// takes its fields from the field source, which splits a plain line in one pass.
 void read_command(neutral_reading& reading, neutral_command command) {
-  field_source_begin(reading.fields, command_contexts[command]);
+  field_source_begin_command(reading.fields, command_contexts[command]);
   switch (command) {
     case command_b_units: return read_b_units(reading);
     case command_net: return read_net(reading);
@@ -351,8 +351,7 @@ void read_neutral_file(neutral_input& input, std::string_view path, int16_t mode
     field_source_init(reading.fields, file, input.split_plain_lines);
     std::string_view keyword;
     while (design_file_next_line(file)) {
-      if (design_file_line_is_blank(file)) continue;
-      if (!design_file_read_field_view(file, field_long_text, keyword, line_context)) continue;
+      if (!field_source_begin_line(reading.fields, keyword, line_context)) continue;
       neutral_command command = neutral_command_of(keyword);
       if (command != command_none) read_command(reading, command);
     }

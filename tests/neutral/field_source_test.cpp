@@ -29,13 +29,13 @@ struct taken {
 taken take_forms(const std::string& content, const std::string& forms, bool split_plain_lines) {
   design_file file;
   open_test_line(file, content);
-  std::string_view keyword;
-  EXPECT_TRUE(design_file_read_field_view(file, field_long_text, keyword, context));
   field_source source;
   field_source_init(source, file, split_plain_lines);
   taken result;
   result.console = console_output([&] {
-    field_source_begin(source, context);
+    std::string_view keyword;
+    EXPECT_TRUE(field_source_begin_line(source, keyword, context));
+    field_source_begin_command(source, context);
     for (char form : forms) {
       result.split += source.split ? 's' : 'p';
       name_field name;
@@ -131,6 +131,14 @@ TEST(FieldSource, SplitAndParsedLinesGiveTheSameFields) {
       {"thirteen fields are parsed", twelve + " 13", "iiiiiiiiiiiiib", "1|2|3|4|5|6|7|8|9|10|11|12|13|blank|", "",
        "ppppppppppppppp"},
       {"a field missing from a parsed line", "NET 'a'", "nn", "a|fail|", report("NET 'a'", 7), "ppp"},
+      {"a blank at the last byte of the first 64", "K " + std::string(61, 'a') + " b", "uu",
+       std::string(61, 'a') + "|b|", "", "sss"},
+      {"a blank at the first byte of the next 64", "K " + std::string(62, 'a') + " b", "uu",
+       std::string(62, 'a') + "|b|", "", "sss"},
+      {"a field across two windows of 64", "K\t" + std::string(100, 'a') + "\t" + std::string(30, 'b'), "uub",
+       std::string(100, 'a') + "|" + std::string(30, 'b') + "|blank|", "", "ssss"},
+      {"a quote past the first 64 bytes", "K " + std::string(70, 'a') + " 'b'", "uu", std::string(70, 'a') + "|b|", "",
+       "ppp"},
   };
   for (const source_case& c : cases) {
     taken split = take_forms(c.line + "\n", c.forms, true);
