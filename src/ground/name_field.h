@@ -49,6 +49,9 @@ class name_field {
     *this = std::move(copy);
   }
 
+  /// Longest text kept inside the field itself.
+  static constexpr std::size_t inside_limit = 11;
+
   bool is_long() const { return bytes_[tag_at] >= held_tag; }
   /// True for a long text in a block of the field's own, which it frees.
   bool owns_block() const { return bytes_[tag_at] == long_tag; }
@@ -111,7 +114,7 @@ class name_field {
   // size, which is itself the terminating NUL of a text of 11 characters. A long text: bytes 0
   // to 7 hold the address of its block, which holds the size and then the NUL-terminated text,
   // and the last byte holds the long tag, or the held tag when the block is not the field's.
-  static constexpr std::size_t short_capacity = 11;
+  static constexpr std::size_t short_capacity = inside_limit;
   static constexpr std::size_t tag_at = 11;
   static constexpr std::size_t long_header = sizeof(uint64_t);
   static constexpr unsigned char long_tag = 0xFF;

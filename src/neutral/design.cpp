@@ -48,28 +48,51 @@ void long_name_index_grow(long_name_index& index) {
   index.slots.swap(larger);
 }
 
-}  // namespace
-
-void neutral_design_share_name(neutral_design& design, name_field& field) {
-  if (!field.owns_block()) return;
-  std::string_view text = field.view();
+/// The design's one copy of a long text, made the first time the text comes.
+const char* neutral_design_long_name(neutral_design& design, std::string_view text) {
   long_name_index& index = design.long_names;
   if (2 * (index.used + 1) > index.slots.size()) long_name_index_grow(index);
   std::size_t mask = index.slots.size() - 1;
   uint64_t hash = long_name_hash(text);
   std::size_t at = static_cast<std::size_t>(hash) & mask;
   for (; index.slots[at] != nullptr; at = (at + 1) & mask) {
-    if (name_field::held_text(index.slots[at]) == text) {
-      field.hold(index.slots[at]);
-      return;
-    }
+    if (name_field::held_text(index.slots[at]) == text) return index.slots[at];
   }
   char* block =
       static_cast<char*>(record_arena_alloc(index.texts, name_field::held_block_size(text.size()), alignof(uint64_t)));
   name_field::write_held_block(block, text);
   index.slots[at] = block;
   ++index.used;
-  field.hold(block);
+  return block;
+}
+
+/// Ends the life of every record of the design, which frees the blocks their names own.
+void neutral_design_end_records(neutral_design& design) {
+  for (net* entry = design.nets.head; entry != nullptr; entry = entry->next) {
+    list_free(entry->pins);
+    list_free(entry->vias);
+  }
+  for (geom* entry = design.geoms.head; entry != nullptr; entry = entry->next) list_free(entry->pins);
+  for (comp* entry = design.comps.head; entry != nullptr; entry = entry->next) list_free(entry->pins);
+  for (pad* entry = design.pads.head; entry != nullptr; entry = entry->next) list_free(entry->shapes);
+  list_free(design.nets);
+  list_free(design.geoms);
+  list_free(design.comps);
+  list_free(design.pads);
+}
+
+}  // namespace
+
+void neutral_design_share_name(neutral_design& design, name_field& field) {
+  if (field.owns_block()) field.hold(neutral_design_long_name(design, field.view()));
+}
+
+void neutral_design_set_name(neutral_design& design, name_field& field, std::string_view text) {
+  if (text.size() <= name_field::inside_limit) {
+    field.assign(text);
+  } else {
+    field.hold(neutral_design_long_name(design, text));
+  }
 }
 
 uint64_t pad_name_hash(std::string_view name) {
@@ -82,17 +105,7 @@ neutral_design* create_neutral_design() { return record_new<neutral_design>(); }
 
 void neutral_design_free(neutral_design* design) {
   if (design == nullptr) return;
-  for (net* entry = design->nets.head; entry != nullptr; entry = entry->next) {
-    list_free(entry->pins);
-    list_free(entry->vias);
-  }
-  for (geom* entry = design->geoms.head; entry != nullptr; entry = entry->next) list_free(entry->pins);
-  for (comp* entry = design->comps.head; entry != nullptr; entry = entry->next) list_free(entry->pins);
-  for (pad* entry = design->pads.head; entry != nullptr; entry = entry->next) list_free(entry->shapes);
-  list_free(design->nets);
-  list_free(design->geoms);
-  list_free(design->comps);
-  list_free(design->pads);
+  if (design->records_may_own_names) neutral_design_end_records(*design);
   record_arena_free(design->arena);
   record_arena_free(design->long_names.texts);
   record_delete(design);

@@ -129,21 +129,23 @@ enum : int16_t {
 };
 
 struct pad {
+  // The terminal walk looks up a pad for every pin and via and reads its kind, layer range and
+  // extent: with its name they fill the record's first 64 bytes, one line of the processor's cache.
   name_field name;  ///< the key by which pins and vias find the pad
   int16_t pad_type = pad_unknown;
-  double pad_value = 0.0;  ///< fourth field of the PAD line; read by no output
-  name_field side1_from_name;
   int32_t side1_from = -1;  ///< physical layer numbers of the four names, set by pad preparation
-  name_field side1_to_name;
   int32_t side1_to = -1;
-  name_field side2_from_name;
   int32_t side2_from = -1;
-  name_field side2_to_name;
   int32_t side2_to = -1;
   point side1_min;  ///< side extents in pad coordinates, set by pad preparation
   point side1_max;
   point side2_min;
   point side2_max;
+  alignas(8) name_field side1_from_name;
+  alignas(8) name_field side1_to_name;
+  alignas(8) name_field side2_from_name;
+  alignas(8) name_field side2_to_name;
+  double pad_value = 0.0;  ///< fourth field of the PAD line; read by no output
   intrusive_list<pad_shape> shapes;
   bool unknown_reported = false;  ///< the writer has said once that this pad's kind is unknown
   pad* next = nullptr;
@@ -152,12 +154,14 @@ template <>
 inline constexpr bool record_in_arena<pad> = true;
 
 static_assert(sizeof(void*) != 8 || (sizeof(net_pin) == 56 && sizeof(comp_pin) == 72), "the pin records stay packed");
+static_assert(offsetof(pad, side1_max) + sizeof(point) <= 64,
+              "what the walk reads of a pad lies in its first 64 bytes");
 static_assert(offsetof(net_pin, second_name) % 8 == 0 && offsetof(geom_pin, second_name) % 8 == 0 &&
                   offsetof(comp_pin, pad_name) % 8 == 0 && offsetof(comp_pin, third_name) % 8 == 0 &&
                   offsetof(comp, second_name) % 8 == 0 && offsetof(comp, third_name) % 8 == 0 &&
                   offsetof(comp, fourth_name) % 8 == 0 && offsetof(pad_shape, layer_name) % 8 == 0 &&
-                  offsetof(pad, side1_to_name) % 8 == 0 && offsetof(pad, side2_from_name) % 8 == 0 &&
-                  offsetof(pad, side2_to_name) % 8 == 0,
+                  offsetof(pad, side1_from_name) % 8 == 0 && offsetof(pad, side1_to_name) % 8 == 0 &&
+                  offsetof(pad, side2_from_name) % 8 == 0 && offsetof(pad, side2_to_name) % 8 == 0,
               "every name field begins at a multiple of 8 bytes");
 
 /// One place of the pad index: a pad and the hash of its name; no pad marks a free place.
@@ -196,6 +200,10 @@ struct neutral_design {
   intrusive_list<pad> pads;
   pad_index pads_by_name;
   long_name_index long_names;
+  /// Set once a record was made that may own the block of a long name (neutral_design_new):
+  /// releasing the design then ends every record's life, which frees those blocks. Records whose
+  /// names all show the design's shared copies own nothing, and the arena goes back whole.
+  bool records_may_own_names = false;
 };
 
 /// A new, empty design.
@@ -205,9 +213,18 @@ neutral_design* create_neutral_design();
 void neutral_design_free(neutral_design* design);
 
 /// A new, value-initialised record of the design, in the design's arena; it is released with
-/// the design.
+/// the design. Its name fields may be given any text.
 template <class T>
 T* neutral_design_new(neutral_design& design) {
+  static_assert(record_in_arena<T>);
+  design.records_may_own_names = true;
+  return record_arena_new<T>(design.arena);
+}
+
+/// As neutral_design_new, for a record whose name fields are set only through
+/// neutral_design_set_name, so that it owns no block and its release costs nothing.
+template <class T>
+T* neutral_design_new_named(neutral_design& design) {
   static_assert(record_in_arena<T>);
   return record_arena_new<T>(design.arena);
 }
@@ -215,6 +232,9 @@ T* neutral_design_new(neutral_design& design) {
 /// A field of a design's record that owns a long text shows instead the design's one copy of
 /// that text, kept in long_names the first time; other fields are left as they are.
 void neutral_design_share_name(neutral_design& design, name_field& field);
+/// Sets a field of a design's record to the text: a short text is kept inside the field, a long
+/// one shows the design's one copy of it.
+void neutral_design_set_name(neutral_design& design, name_field& field, std::string_view text);
 
 /// Appends the pad to the design's pads and indexes it under its name (the first of a name wins).
 /// The pad's name must be set before.

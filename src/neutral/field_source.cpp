@@ -148,7 +148,7 @@ bool field_source_begin_line(field_source& source, std::string_view& keyword, st
   return true;
 }
 
-bool field_source_parse_name(field_source& source, name_field& out, std::size_t capacity) {
+bool field_source_parse_name(field_source& source, std::string& out, std::size_t capacity) {
   field_source_leave_split(source);
   std::string_view value;
   if (design_file_read_value_view(*source.file, value, capacity) == 1) {
@@ -160,7 +160,7 @@ bool field_source_parse_name(field_source& source, name_field& out, std::size_t 
   return false;
 }
 
-bool field_source_parse_word(field_source& source, name_field& out) {
+bool field_source_parse_word(field_source& source, std::string& out) {
   field_source_leave_split(source);
   std::string_view word;
   if (!design_file_read_field_view(*source.file, field_short_text, word, source.context)) return false;

@@ -15,9 +15,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
-#include "ground/name_field.h"
 #include "ground/text.h"
 #include "input/design_file.h"
 #include "input/neutral_fields.h"
@@ -51,8 +51,8 @@ inline void field_source_begin_command(field_source& source, std::string_view co
 /// The field parser's reading of each form, for a line that is not split or a split field that
 /// failed (the source then leaves the split fields); the field_source_ operations below hand out
 /// the split fields themselves and come here for everything else.
-bool field_source_parse_name(field_source& source, name_field& out, std::size_t capacity);
-bool field_source_parse_word(field_source& source, name_field& out);
+bool field_source_parse_name(field_source& source, std::string& out, std::size_t capacity);
+bool field_source_parse_word(field_source& source, std::string& out);
 bool field_source_parse_real(field_source& source, double& out);
 bool field_source_parse_integer(field_source& source, int32_t& out);
 
@@ -62,7 +62,7 @@ inline const std::string_view* field_source_split_next(const field_source& sourc
 }
 
 /// A name: one value that may be quoted (quotes removed) of at most `capacity` characters.
-inline bool field_source_name(field_source& source, name_field& out, std::size_t capacity = field_source_name_limit) {
+inline bool field_source_name(field_source& source, std::string& out, std::size_t capacity = field_source_name_limit) {
   const std::string_view* field = field_source_split_next(source);
   if (field == nullptr || field->size() > capacity) return field_source_parse_name(source, out, capacity);
   out.assign(*field);
@@ -71,7 +71,7 @@ inline bool field_source_name(field_source& source, name_field& out, std::size_t
 }
 
 /// A word: one blank- or tab-separated field of at most 81 characters.
-inline bool field_source_word(field_source& source, name_field& out) {
+inline bool field_source_word(field_source& source, std::string& out) {
   const std::string_view* field = field_source_split_next(source);
   if (field == nullptr || field->size() > field_short_text_limit) return field_source_parse_word(source, out);
   out.assign(*field);

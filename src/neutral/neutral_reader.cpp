@@ -39,8 +39,8 @@ constexpr std::string_view command_contexts[] = {
 };
 
 /// The state of one reading: the file, the design it fills, the source of the fields of the
-/// line being read, and those fields, each copied once from the line and moved into the record
-/// the line adds.
+/// line being read, and those fields, copied from the line into buffers that keep their room
+/// from line to line, and from there into the record the line adds.
 struct neutral_reading {
   design_file& file;
   neutral_design& design;
@@ -49,18 +49,16 @@ struct neutral_reading {
   bool keep_geometries = true;
   bool geometry_read = false;  ///< a GEOM line was read, kept or not: G_PIN lines have an owner
   field_source fields{};
-  name_field names[4]{};
-  name_field words[4]{};
-  name_field layers[4]{};  ///< the layer names of a PAD line: side-1 from and to, side-2 from and to
+  std::string names[4]{};
+  std::string words[4]{};
+  std::string layers[4]{};  ///< the layer names of a PAD line: side-1 from and to, side-2 from and to
   double reals[4] = {};
   int32_t integers[3] = {};
 };
 
-/// Moves a name the line gave into the record's field; a long one becomes the design's shared
-/// copy of its text.
-void take_name(neutral_reading& reading, name_field& field, name_field& name) {
-  field = std::move(name);
-  neutral_design_share_name(reading.design, field);
+/// Sets the record's field to a name the line gave; a long one shows the design's one copy of it.
+void take_name(neutral_reading& reading, name_field& field, std::string_view name) {
+  neutral_design_set_name(reading.design, field, name);
 }
 
 /// The command whose keyword begins with the whole field, ignoring case; the first in keyword
@@ -97,7 +95,7 @@ void read_b_units(neutral_reading& reading) {
     int16_t code;
   } units[] = {{"inches", units_inches}, {"cm", units_cm},      {"mm", units_mm},
                {"mils", units_mils},     {"tmil", units_tmils}, {"microns", units_microns}};
-  name_field& unit = reading.words[0];
+  std::string& unit = reading.words[0];
   if (!field_source_word(reading.fields, unit)) return;
   for (const auto& known : units) {
     if (text_istarts_with(unit, known.name)) {
@@ -109,7 +107,7 @@ void read_b_units(neutral_reading& reading) {
 
 void read_net(neutral_reading& reading) {
   if (!field_source_name(reading.fields, reading.names[0], value_unlimited)) return;
-  net* entry = neutral_design_new<net>(reading.design);
+  net* entry = neutral_design_new_named<net>(reading.design);
   take_name(reading, entry->name, reading.names[0]);
   list_append(reading.design.nets, entry);
 }
@@ -126,7 +124,7 @@ void read_n_pin(neutral_reading& reading) {
   net* owner = reading.design.nets.tail;
   if (owner == nullptr) return report_missing_owner(reading, "NET", "N_PIN");
   if (!reading.keep_net_pins) return;
-  net_pin* entry = neutral_design_new<net_pin>(reading.design);
+  net_pin* entry = neutral_design_new_named<net_pin>(reading.design);
   take_name(reading, entry->name, reading.names[0]);
   take_name(reading, entry->second_name, reading.names[1]);
   entry->location = {reading.reals[0], reading.reals[1]};
@@ -144,7 +142,7 @@ void read_n_via(neutral_reading& reading) {
   }
   net* owner = reading.design.nets.tail;
   if (owner == nullptr) return report_missing_owner(reading, "NET", "N_VIA");
-  net_via* entry = neutral_design_new<net_via>(reading.design);
+  net_via* entry = neutral_design_new_named<net_via>(reading.design);
   take_name(reading, entry->pad_name, reading.names[0]);
   entry->location = {reading.reals[0], reading.reals[1]};
   entry->from_layer = reading.integers[0];
@@ -156,7 +154,7 @@ void read_geom(neutral_reading& reading) {
   if (!field_source_name(reading.fields, reading.names[0])) return;
   reading.geometry_read = true;
   if (!reading.keep_geometries) return;
-  geom* entry = neutral_design_new<geom>(reading.design);
+  geom* entry = neutral_design_new_named<geom>(reading.design);
   take_name(reading, entry->name, reading.names[0]);
   list_append(reading.design.geoms, entry);
 }
@@ -180,7 +178,7 @@ void read_g_pin(neutral_reading& reading) {
   geom* owner = reading.design.geoms.tail;
   if (owner == nullptr && !reading.geometry_read) return report_missing_owner(reading, "GEOM", "G_PIN");
   if (!reading.keep_geometries) return;
-  geom_pin* entry = neutral_design_new<geom_pin>(reading.design);
+  geom_pin* entry = neutral_design_new_named<geom_pin>(reading.design);
   take_name(reading, entry->name, reading.names[0]);
   take_name(reading, entry->second_name, reading.names[1]);
   entry->mount = mount_of(reading.words[0]);
@@ -191,7 +189,7 @@ void read_g_pin(neutral_reading& reading) {
 
 void read_comp(neutral_reading& reading) {
   field_source& fields = reading.fields;
-  for (name_field& name : reading.names) {
+  for (std::string& name : reading.names) {
     if (!field_source_name(fields, name)) return;
   }
   bool placed = !field_source_rest_blank(fields);
@@ -201,7 +199,7 @@ void read_comp(neutral_reading& reading) {
                  !field_source_integer(fields, values[0]) || !field_source_integer(fields, values[1]))) {
     return;
   }
-  comp* entry = neutral_design_new<comp>(reading.design);
+  comp* entry = neutral_design_new_named<comp>(reading.design);
   take_name(reading, entry->name, reading.names[0]);
   take_name(reading, entry->second_name, reading.names[1]);
   take_name(reading, entry->third_name, reading.names[2]);
@@ -224,7 +222,7 @@ void read_c_pin(neutral_reading& reading) {
   }
   comp* owner = reading.design.comps.tail;
   if (owner == nullptr) return report_missing_owner(reading, "COMP", "C_PIN");
-  comp_pin* entry = neutral_design_new<comp_pin>(reading.design);
+  comp_pin* entry = neutral_design_new_named<comp_pin>(reading.design);
   take_name(reading, entry->name, reading.names[0]);
   take_name(reading, entry->pad_name, reading.names[1]);
   take_name(reading, entry->third_name, reading.names[2]);
@@ -250,22 +248,22 @@ int16_t pad_type_of(std::string_view category, std::string_view technology) {
 
 void read_pad(neutral_reading& reading) {
   field_source& fields = reading.fields;
-  name_field& category = reading.words[0];
-  name_field& technology = reading.words[1];
-  name_field& value = reading.words[2];
-  name_field* layers = reading.layers;
+  std::string& category = reading.words[0];
+  std::string& technology = reading.words[1];
+  std::string& value = reading.words[2];
+  std::string* layers = reading.layers;
   if (!field_source_word(fields, category) || !field_source_name(fields, reading.names[0]) ||
       !field_source_word(fields, technology) || !field_source_word(fields, value)) {
     return;
   }
-  for (int i = 0; i < 4; ++i) string_field_empty(layers[i]);
+  for (int i = 0; i < 4; ++i) layers[i].clear();
   bool pin = text_iequal(category, "PIN");
   if (pin && (!field_source_word(fields, layers[0]) || !field_source_word(fields, layers[1]))) return;
   if (pin && text_iequal(technology, "SURF") &&
       (!field_source_word(fields, layers[2]) || !field_source_word(fields, layers[3]))) {
     return;
   }
-  pad* entry = neutral_design_new<pad>(reading.design);
+  pad* entry = neutral_design_new_named<pad>(reading.design);
   take_name(reading, entry->name, reading.names[0]);
   entry->pad_type = pad_type_of(category, technology);
   double number = 0.0;
@@ -283,8 +281,8 @@ void read_pad(neutral_reading& reading) {
 
 void read_p_shape(neutral_reading& reading) {
   field_source& fields = reading.fields;
-  name_field& layer = reading.words[0];
-  name_field& shape = reading.words[1];
+  std::string& layer = reading.words[0];
+  std::string& shape = reading.words[1];
   double& width = reading.reals[0];
   double height = 0.0;
   point offset;
@@ -301,7 +299,7 @@ void read_p_shape(neutral_reading& reading) {
   }
   pad* owner = find_pad(reading.design, reading.names[0]);
   if (owner == nullptr) return report_missing_owner(reading, "PAD", "P_SHAPE");
-  pad_shape* entry = neutral_design_new<pad_shape>(reading.design);
+  pad_shape* entry = neutral_design_new_named<pad_shape>(reading.design);
   take_name(reading, entry->pad_name, reading.names[0]);
   if (text_iequal(shape, "CIRCLE")) {
     entry->shape_kind = shape_circle;

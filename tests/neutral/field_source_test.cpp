@@ -38,7 +38,7 @@ taken take_forms(const std::string& content, const std::string& forms, bool spli
     field_source_begin_command(source, context);
     for (char form : forms) {
       result.split += source.split ? 's' : 'p';
-      name_field name;
+      std::string name;
       double real = 0.0;
       int32_t integer = 0;
       bool ok = false;

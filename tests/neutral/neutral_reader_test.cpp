@@ -38,6 +38,9 @@ reading_result read_text(const std::string& content, bool split_plain_lines = tr
   const std::string note = "#   Reading: " + path + " [From Read Neutral File]\n";
   EXPECT_EQ(console.substr(0, note.size()), note);
   EXPECT_EQ(input.file.stream, nullptr);
+  // The reader's records show the design's copies of long names and own none: the design goes
+  // back without a visit to each record (the leak checker sees any block left behind).
+  EXPECT_FALSE(design->records_may_own_names);
   reading_result result{console.substr(std::min(note.size(), console.size())), describe(*design, input.units_code)};
   neutral_design_free(design);
   return result;
