@@ -25,6 +25,15 @@
 /// Longest name a record keeps, except the NET name and the last C_PIN field, which have none.
 constexpr std::size_t field_source_name_limit = 83;
 
+/// A text a command takes from its line: a view of the split field itself, or of `kept`, a copy of
+/// a value the field parser put together (its next value would overwrite the parser's own). It
+/// stays good while the line is read.
+struct field_text {
+  std::string_view text;
+  std::string kept;
+  operator std::string_view() const { return text; }
+};
+
 struct field_source {
   /// Most fields a split line can hand out, the keyword and twelve more; a line with more is read
   /// through the field parser.
@@ -62,19 +71,27 @@ inline const std::string_view* field_source_split_next(const field_source& sourc
 }
 
 /// A name: one value that may be quoted (quotes removed) of at most `capacity` characters.
-inline bool field_source_name(field_source& source, std::string& out, std::size_t capacity = field_source_name_limit) {
+inline bool field_source_name(field_source& source, field_text& out, std::size_t capacity = field_source_name_limit) {
   const std::string_view* field = field_source_split_next(source);
-  if (field == nullptr || field->size() > capacity) return field_source_parse_name(source, out, capacity);
-  out.assign(*field);
+  if (field == nullptr || field->size() > capacity) {
+    if (!field_source_parse_name(source, out.kept, capacity)) return false;
+    out.text = out.kept;
+    return true;
+  }
+  out.text = *field;
   ++source.next;
   return true;
 }
 
 /// A word: one blank- or tab-separated field of at most 81 characters.
-inline bool field_source_word(field_source& source, std::string& out) {
+inline bool field_source_word(field_source& source, field_text& out) {
   const std::string_view* field = field_source_split_next(source);
-  if (field == nullptr || field->size() > field_short_text_limit) return field_source_parse_word(source, out);
-  out.assign(*field);
+  if (field == nullptr || field->size() > field_short_text_limit) {
+    if (!field_source_parse_word(source, out.kept)) return false;
+    out.text = out.kept;
+    return true;
+  }
+  out.text = *field;
   ++source.next;
   return true;
 }

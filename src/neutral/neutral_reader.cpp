@@ -39,8 +39,7 @@ constexpr std::string_view command_contexts[] = {
 };
 
 /// The state of one reading: the file, the design it fills, the source of the fields of the
-/// line being read, and those fields, copied from the line into buffers that keep their room
-/// from line to line, and from there into the record the line adds.
+/// line being read, and those fields, as texts of the line, copied into the record the line adds.
 struct neutral_reading {
   design_file& file;
   neutral_design& design;
@@ -49,9 +48,9 @@ struct neutral_reading {
   bool keep_geometries = true;
   bool geometry_read = false;  ///< a GEOM line was read, kept or not: G_PIN lines have an owner
   field_source fields{};
-  std::string names[4]{};
-  std::string words[4]{};
-  std::string layers[4]{};  ///< the layer names of a PAD line: side-1 from and to, side-2 from and to
+  field_text names[4]{};
+  field_text words[4]{};
+  field_text layers[4]{};  ///< the layer names of a PAD line: side-1 from and to, side-2 from and to
   double reals[4] = {};
   int32_t integers[3] = {};
 };
@@ -95,7 +94,7 @@ void read_b_units(neutral_reading& reading) {
     int16_t code;
   } units[] = {{"inches", units_inches}, {"cm", units_cm},      {"mm", units_mm},
                {"mils", units_mils},     {"tmil", units_tmils}, {"microns", units_microns}};
-  std::string& unit = reading.words[0];
+  field_text& unit = reading.words[0];
   if (!field_source_word(reading.fields, unit)) return;
   for (const auto& known : units) {
     if (text_istarts_with(unit, known.name)) {
@@ -189,7 +188,7 @@ void read_g_pin(neutral_reading& reading) {
 
 void read_comp(neutral_reading& reading) {
   field_source& fields = reading.fields;
-  for (std::string& name : reading.names) {
+  for (field_text& name : reading.names) {
     if (!field_source_name(fields, name)) return;
   }
   bool placed = !field_source_rest_blank(fields);
@@ -248,15 +247,15 @@ int16_t pad_type_of(std::string_view category, std::string_view technology) {
 
 void read_pad(neutral_reading& reading) {
   field_source& fields = reading.fields;
-  std::string& category = reading.words[0];
-  std::string& technology = reading.words[1];
-  std::string& value = reading.words[2];
-  std::string* layers = reading.layers;
+  field_text& category = reading.words[0];
+  field_text& technology = reading.words[1];
+  field_text& value = reading.words[2];
+  field_text* layers = reading.layers;
   if (!field_source_word(fields, category) || !field_source_name(fields, reading.names[0]) ||
       !field_source_word(fields, technology) || !field_source_word(fields, value)) {
     return;
   }
-  for (int i = 0; i < 4; ++i) layers[i].clear();
+  for (int i = 0; i < 4; ++i) layers[i].text = {};
   bool pin = text_iequal(category, "PIN");
   if (pin && (!field_source_word(fields, layers[0]) || !field_source_word(fields, layers[1]))) return;
   if (pin && text_iequal(technology, "SURF") &&
@@ -269,8 +268,8 @@ void read_pad(neutral_reading& reading) {
   double number = 0.0;
   if (!text_iequal(value, "none") && parse_double(value, number)) entry->pad_value = number;
   if (entry->pad_type != pad_pin_surf) {
-    layers[2] = layers[0];
-    layers[3] = layers[1];
+    layers[2].text = layers[0].text;
+    layers[3].text = layers[1].text;
   }
   take_name(reading, entry->side1_from_name, layers[0]);
   take_name(reading, entry->side1_to_name, layers[1]);
@@ -281,8 +280,8 @@ void read_pad(neutral_reading& reading) {
 
 void read_p_shape(neutral_reading& reading) {
   field_source& fields = reading.fields;
-  std::string& layer = reading.words[0];
-  std::string& shape = reading.words[1];
+  field_text& layer = reading.words[0];
+  field_text& shape = reading.words[1];
   double& width = reading.reals[0];
   double height = 0.0;
   point offset;

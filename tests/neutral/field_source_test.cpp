@@ -38,7 +38,7 @@ taken take_forms(const std::string& content, const std::string& forms, bool spli
     field_source_begin_command(source, context);
     for (char form : forms) {
       result.split += source.split ? 's' : 'p';
-      std::string name;
+      field_text name;
       double real = 0.0;
       int32_t integer = 0;
       bool ok = false;
@@ -46,15 +46,15 @@ taken take_forms(const std::string& content, const std::string& forms, bool spli
       switch (form) {
         case 'n':
           ok = field_source_name(source, name);
-          value = name;
+          value = name.text;
           break;
         case 'u':
           ok = field_source_name(source, name, value_unlimited);
-          value = name;
+          value = name.text;
           break;
         case 'w':
           ok = field_source_word(source, name);
-          value = name;
+          value = name.text;
           break;
         case 'r': {
           ok = field_source_real(source, real);
