@@ -1,7 +1,6 @@
 #include "neutral/field_source.h"
 
 #include <bit>
-#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -21,8 +20,9 @@ bool field_source_add(field_source& source, int limit, const char* begin, const 
 
 /// Marks, for each of up to 64 bytes of `text`, whether it is a blank (bit set in `blanks`) and
 /// whether it may be a byte the field parser treats apart (bit set in `odd`: every control byte
-/// but the tab, quotes, commas and semicolons, which are then looked at one by one).
-void classify_window(const char* text, std::size_t size, uint64_t& blanks, uint64_t& odd) {
+/// but the tab, quotes, commas and semicolons, which are then looked at one by one). The bytes
+/// from `first` up to `text` may be read too.
+void classify_window(const char* first, const char* text, std::size_t size, uint64_t& blanks, uint64_t& odd) {
   blanks = 0;
   odd = 0;
   std::size_t at = 0;
@@ -34,7 +34,7 @@ void classify_window(const char* text, std::size_t size, uint64_t& blanks, uint6
   const __m128i double_quote = _mm_set1_epi8('"');
   const __m128i comma = _mm_set1_epi8(',');
   const __m128i semicolon = _mm_set1_epi8(';');
-  auto classify = [&](__m128i bytes, std::size_t offset) {
+  auto classify = [&](__m128i bytes, std::size_t offset, int dropped) {
     __m128i is_tab = _mm_cmpeq_epi8(bytes, tab);
     __m128i is_blank = _mm_or_si128(_mm_cmpeq_epi8(bytes, blank), is_tab);
     __m128i is_control = _mm_cmpeq_epi8(_mm_min_epu8(bytes, last_control), bytes);
@@ -42,26 +42,24 @@ void classify_window(const char* text, std::size_t size, uint64_t& blanks, uint6
         _mm_or_si128(_mm_andnot_si128(is_tab, is_control),
                      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, double_quote)),
                                   _mm_or_si128(_mm_cmpeq_epi8(bytes, comma), _mm_cmpeq_epi8(bytes, semicolon))));
-    blanks |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(is_blank))) << offset;
-    odd |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(is_odd))) << offset;
+    blanks |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(is_blank)) >> dropped) << offset;
+    odd |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(is_odd)) >> dropped) << offset;
   };
   for (; at + 16 <= size; at += 16) {
-    classify(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at)), at);
+    classify(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at)), at, 0);
   }
-  if (at < size) {
-    // The last few bytes are looked at in a copy padded with blanks, which end no field early.
-    char tail[16];
-    std::memset(tail, ' ', sizeof tail);
-    std::memcpy(tail, text + at, size - at);
-    classify(_mm_loadu_si128(reinterpret_cast<const __m128i*>(tail)), at);
-    blanks &= size == 64 ? ~uint64_t{0} : (uint64_t{1} << size) - 1;
+  if (at < size && static_cast<std::size_t>(text - first) + size >= 16) {
+    // The last few bytes are looked at as the end of the 16 that end the text; the bytes taken
+    // a second time are dropped.
+    int dropped = static_cast<int>(16 - (size - at));
+    classify(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + size - 16)), at, dropped);
+    at = size;
   }
-#else
+#endif
   for (; at < size; ++at) {
     if (char_is_blank(text[at])) blanks |= uint64_t{1} << at;
     if (char_is_apart(text[at])) odd |= uint64_t{1} << at;
   }
-#endif
 }
 
 /// Splits the text into the source's fields; false if it is not a plain line (a byte of
@@ -76,7 +74,7 @@ bool field_source_split(field_source& source, std::string_view text, int limit) 
     std::size_t size = text.size() - window < 64 ? text.size() - window : 64;
     uint64_t blanks = 0;
     uint64_t odd = 0;
-    classify_window(base, size, blanks, odd);
+    classify_window(text.data(), base, size, blanks, odd);
     for (; odd != 0; odd &= odd - 1) {
       if (char_is_apart(base[std::countr_zero(odd)])) return false;
     }

@@ -73,6 +73,11 @@ neutral_command neutral_command_of(std::string_view field) {
     case 'P': first = command_pad, last = command_p_shape; break;
     default: return command_none;
   }
+  // A keyword written out in capitals, as nearly every line has it, is its own command: no
+  // keyword begins with another one.
+  for (int command = first; command <= last; ++command) {
+    if (field == command_keywords[command]) return static_cast<neutral_command>(command);
+  }
   for (int command = first; command <= last; ++command) {
     if (text_istarts_with(command_keywords[command], field)) return static_cast<neutral_command>(command);
   }
