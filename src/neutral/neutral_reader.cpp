@@ -46,6 +46,7 @@ struct neutral_reading {
   int16_t& units_code;
   bool keep_net_pins = true;
   bool keep_geometries = true;
+  bool keep_unread_names = true;
   bool geometry_read = false;  ///< a GEOM line was read, kept or not: G_PIN lines have an owner
   field_source fields{};
   field_text names[4]{};
@@ -205,9 +206,11 @@ void read_comp(neutral_reading& reading) {
   }
   comp* entry = neutral_design_new_named<comp>(reading.design);
   take_name(reading, entry->name, reading.names[0]);
-  take_name(reading, entry->second_name, reading.names[1]);
-  take_name(reading, entry->third_name, reading.names[2]);
-  take_name(reading, entry->fourth_name, reading.names[3]);
+  if (reading.keep_unread_names) {
+    take_name(reading, entry->second_name, reading.names[1]);
+    take_name(reading, entry->third_name, reading.names[2]);
+    take_name(reading, entry->fourth_name, reading.names[3]);
+  }
   entry->placed = placed;
   entry->location = location;
   entry->first_value = values[0];
@@ -229,7 +232,7 @@ void read_c_pin(neutral_reading& reading) {
   comp_pin* entry = neutral_design_new_named<comp_pin>(reading.design);
   take_name(reading, entry->name, reading.names[0]);
   take_name(reading, entry->pad_name, reading.names[1]);
-  take_name(reading, entry->third_name, reading.names[2]);
+  if (reading.keep_unread_names) take_name(reading, entry->third_name, reading.names[2]);
   entry->location = {reading.reals[0], reading.reals[1]};
   entry->first_value = values[0];
   entry->side = values[1];
@@ -349,7 +352,8 @@ void read_neutral_file(neutral_input& input, std::string_view path, int16_t mode
   design_file_open(file);
   if (file.stream != nullptr) {
     message_notef("Reading: %s [From Read Neutral File]", file.path.c_str());
-    neutral_reading reading{file, design, input.units_code, input.keep_net_pins, input.keep_geometries};
+    neutral_reading reading{
+        file, design, input.units_code, input.keep_net_pins, input.keep_geometries, input.keep_unread_names};
     field_source_init(reading.fields, file, input.split_plain_lines);
     std::string_view keyword;
     while (design_file_next_line(file)) {

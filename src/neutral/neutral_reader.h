@@ -30,6 +30,10 @@ struct neutral_input {
   /// them: for a reader whose output needs none (they are most of a board's lines and records).
   bool keep_net_pins = true;
   bool keep_geometries = true;
+  /// A component's second, third and fourth names and a component pin's last name are kept in
+  /// their records. No output of the programs reads them; false leaves those fields empty (the
+  /// lines are read and checked all the same).
+  bool keep_unread_names = true;
 };
 
 /// Reads the neutral file at `path` into `design`; reports bad lines and goes on.

@@ -115,9 +115,10 @@ int run_driver(int argc, char** argv) {
 
   conversion* run = conversion_create(command.names[0], command.names[1], command.names[2], command.names[3]);
   // The artwork terminal file is made of component pins and vias: records of the net pins and
-  // of the footprints would only be built, touched and freed again.
+  // of the footprints, and the names no output reads, would only be built, touched and freed again.
   run->neutral.keep_net_pins = false;
   run->neutral.keep_geometries = false;
+  run->neutral.keep_unread_names = false;
   conversion_resolve_names(*run);
   console_print(command_name);
   console_print(": ");

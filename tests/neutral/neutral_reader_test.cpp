@@ -26,13 +26,14 @@ struct reading_result {
 };
 
 /// Reads a neutral file of the given text; checks the reading note and returns the rest.
-/// `keep_all` false keeps no records of net pins and footprints.
+/// `keep_all` false keeps no records of net pins and footprints, nor the names no output reads.
 reading_result read_text(const std::string& content, bool split_plain_lines = true, bool keep_all = true) {
   const std::string path = write_test_file(content);
   neutral_input input;
   input.split_plain_lines = split_plain_lines;
   input.keep_net_pins = keep_all;
   input.keep_geometries = keep_all;
+  input.keep_unread_names = keep_all;
   neutral_design* design = create_neutral_design();
   std::string console = console_output([&] { read_neutral_file(input, path, open_read_text, *design); });
   const std::string note = "#   Reading: " + path + " [From Read Neutral File]\n";
@@ -178,9 +179,22 @@ TEST(NeutralReader, OwnersAndTheirErrors) {
   run_cases(std::begin(cases), std::end(cases));
 }
 
+/// The line of a design dump with its bracketed names from the `first`-th on (counted from 0) emptied.
+std::string without_names_from(std::string_view line, int first) {
+  std::string out;
+  int name = 0;
+  for (std::size_t at = 0; at < line.size(); ++at) {
+    out += line[at];
+    if (line[at] != '[') continue;
+    std::size_t close = line.find(']', at);
+    if (name++ >= first) at = close - 1;
+  }
+  return out;
+}
+
 TEST(NeutralReader, LinesLeftOutOfTheDesignAreCheckedAlike) {
-  // A reading that keeps no net pins and no footprints reports every line as one that keeps
-  // them, and its design is theirs without those records.
+  // A reading that keeps no net pins, no footprints and no unread names reports every line as
+  // one that keeps them, and its design is theirs without those records and names.
   const char* const contents[] = {
       "NET GND\nN_PIN U1-7 1000 1500 P60 3\nN_VIA 1000 2000 V30 1 4\nN_PIN U1-8 1 2 P60 3 9\n"
       "GEOM DIP14\nG_PIN 1 0 0 P60 Thru 2.5\nCOMP U1 DIP14 74HC00 IC 1000 1500 0 0\n"
@@ -198,7 +212,11 @@ TEST(NeutralReader, LinesLeftOutOfTheDesignAreCheckedAlike) {
     while (start < kept.design.size()) {
       std::size_t end = kept.design.find('\n', start) + 1;
       std::string_view line(kept.design.data() + start, end - start);
-      if (!line.starts_with("  n_pin ") && !line.starts_with("geom ") && !line.starts_with("  g_pin ")) {
+      if (line.starts_with("comp ")) {
+        expected += without_names_from(line, 1);
+      } else if (line.starts_with("  c_pin ")) {
+        expected += without_names_from(line, 2);
+      } else if (!line.starts_with("  n_pin ") && !line.starts_with("geom ") && !line.starts_with("  g_pin ")) {
         expected += line;
       }
       start = end;
