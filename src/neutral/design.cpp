@@ -22,17 +22,6 @@ void pad_index_grow(pad_index& index) {
   index.slots.swap(larger);
 }
 
-/// The first pad of the name, whose hash is given.
-pad* find_pad_hashed(const neutral_design& design, std::string_view name, uint64_t hash) {
-  const std::vector<pad_index_slot>& slots = design.pads_by_name.slots;
-  if (slots.empty()) return nullptr;
-  std::size_t mask = slots.size() - 1;
-  for (std::size_t at = static_cast<std::size_t>(hash) & mask; slots[at].entry != nullptr; at = (at + 1) & mask) {
-    if (slots[at].hash == hash && text_iequal(slots[at].entry->name, name)) return slots[at].entry;
-  }
-  return nullptr;
-}
-
 uint64_t long_name_hash(std::string_view text) { return keyed_hash(text, keyed_hash_run_key()); }
 
 /// Doubles the long name table (or makes its first), placing every text again.
@@ -124,4 +113,29 @@ void neutral_design_append_pad(neutral_design& design, pad* entry) {
 
 pad* find_pad(const neutral_design& design, std::string_view name) {
   return find_pad_hashed(design, name, pad_name_hash(name));
+}
+
+pad* find_pad_hashed(const neutral_design& design, std::string_view name, uint64_t hash) {
+  const std::vector<pad_index_slot>& slots = design.pads_by_name.slots;
+  if (slots.empty()) return nullptr;
+  std::size_t mask = slots.size() - 1;
+  for (std::size_t at = static_cast<std::size_t>(hash) & mask; slots[at].entry != nullptr; at = (at + 1) & mask) {
+    if (slots[at].hash == hash && text_iequal(slots[at].entry->name, name)) return slots[at].entry;
+  }
+  return nullptr;
+}
+
+void find_pad_prefetch_place(const neutral_design& design, uint64_t hash) {
+  const std::vector<pad_index_slot>& slots = design.pads_by_name.slots;
+  if (!slots.empty()) __builtin_prefetch(&slots[static_cast<std::size_t>(hash) & (slots.size() - 1)]);
+}
+
+void find_pad_prefetch_pad(const neutral_design& design, uint64_t hash) {
+  const std::vector<pad_index_slot>& slots = design.pads_by_name.slots;
+  if (slots.empty()) return;
+  const pad_index_slot& slot = slots[static_cast<std::size_t>(hash) & (slots.size() - 1)];
+  if (slot.entry == nullptr) return;
+  // What the walk reads of a pad lies in its first 64 bytes, which may begin inside a line.
+  __builtin_prefetch(slot.entry);
+  __builtin_prefetch(reinterpret_cast<const char*>(slot.entry) + 63);
 }

@@ -242,3 +242,10 @@ void neutral_design_append_pad(neutral_design& design, pad* entry);
 
 /// The first pad of the design whose name equals `name` ignoring case; none if no pad has it.
 pad* find_pad(const neutral_design& design, std::string_view name);
+/// find_pad for a name whose pad_name_hash is given.
+pad* find_pad_hashed(const neutral_design& design, std::string_view name, uint64_t hash);
+/// Asks the processor to bring into its cache, ahead of find_pad_hashed, the place of the index
+/// where the search for a name of this hash begins; changes nothing.
+void find_pad_prefetch_place(const neutral_design& design, uint64_t hash);
+/// As find_pad_prefetch_place, for the pad that place holds (the place itself is read).
+void find_pad_prefetch_pad(const neutral_design& design, uint64_t hash);

@@ -136,6 +136,18 @@ void place_extent(const point& location, int32_t rotation, int32_t side, const p
   transform_extent_by(out_min, out_max, location, degrees, mirror);
 }
 
+void place_extent_memo_prefetch(const placement_memo& memo, int32_t rotation, int32_t side, const point& extent_min,
+                                const point& extent_max) {
+  if (memo.entries.size() != placement_memo_size) return;
+  int32_t mirror = 0;
+  double degrees = 0.0;
+  placement_turn(rotation, side, mirror, degrees);
+  const double key[5] = {extent_min.x, extent_min.y, extent_max.x, extent_max.y, degrees};
+  const placement_memo::entry& entry = memo.entries[placement_memo_slot(key, mirror)];
+  __builtin_prefetch(&entry);
+  __builtin_prefetch(reinterpret_cast<const char*>(&entry) + sizeof entry - 1);
+}
+
 void place_extent_memo(placement_memo& memo, const point& location, int32_t rotation, int32_t side,
                        const point& extent_min, const point& extent_max, point& out_min, point& out_max) {
   int32_t mirror = 0;

@@ -57,3 +57,7 @@ struct placement_memo {
 /// memo when it holds them.
 void place_extent_memo(placement_memo& memo, const point& location, int32_t rotation, int32_t side,
                        const point& extent_min, const point& extent_max, point& out_min, point& out_max);
+/// Asks the processor to bring into its cache, ahead of place_extent_memo, the memo's entry for
+/// such a placement; changes nothing.
+void place_extent_memo_prefetch(const placement_memo& memo, int32_t rotation, int32_t side, const point& extent_min,
+                                const point& extent_max);

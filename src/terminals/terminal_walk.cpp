@@ -63,20 +63,72 @@ bool terminal_walk_advance_via(terminal_walk& walk) {
   return true;
 }
 
+/// The pad name of a pin or via taken ahead.
+std::string_view ahead_pad_name(const terminal_walk::ahead_item& item) {
+  return item.pin != nullptr ? item.pin->pad_name.view() : item.via->pad_name.view();
+}
+
+/// Takes the next pins (or vias) ahead and looks up their pads: first every hash, asking for the
+/// place of the index each search begins at, then the pad each of those places holds, then each
+/// pad itself. False when none is left.
+bool terminal_walk_take_ahead(terminal_walk& walk, const neutral_design& design, bool pins) {
+  walk.ahead_count = 0;
+  walk.ahead_next = 0;
+  while (walk.ahead_count < terminal_walk::ahead_capacity) {
+    terminal_walk::ahead_item& item = walk.ahead[walk.ahead_count];
+    if (pins) {
+      if (!terminal_walk_advance_pin(walk)) break;
+      item = {walk.part, walk.pin, nullptr, nullptr};
+      walk.pin = walk.pin->next;
+    } else {
+      if (!terminal_walk_advance_via(walk)) break;
+      item = {nullptr, nullptr, walk.wire, walk.via};
+      walk.via = walk.via->next;
+    }
+    ++walk.ahead_count;
+  }
+  for (int i = 0; i < walk.ahead_count; ++i) {
+    terminal_walk::ahead_item& item = walk.ahead[i];
+    // Pins in a row often share their pad.
+    std::string_view name = ahead_pad_name(item);
+    if (i > 0 && ahead_pad_name(walk.ahead[i - 1]) == name) {
+      item.hash = walk.ahead[i - 1].hash;
+      continue;
+    }
+    item.hash = pad_name_hash(name);
+    find_pad_prefetch_place(design, item.hash);
+  }
+  for (int i = 0; i < walk.ahead_count; ++i) find_pad_prefetch_pad(design, walk.ahead[i].hash);
+  for (int i = 0; i < walk.ahead_count; ++i) {
+    terminal_walk::ahead_item& item = walk.ahead[i];
+    item.entry = find_pad_hashed(design, ahead_pad_name(item), item.hash);
+    // The placement a pin will take is asked for too.
+    if (item.pin != nullptr && item.entry != nullptr && (item.pin->side == 1 || item.pin->side == 2)) {
+      const pad& entry = *item.entry;
+      bool far = item.pin->side == 2;
+      place_extent_memo_prefetch(walk.memo, item.pin->rotation, item.pin->side, far ? entry.side2_min : entry.side1_min,
+                                 far ? entry.side2_max : entry.side1_max);
+    }
+  }
+  return walk.ahead_count > 0;
+}
+
+/// The next pin or via taken ahead; none when they are done.
+const terminal_walk::ahead_item* terminal_walk_next_ahead(terminal_walk& walk, const neutral_design& design,
+                                                          bool pins) {
+  if (walk.ahead_next == walk.ahead_count && !terminal_walk_take_ahead(walk, design, pins)) return nullptr;
+  return &walk.ahead[walk.ahead_next++];
+}
+
 /// Fills `out` from the next pin that has a pad of known kind; false when the pins are done.
 bool terminal_walk_next_pin(terminal_walk& walk, const neutral_design& design, terminal& out) {
-  while (terminal_walk_advance_pin(walk)) {
-    const comp_pin* pin = walk.pin;
-    walk.pin = pin->next;
-    pad* entry = walk.last_pad_name != nullptr && *walk.last_pad_name == pin->pad_name
-                     ? walk.last_pad
-                     : find_pad(design, pin->pad_name);
-    walk.last_pad_name = &pin->pad_name;
-    walk.last_pad = entry;
+  while (const terminal_walk::ahead_item* ahead = terminal_walk_next_ahead(walk, design, true)) {
+    const comp_pin* pin = ahead->pin;
+    pad* entry = ahead->entry;
     if (entry == nullptr || !pad_kind_is_known(*entry)) continue;
     out = terminal{};
     out.entry = entry;
-    out.part = walk.part;
+    out.part = ahead->part;
     out.pin = pin;
     out.name = pin->name.view();
     out.location = pin->location;
@@ -104,14 +156,13 @@ bool terminal_walk_next_pin(terminal_walk& walk, const neutral_design& design, t
 
 /// Fills `out` from the next via that has a pad of known kind; false when the vias are done.
 bool terminal_walk_next_via(terminal_walk& walk, const neutral_design& design, terminal& out) {
-  while (terminal_walk_advance_via(walk)) {
-    const net_via* via = walk.via;
-    walk.via = via->next;
-    pad* entry = find_pad(design, via->pad_name);
+  while (const terminal_walk::ahead_item* ahead = terminal_walk_next_ahead(walk, design, false)) {
+    const net_via* via = ahead->via;
+    pad* entry = ahead->entry;
     if (entry == nullptr || !pad_kind_is_known(*entry)) continue;
     out = terminal{};
     out.entry = entry;
-    out.wire = walk.wire;
+    out.wire = ahead->wire;
     out.via = via;
     out.location = via->location;
     out.first_layer = via->from_layer;
@@ -136,8 +187,8 @@ void terminal_walk_start(terminal_walk& walk, const neutral_design& design, term
   walk.pin = walk.part != nullptr && walk.part->placed ? walk.part->pins.head : nullptr;
   walk.wire = design.nets.head;
   walk.via = walk.wire != nullptr ? walk.wire->vias.head : nullptr;
-  walk.last_pad_name = nullptr;
-  walk.last_pad = nullptr;
+  walk.ahead_count = 0;
+  walk.ahead_next = 0;
   walk.via_extents.assign(via_extent_memo_size, {});
 }
 

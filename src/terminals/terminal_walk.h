@@ -30,8 +30,22 @@ struct terminal {
 };
 
 /// Where a walk stands. Start it with terminal_walk_start; it remembers placements and pad
-/// lookups of recent terminals, which change no result.
+/// lookups of recent terminals, which change no result. It looks up the pads of the next few
+/// dozen pins or vias together, so that the processor fetches the places of the pad index and
+/// the pads they lead to side by side rather than one after another.
 struct terminal_walk {
+  /// A pin or via taken ahead, with its pad.
+  struct ahead_item {
+    const comp* part = nullptr;     ///< a pin's component; none for a via
+    const comp_pin* pin = nullptr;  ///< the pin; none for a via
+    const net* wire = nullptr;      ///< a via's net; none for a pin
+    const net_via* via = nullptr;   ///< the via; none for a pin
+    uint64_t hash = 0;              ///< pad_name_hash of its pad name
+    pad* entry = nullptr;           ///< its pad; none when no pad has the name
+  };
+  /// Pins or vias taken ahead at a time.
+  static constexpr int ahead_capacity = 32;
+
   /// Remembers the extents of a pad's shapes over recent layer ranges of vias: a board's vias
   /// use a few thousand pairs of pad and layer range, each many times.
   struct via_extent_entry {
@@ -42,14 +56,15 @@ struct terminal_walk {
     point max;
   };
 
-  bool pins = true;                           ///< walking pins; vias once they are done
-  bool vias = true;                           ///< go on to the vias after the pins
-  const comp* part = nullptr;                 ///< the component whose pins are walked
-  const comp_pin* pin = nullptr;              ///< the next pin to take
-  const net* wire = nullptr;                  ///< the net whose vias are walked
-  const net_via* via = nullptr;               ///< the next via to take
-  const name_field* last_pad_name = nullptr;  ///< pins in a row often share their pad
-  pad* last_pad = nullptr;
+  bool pins = true;                  ///< walking pins; vias once they are done
+  bool vias = true;                  ///< go on to the vias after the pins
+  const comp* part = nullptr;        ///< the component whose pins are walked
+  const comp_pin* pin = nullptr;     ///< the next pin to take
+  const net* wire = nullptr;         ///< the net whose vias are walked
+  const net_via* via = nullptr;      ///< the next via to take
+  ahead_item ahead[ahead_capacity];  ///< pins or vias taken, from ahead_next on still to give
+  int ahead_count = 0;
+  int ahead_next = 0;
   placement_memo memo;
   std::vector<via_extent_entry> via_extents;  ///< direct-mapped; a power of two long
 };
