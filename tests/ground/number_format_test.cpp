@@ -142,6 +142,47 @@ TEST(NumberFormatFixed5, LikePrintfAtTheEnds) {
   expect_all_like_printf(values);
 }
 
+TEST(NumberFormatFixed5, LikePrintfForEveryFiveDecimalFraction) {
+  // Values from 1 up to 2^26 take a path of their own: every fraction k / 10^5 and the points
+  // halfway between, with integer parts of each length it writes and at both of its ends.
+  std::vector<double> values;
+  for (double integer : {1.0, 10.0, 4321.0, 99999.0, 1234567.0, 67108863.0}) {
+    for (int k = 0; k < 200000; ++k) {
+      double value = integer + k / 2e5;
+      values.push_back(value);
+      values.push_back(-std::nextafter(value, 0.0));
+    }
+  }
+  expect_all_like_printf(values);
+}
+
+TEST(NumberFormatFixed5, LikePrintfAroundTheEndsOfTheSmallValuePath) {
+  // Its ends (1 and 2^26), values whose decimals carry into the integer part (up to a new digit,
+  // and up to 2^26 itself), the exact ties (odd multiples of 1/64, as 10^5 / 64 = 1562.5) and
+  // binary fractions of every length up to 40 places.
+  std::vector<double> edges = {1.0, std::ldexp(1.0, 26), 2.0, 4.0, 1024.0};
+  for (int digits = 1; digits <= 8; ++digits) edges.push_back(std::pow(10.0, digits) - 0.000005);
+  edges.push_back(std::ldexp(1.0, 26) - 0.000005);
+  std::vector<double> values;
+  for (double edge : edges) {
+    double value = edge;
+    for (int n = 0; n < 50; ++n) value = std::nextafter(value, 0.0);
+    for (int n = 0; n < 100; ++n, value = std::nextafter(value, INFINITY)) {
+      values.push_back(value);
+      values.push_back(-value);
+    }
+  }
+  std::mt19937_64 random(26);
+  for (int shift = 6; shift <= 40; ++shift) {
+    for (int i = 0; i < 2000; ++i) {
+      double value = std::ldexp(static_cast<double>((random() % (uint64_t{1} << 32)) | 1), -shift);
+      values.push_back(value);
+      values.push_back(-value);
+    }
+  }
+  expect_all_like_printf(values);
+}
+
 TEST(NumberFormatInt, LikePrintf) {
   std::vector<int32_t> values = {0, 1, -1, 9, 10, -10, 2147483647, -2147483647 - 1};
   std::mt19937 random(3);
