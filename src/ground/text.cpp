@@ -84,6 +84,17 @@ bool parse_double_slow(std::string_view text, double& out) {
 constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                           1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+/// Appends the decimal digits from `at` on to `digits` (wrapping past 2^64) and returns the
+/// first character that is not one. One subtraction and comparison a character, no table.
+const char* append_digits(const char* at, const char* last, uint64_t& digits) {
+  for (; at < last; ++at) {
+    unsigned digit = static_cast<unsigned>(*at) - '0';
+    if (digit >= 10) break;
+    digits = digits * 10 + digit;
+  }
+  return at;
+}
+
 /// The value of a plain decimal: an optional "-", digits with at most one point among them and
 /// nothing else, at most 19 digits in all forming an integer below 2^53, at most 22 of them after
 /// the point. That integer and the power of ten are exact doubles, so the division's one rounding
@@ -92,24 +103,46 @@ constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e
 bool parse_plain_decimal(const char* first, const char* last, double& out) {
   bool negative = first < last && *first == '-';
   const char* at = negative ? first + 1 : first;
-  uint64_t digits = 0;
-  int count = 0;
-  int decimals = -1;  // digits after the point; -1 while no point was met
-  for (; at < last; ++at) {
-    if (char_is_digit(*at)) {
-      if (++count > 19) return false;
-      digits = digits * 10 + static_cast<uint64_t>(*at - '0');
-      if (decimals >= 0) ++decimals;
-    } else if (*at == '.' && decimals < 0) {
-      decimals = 0;
-    } else {
-      return false;
-    }
+  const char* digits_first = at;
+  uint64_t digits = 0;  // wraps on a twentieth digit, which is refused below
+  at = append_digits(at, last, digits);
+  std::ptrdiff_t count = at - digits_first;
+  int decimals = 0;
+  if (at < last) {
+    if (*at != '.') return false;
+    const char* decimals_first = ++at;
+    at = append_digits(at, last, digits);
+    if (at < last) return false;
+    decimals = static_cast<int>(at - decimals_first);
+    count += decimals;
   }
-  if (count == 0 || digits > (uint64_t{1} << 53) || decimals > 22) return false;
+  // At most 19 digits, so at most 19 decimals too.
+  if (count == 0 || count > 19 || digits > (uint64_t{1} << 53)) return false;
   double value = static_cast<double>(digits);
   if (decimals > 0) value /= exact_powers_of_ten[decimals];
   out = negative ? -value : value;
+  return true;
+}
+
+/// Every text that is not a plain decimal, from its first character that is not white space
+/// (there is one). Kept out of line, away from the short plain path.
+[[gnu::noinline]] bool parse_double_general(std::string_view text, double& out) {
+  const char* first = text.data();
+  const char* last = text.data() + text.size();
+  std::size_t digits_at = (*first == '-') ? 1 : 0;
+  if (first[0] == '+' || (first + digits_at < last && (first[digits_at] == '0') && first + digits_at + 1 < last &&
+                          (first[digits_at + 1] == 'x' || first[digits_at + 1] == 'X'))) {
+    return parse_double_slow(text, out);
+  }
+  double value = 0.0;
+  auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
+  if (error == std::errc::result_out_of_range) return parse_double_slow(text, out);
+  if (error != std::errc() || end == first) {
+    // from_chars takes no inf or nan words; the standard conversion then decides.
+    return parse_double_slow(text, out);
+  }
+  if (!std::isfinite(value)) return false;
+  out = value;
   return true;
 }
 
@@ -122,21 +155,7 @@ bool parse_double(std::string_view text, double& out) {
   const char* last = text.data() + text.size();
   if (first == last) return false;
   if (parse_plain_decimal(first, last, out)) return true;
-  std::size_t digits_at = (*first == '-') ? 1 : 0;
-  if (first[0] == '+' || (first + digits_at < last && (first[digits_at] == '0') && first + digits_at + 1 < last &&
-                          (first[digits_at + 1] == 'x' || first[digits_at + 1] == 'X'))) {
-    return parse_double_slow(text.substr(i), out);
-  }
-  double value = 0.0;
-  auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
-  if (error == std::errc::result_out_of_range) return parse_double_slow(text.substr(i), out);
-  if (error != std::errc() || end == first) {
-    // from_chars takes no inf or nan words; the standard conversion then decides.
-    return parse_double_slow(text.substr(i), out);
-  }
-  if (!std::isfinite(value)) return false;
-  out = value;
-  return true;
+  return parse_double_general(std::string_view(first, static_cast<std::size_t>(last - first)), out);
 }
 
 bool parse_int(std::string_view text, int32_t& out) {

@@ -59,7 +59,13 @@ TEST(ParseDouble, PlainDecimalsAtTheirEnds) {
                          "-35053.4",
                          "5.",
                          ".5",
-                         "0.1"};
+                         "0.1",
+                         "000000000000000001.5",
+                         "0.000000000000000001",
+                         "-0.000000000000000001",
+                         "00000000000000000001",
+                         "0000000000000000001.5",
+                         "-1234567890123456789."};
   for (const char* text : texts) expect_like_strtod(text);
 }
 
@@ -69,8 +75,22 @@ TEST(ParseDouble, PlainLookingTextsThatAreNotPlain) {
     const char* text;
     bool converts;
     double value;
-  } cases[] = {{"1.2.3", true, 1.2}, {"12-3", true, 12.0},  {"--1", false, 0}, {".", false, 0},
-               {"-.", false, 0},     {"1e3", true, 1000.0}, {"7 ", true, 7.0}, {"3,5", true, 3.0}};
+  } cases[] = {{"1.2.3", true, 1.2},
+               {"12-3", true, 12.0},
+               {"--1", false, 0},
+               {".", false, 0},
+               {"-.", false, 0},
+               {"1e3", true, 1000.0},
+               {"7 ", true, 7.0},
+               {"3,5", true, 3.0},
+               // The characters on either side of the digits, and a byte above 127.
+               {"1/2", true, 1.0},
+               {"1:5", true, 1.0},
+               {"2.5:", true, 2.5},
+               {"-/1", false, 0},
+               {":1", false, 0},
+               {"7\xb9", true, 7.0},
+               {"\xb9", false, 0}};
   for (const auto& c : cases) {
     double out = 555.0;
     EXPECT_EQ(parse_double(c.text, out), c.converts) << c.text;
