@@ -9,6 +9,8 @@
 
 bool text_iequal(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
+  // Texts compared are mostly equal as they stand, which one comparison of their bytes finds.
+  if (a == b) return true;
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (char_upper(a[i]) != char_upper(b[i])) return false;
   }

@@ -9,7 +9,7 @@
 namespace {
 
 /// Entries of the via extent memo: room for the pairs of pad and layer range of a board's vias.
-constexpr std::size_t via_extent_memo_size = 4096;
+constexpr std::size_t via_extent_memo_size = 8192;
 
 /// True if terminals of the pad can be given; the first time a pad of unknown kind is met,
 /// says once that its terminals are left out.
