@@ -218,9 +218,17 @@ bool design_file_same_file(const std::string& a, const std::string& b) {
 }
 
 bool design_file_next_line(design_file& file) {
-  file.raw.clear();
-  if (!stream_read_raw_line(file.reader, file.raw)) return false;
-  design_file_take_raw_line(file);
+  std::string_view whole;
+  if (stream_take_whole_line(file.reader, whole)) {
+    // The usual line, whole in the reader's block and free of NUL bytes, is copied once.
+    std::size_t end = whole.size();
+    while (end > 0 && (whole[end - 1] == '\n' || whole[end - 1] == '\r')) --end;
+    file.line.assign(whole.data(), end);
+  } else {
+    file.raw.clear();
+    if (!stream_read_raw_line(file.reader, file.raw)) return false;
+    design_file_take_raw_line(file);
+  }
   ++file.line_number;
   file.report_line_number = 0;
   file.field_start = 0;

@@ -47,6 +47,18 @@ void stream_reader_attach(stream_reader& reader, std::FILE* file) {
   reader.line_may_hold_nul = false;
 }
 
+bool stream_take_whole_line(stream_reader& reader, std::string_view& line) {
+  if (reader.begin == reader.end || reader.block_has_nul) return false;
+  const char* start = reader.block.get() + reader.begin;
+  const void* feed = std::memchr(start, '\n', reader.end - reader.begin);
+  if (feed == nullptr) return false;
+  std::size_t length = static_cast<std::size_t>(static_cast<const char*>(feed) - start) + 1;
+  line = std::string_view(start, length);
+  reader.begin += length;
+  reader.line_may_hold_nul = false;
+  return true;
+}
+
 bool stream_read_raw_line(stream_reader& reader, std::string& out) {
   bool read_any = false;
   reader.line_may_hold_nul = false;

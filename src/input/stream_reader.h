@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 
 /// A stream with its read-ahead block.
 struct stream_reader {
@@ -30,6 +31,11 @@ constexpr std::size_t stream_block_size = std::size_t{256} << 10;
 /// very start of the file is passed over; a read that fails ends the reading as the end of the
 /// file does, and sets `failed`.
 void stream_reader_attach(stream_reader& reader, std::FILE* file);
+
+/// The next line when it lies whole in the read-ahead block and the block holds no NUL byte: its
+/// bytes up to and including its line feed are passed over and `line` shows them (until the next
+/// read). False, with nothing read, for any other line; stream_read_raw_line then takes it.
+bool stream_take_whole_line(stream_reader& reader, std::string_view& line);
 
 /// Appends to `out` every byte up to and including the next line feed, or up to the end of the
 /// file; NUL bytes are kept, and line_may_hold_nul tells whether there can be any. False if the
