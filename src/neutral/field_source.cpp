@@ -11,13 +11,6 @@
 
 namespace {
 
-/// Appends the field to the source's fields; false when `limit` fields are there.
-bool field_source_add(field_source& source, int limit, const char* begin, const char* end) {
-  if (source.count == limit) return false;
-  source.fields[source.count++] = std::string_view(begin, static_cast<std::size_t>(end - begin));
-  return true;
-}
-
 /// Marks, for each of up to 64 bytes of `text`, whether it is a blank (bit set in `blanks`) and
 /// whether it may be a byte the field parser treats apart (bit set in `odd`: every control byte
 /// but the tab, quotes, commas and semicolons, which are then looked at one by one). The bytes
@@ -68,7 +61,9 @@ void classify_window(const char* first, const char* text, std::size_t size, uint
 bool field_source_split(field_source& source, std::string_view text, int limit) {
   source.count = 0;
   source.next = 0;
-  const char* field = nullptr;  // the start of the field being read, or none between fields
+  int count = 0;
+  std::string_view* fields = source.fields;
+  const char* field = nullptr;  // the start of a field that goes on past the window, or none
   for (std::size_t window = 0; window < text.size(); window += 64) {
     const char* base = text.data() + window;
     std::size_t size = text.size() - window < 64 ? text.size() - window : 64;
@@ -80,25 +75,33 @@ bool field_source_split(field_source& source, std::string_view text, int limit) 
     }
     uint64_t inside = size == 64 ? ~uint64_t{0} : (uint64_t{1} << size) - 1;
     uint64_t text_bits = ~blanks & inside;
-    std::size_t at = 0;
-    while (at < size) {
+    // A field starts at a text byte after a blank (or at the window's start when no field goes on
+    // into it) and ends at the first blank after a text byte (or at the text's end).
+    uint64_t before = text_bits << 1 | (field != nullptr ? 1 : 0);  // the byte before is text
+    uint64_t starts = text_bits & ~before;
+    uint64_t ends = ~text_bits & before;
+    for (;;) {
       if (field == nullptr) {
-        uint64_t starts = text_bits & (~uint64_t{0} << at);
         if (starts == 0) break;
-        at = static_cast<std::size_t>(std::countr_zero(starts));
-        field = base + at;
+        field = base + std::countr_zero(starts);
+        starts &= starts - 1;
       }
-      uint64_t ends = blanks & (~uint64_t{0} << at);
       if (ends == 0) break;  // the field goes on into the next window, or ends with the text
-      at = static_cast<std::size_t>(std::countr_zero(ends));
-      if (!field_source_add(source, limit, field, base + at)) return false;
+      const char* end = base + std::countr_zero(ends);
+      ends &= ends - 1;
+      if (count == limit) return false;
+      fields[count++] = std::string_view(field, static_cast<std::size_t>(end - field));
       field = nullptr;
     }
   }
-  if (field != nullptr && !field_source_add(source, limit, field, text.data() + text.size())) return false;
+  if (field != nullptr) {
+    if (count == limit) return false;
+    fields[count++] = std::string_view(field, static_cast<std::size_t>(text.data() + text.size() - field));
+  }
+  source.count = count;
   // A last field that is the continuation character joins the next line.
   char continuation = source.file->continuation_char;
-  return source.count == 0 || source.fields[source.count - 1] != std::string_view(&continuation, 1);
+  return count == 0 || fields[count - 1] != std::string_view(&continuation, 1);
 }
 
 /// Leaves the split fields for the field parser: the position goes where the parser would stand
