@@ -31,14 +31,18 @@ void mirror_point(point& p, int32_t mirror) {
 namespace {
 // The turns below carry their whole degrees as a double, which holds every 32-bit rotation and
 // its negation exactly (the far side negates the rotation, and -(-2^31) is no 32-bit value).
-void rotate_point_by(point& p, double degrees) {
-  // Even a turn by 0 goes through the polar form, so every point is treated alike: a point
-  // within the tolerance of an axis comes back exactly on it.
-  double radius = std::hypot(p.x, p.y);
+/// As rotate_point_by, for a point whose distance from the origin, hypot(p.x, p.y), is known.
+void rotate_point_at_radius(point& p, double radius, double degrees) {
   double angle = point_angle(p);
   angle = angle + degrees_to_radians(degrees);
   p.x = radius * std::cos(angle);
   p.y = radius * std::sin(angle);
+}
+
+void rotate_point_by(point& p, double degrees) {
+  // Even a turn by 0 goes through the polar form, so every point is treated alike: a point
+  // within the tolerance of an axis comes back exactly on it.
+  rotate_point_at_radius(p, std::hypot(p.x, p.y), degrees);
 }
 
 void transform_point_by(point& p, const point& offset, double degrees, int32_t mirror) {
@@ -53,9 +57,20 @@ void turn_corners(const point& min, const point& max, double degrees, int32_t mi
   corners[1] = {max.x, min.y};
   corners[2] = {min.x, max.y};
   corners[3] = {max.x, max.y};
+  // The distance depends on the sizes of the coordinates alone, so the corners of an extent
+  // centred on the origin share theirs: it is worked out once for each pair of sizes.
+  double sizes[2] = {-1.0, -1.0};
+  double radius = 0.0;
   for (int i = 0; i < 4; ++i) {
     mirror_point(corners[i], mirror);
-    rotate_point_by(corners[i], degrees);
+    double x_size = std::fabs(corners[i].x);
+    double y_size = std::fabs(corners[i].y);
+    if (x_size != sizes[0] || y_size != sizes[1]) {
+      radius = std::hypot(corners[i].x, corners[i].y);
+      sizes[0] = x_size;
+      sizes[1] = y_size;
+    }
+    rotate_point_at_radius(corners[i], radius, degrees);
   }
 }
 
