@@ -1,6 +1,12 @@
 #include "input/stream_reader.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 constexpr char byte_order_mark[] = "\xEF\xBB\xBF";
@@ -47,12 +53,34 @@ void stream_reader_attach(stream_reader& reader, std::FILE* file) {
   reader.line_may_hold_nul = false;
 }
 
+namespace {
+
+/// The first line feed from `start` on before `end`, or none.
+const char* find_line_feed(const char* start, const char* end) {
+#if defined(__SSE2__)
+  // Most lines are a few dozen bytes: looking at 16 at a time here costs less than a call.
+  const char* at = start;
+  const __m128i feed = _mm_set1_epi8('\n');
+  for (; end - at >= 16; at += 16) {
+    auto found = static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), feed)));
+    if (found != 0) return at + std::countr_zero(found);
+  }
+#else
+  const char* at = start;
+#endif
+  return at < end ? static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at))) : nullptr;
+}
+
+}  // namespace
+
 bool stream_take_whole_line(stream_reader& reader, std::string_view& line) {
   if (reader.begin == reader.end || reader.block_has_nul) return false;
-  const char* start = reader.block.get() + reader.begin;
-  const void* feed = std::memchr(start, '\n', reader.end - reader.begin);
+  const char* block = reader.block.get();
+  const char* start = block + reader.begin;
+  const char* feed = find_line_feed(start, block + reader.end);
   if (feed == nullptr) return false;
-  std::size_t length = static_cast<std::size_t>(static_cast<const char*>(feed) - start) + 1;
+  std::size_t length = static_cast<std::size_t>(feed - start) + 1;
   line = std::string_view(start, length);
   reader.begin += length;
   reader.line_may_hold_nul = false;
