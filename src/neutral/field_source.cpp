@@ -116,6 +116,12 @@ void field_source_leave_split(field_source& source) {
   source.split = false;
 }
 
+/// Keeps a copy of what the field parser put together, which its next value would overwrite.
+void field_text_keep(field_text& out, std::string_view text) {
+  out.kept.assign(text);
+  out.text = out.kept;
+}
+
 }  // namespace
 
 void field_source_init(field_source& source, design_file& file, bool split_plain_lines) {
@@ -149,11 +155,11 @@ bool field_source_begin_line(field_source& source, std::string_view& keyword, st
   return true;
 }
 
-bool field_source_parse_name(field_source& source, std::string& out, std::size_t capacity) {
+bool field_source_parse_name(field_source& source, field_text& out, std::size_t capacity) {
   field_source_leave_split(source);
   std::string_view value;
   if (design_file_read_value_view(*source.file, value, capacity) == 1) {
-    out.assign(value);
+    field_text_keep(out, value);
     return true;
   }
   // The value reader reports nothing: the caller reports with its context.
@@ -161,11 +167,11 @@ bool field_source_parse_name(field_source& source, std::string& out, std::size_t
   return false;
 }
 
-bool field_source_parse_word(field_source& source, std::string& out) {
+bool field_source_parse_word(field_source& source, field_text& out) {
   field_source_leave_split(source);
   std::string_view word;
   if (!design_file_read_field_view(*source.file, field_short_text, word, source.context)) return false;
-  out.assign(word);
+  field_text_keep(out, word);
   return true;
 }
 

@@ -60,8 +60,8 @@ inline void field_source_begin_command(field_source& source, std::string_view co
 /// The field parser's reading of each form, for a line that is not split or a split field that
 /// failed (the source then leaves the split fields); the field_source_ operations below hand out
 /// the split fields themselves and come here for everything else.
-bool field_source_parse_name(field_source& source, std::string& out, std::size_t capacity);
-bool field_source_parse_word(field_source& source, std::string& out);
+bool field_source_parse_name(field_source& source, field_text& out, std::size_t capacity);
+bool field_source_parse_word(field_source& source, field_text& out);
 bool field_source_parse_real(field_source& source, double& out);
 bool field_source_parse_integer(field_source& source, int32_t& out);
 
@@ -70,30 +70,23 @@ inline const std::string_view* field_source_split_next(const field_source& sourc
   return source.split && source.next < source.count ? &source.fields[source.next] : nullptr;
 }
 
-/// A name: one value that may be quoted (quotes removed) of at most `capacity` characters.
-inline bool field_source_name(field_source& source, field_text& out, std::size_t capacity = field_source_name_limit) {
+/// The next split field as `out`, if there is one of at most `limit` characters.
+inline bool field_source_split_text(field_source& source, field_text& out, std::size_t limit) {
   const std::string_view* field = field_source_split_next(source);
-  if (field == nullptr || field->size() > capacity) {
-    if (!field_source_parse_name(source, out.kept, capacity)) return false;
-    out.text = out.kept;
-    return true;
-  }
+  if (field == nullptr || field->size() > limit) return false;
   out.text = *field;
   ++source.next;
   return true;
 }
 
+/// A name: one value that may be quoted (quotes removed) of at most `capacity` characters.
+inline bool field_source_name(field_source& source, field_text& out, std::size_t capacity = field_source_name_limit) {
+  return field_source_split_text(source, out, capacity) || field_source_parse_name(source, out, capacity);
+}
+
 /// A word: one blank- or tab-separated field of at most 81 characters.
 inline bool field_source_word(field_source& source, field_text& out) {
-  const std::string_view* field = field_source_split_next(source);
-  if (field == nullptr || field->size() > field_short_text_limit) {
-    if (!field_source_parse_word(source, out.kept)) return false;
-    out.text = out.kept;
-    return true;
-  }
-  out.text = *field;
-  ++source.next;
-  return true;
+  return field_source_split_text(source, out, field_short_text_limit) || field_source_parse_word(source, out);
 }
 
 /// A real: one field converted as "%lf" does.
