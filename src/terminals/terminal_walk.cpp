@@ -63,6 +63,18 @@ bool terminal_walk_advance_via(terminal_walk& walk) {
   return true;
 }
 
+/// The extent and layer range of the pad's side 1 or 2; false (and nothing set) for any other
+/// side, which takes no extent and no layers.
+bool pad_side(const pad& entry, int32_t side, point& min, point& max, int32_t& first_layer, int32_t& last_layer) {
+  if (side != 1 && side != 2) return false;
+  bool far = side == 2;
+  min = far ? entry.side2_min : entry.side1_min;
+  max = far ? entry.side2_max : entry.side1_max;
+  first_layer = far ? entry.side2_from : entry.side1_from;
+  last_layer = far ? entry.side2_to : entry.side1_to;
+  return true;
+}
+
 /// The pad name of a pin or via taken ahead.
 std::string_view ahead_pad_name(const terminal_walk::ahead_item& item) {
   return item.pin != nullptr ? item.pin->pad_name.view() : item.via->pad_name.view();
@@ -103,11 +115,12 @@ bool terminal_walk_take_ahead(terminal_walk& walk, const neutral_design& design,
     terminal_walk::ahead_item& item = walk.ahead[i];
     item.entry = find_pad_hashed(design, ahead_pad_name(item), item.hash);
     // The placement a pin will take is asked for too.
-    if (item.pin != nullptr && item.entry != nullptr && (item.pin->side == 1 || item.pin->side == 2)) {
-      const pad& entry = *item.entry;
-      bool far = item.pin->side == 2;
-      place_extent_memo_prefetch(walk.memo, item.pin->rotation, item.pin->side, far ? entry.side2_min : entry.side1_min,
-                                 far ? entry.side2_max : entry.side1_max);
+    point min, max;
+    int32_t first_layer = 0;
+    int32_t last_layer = 0;
+    if (item.pin != nullptr && item.entry != nullptr &&
+        pad_side(*item.entry, item.pin->side, min, max, first_layer, last_layer)) {
+      place_extent_memo_prefetch(walk.memo, item.pin->rotation, item.pin->side, min, max);
     }
   }
   return walk.ahead_count > 0;
@@ -134,19 +147,8 @@ bool terminal_walk_next_pin(terminal_walk& walk, const neutral_design& design, t
     out.location = pin->location;
     out.rotation = pin->rotation;
     out.side = pin->side;
-    // The pin's own location is the placement origin; the component's plays no part. A side
-    // other than 1 or 2 takes no extent and no layers.
-    if (pin->side == 1) {
-      out.extent_min = entry->side1_min;
-      out.extent_max = entry->side1_max;
-      out.first_layer = entry->side1_from;
-      out.last_layer = entry->side1_to;
-    } else if (pin->side == 2) {
-      out.extent_min = entry->side2_min;
-      out.extent_max = entry->side2_max;
-      out.first_layer = entry->side2_from;
-      out.last_layer = entry->side2_to;
-    }
+    // The pin's own location is the placement origin; the component's plays no part.
+    pad_side(*entry, pin->side, out.extent_min, out.extent_max, out.first_layer, out.last_layer);
     place_extent_memo(walk.memo, pin->location, pin->rotation, pin->side, out.extent_min, out.extent_max, out.min,
                       out.max);
     return true;
