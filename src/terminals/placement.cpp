@@ -124,6 +124,22 @@ std::size_t placement_memo_slot(const double key[5], int32_t mirror) {
   }
   return static_cast<std::size_t>(hash) & (placement_memo_size - 1);
 }
+
+/// What a placement is remembered by: the extent, the turn and the mirror bits, and the memo
+/// entry they fall on.
+struct placement_key {
+  double key[5];  ///< as a memo entry keeps it: the extent's min x, min y, max x, max y, the turn
+  int32_t mirror = 0;
+  std::size_t slot = 0;
+};
+
+placement_key placement_key_of(int32_t rotation, int32_t side, const point& extent_min, const point& extent_max) {
+  placement_key found{{extent_min.x, extent_min.y, extent_max.x, extent_max.y, 0.0}};
+  placement_turn(rotation, side, found.mirror, found.key[4]);
+  found.slot = placement_memo_slot(found.key, found.mirror);
+  return found;
+}
+
 }  // namespace
 
 void rotate_point(point& p, int32_t rotation) { rotate_point_by(p, static_cast<double>(rotation)); }
@@ -154,28 +170,21 @@ void place_extent(const point& location, int32_t rotation, int32_t side, const p
 void place_extent_memo_prefetch(const placement_memo& memo, int32_t rotation, int32_t side, const point& extent_min,
                                 const point& extent_max) {
   if (memo.entries.size() != placement_memo_size) return;
-  int32_t mirror = 0;
-  double degrees = 0.0;
-  placement_turn(rotation, side, mirror, degrees);
-  const double key[5] = {extent_min.x, extent_min.y, extent_max.x, extent_max.y, degrees};
-  const placement_memo::entry& entry = memo.entries[placement_memo_slot(key, mirror)];
+  const placement_memo::entry& entry = memo.entries[placement_key_of(rotation, side, extent_min, extent_max).slot];
   __builtin_prefetch(&entry);
   __builtin_prefetch(reinterpret_cast<const char*>(&entry) + sizeof entry - 1);
 }
 
 void place_extent_memo(placement_memo& memo, const point& location, int32_t rotation, int32_t side,
                        const point& extent_min, const point& extent_max, point& out_min, point& out_max) {
-  int32_t mirror = 0;
-  double degrees = 0.0;
-  placement_turn(rotation, side, mirror, degrees);
   if (memo.entries.size() != placement_memo_size) memo.entries.assign(placement_memo_size, {});
-  const double key[5] = {extent_min.x, extent_min.y, extent_max.x, extent_max.y, degrees};
-  placement_memo::entry& entry = memo.entries[placement_memo_slot(key, mirror)];
+  const placement_key placed = placement_key_of(rotation, side, extent_min, extent_max);
+  placement_memo::entry& entry = memo.entries[placed.slot];
   // The key is compared bit for bit: -0.0 and +0.0, and NaNs, are told apart as they turn.
-  if (entry.mirror != mirror || std::memcmp(entry.key, key, sizeof key) != 0) {
-    std::memcpy(entry.key, key, sizeof key);
-    entry.mirror = mirror;
-    turn_corners(extent_min, extent_max, degrees, mirror, entry.corners);
+  if (entry.mirror != placed.mirror || std::memcmp(entry.key, placed.key, sizeof placed.key) != 0) {
+    std::memcpy(entry.key, placed.key, sizeof placed.key);
+    entry.mirror = placed.mirror;
+    turn_corners(extent_min, extent_max, placed.key[4], placed.mirror, entry.corners);
   }
   move_and_box(entry.corners, location, out_min, out_max);
 }
