@@ -72,10 +72,6 @@ void neutral_design_end_records(neutral_design& design) {
 
 }  // namespace
 
-void neutral_design_share_name(neutral_design& design, name_field& field) {
-  if (field.owns_block()) field.hold(neutral_design_long_name(design, field.view()));
-}
-
 void neutral_design_set_name(neutral_design& design, name_field& field, std::string_view text) {
   if (text.size() <= name_field::inside_limit) {
     field.assign(text);

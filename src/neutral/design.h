@@ -229,11 +229,8 @@ T* neutral_design_new_named(neutral_design& design) {
   return record_arena_new<T>(design.arena);
 }
 
-/// A field of a design's record that owns a long text shows instead the design's one copy of
-/// that text, kept in long_names the first time; other fields are left as they are.
-void neutral_design_share_name(neutral_design& design, name_field& field);
 /// Sets a field of a design's record to the text: a short text is kept inside the field, a long
-/// one shows the design's one copy of it.
+/// one shows the design's one copy of it, kept in long_names the first time.
 void neutral_design_set_name(neutral_design& design, name_field& field, std::string_view text);
 
 /// Appends the pad to the design's pads and indexes it under its name (the first of a name wins).

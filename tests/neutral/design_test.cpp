@@ -158,8 +158,7 @@ TEST(LongNames, EqualLongTextsShareOneCopyInTheArena) {
   std::vector<comp*> parts;
   for (const std::string& text : texts) {
     comp* part = neutral_design_new<comp>(*design);
-    part->second_name.assign(text);
-    neutral_design_share_name(*design, part->second_name);
+    neutral_design_set_name(*design, part->second_name, text);
     list_append(design->comps, part);
     parts.push_back(part);
   }
