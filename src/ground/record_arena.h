@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <new>
 
 struct arena_block;
@@ -26,4 +27,71 @@ void record_arena_free(record_arena& arena);
 template <class T>
 T* record_arena_new(record_arena& arena) {
   return ::new (record_arena_alloc(arena, sizeof(T), alignof(T))) T();
+}
+
+/// A chunk of records of one kind, side by side; records_at(i) is the i-th of its `count`.
+template <class T>
+struct record_chunk {
+  /// Records of a chunk: a few kilobytes, a small part of an arena block.
+  static constexpr int32_t capacity = 256;
+  record_chunk* next = nullptr;
+  int32_t count = 0;
+  alignas(T) unsigned char storage[capacity * sizeof(T)];
+
+  T* record_at(int32_t index) { return std::launder(reinterpret_cast<T*>(storage) + index); }
+  const T* record_at(int32_t index) const { return std::launder(reinterpret_cast<const T*>(storage) + index); }
+};
+
+/// Records of one kind kept in chunks of an arena, in the order they were added: a list of a
+/// million small records with no link in each, walked front to back.
+template <class T>
+struct record_chunks {
+  record_chunk<T>* head = nullptr;
+  record_chunk<T>* tail = nullptr;
+  std::size_t count = 0;  ///< records in every chunk
+};
+
+/// Adds a value-initialised record at the end of the list, in the arena.
+template <class T>
+T* record_chunks_append(record_arena& arena, record_chunks<T>& list) {
+  record_chunk<T>* chunk = list.tail;
+  if (chunk == nullptr || chunk->count == record_chunk<T>::capacity) {
+    // Only the chunk's head is set: each record is made as it is added.
+    chunk = ::new (record_arena_alloc(arena, sizeof(record_chunk<T>), alignof(record_chunk<T>))) record_chunk<T>;
+    (list.tail == nullptr ? list.head : list.tail->next) = chunk;
+    list.tail = chunk;
+  }
+  T* record = ::new (static_cast<void*>(chunk->storage + chunk->count * sizeof(T))) T();
+  ++chunk->count;
+  ++list.count;
+  return record;
+}
+
+/// Ends the life of every record of the list and leaves it empty; the bytes go back with the arena.
+template <class T>
+void record_chunks_end(record_chunks<T>& list) {
+  for (record_chunk<T>* chunk = list.head; chunk != nullptr; chunk = chunk->next) {
+    for (int32_t i = 0; i < chunk->count; ++i) chunk->record_at(i)->~T();
+  }
+  list = record_chunks<T>{};
+}
+
+/// Where a walk over a chunk list stands.
+template <class T>
+struct record_chunks_cursor {
+  const record_chunk<T>* chunk = nullptr;
+  int32_t index = 0;
+};
+
+/// A cursor at the first record of the list.
+template <class T>
+record_chunks_cursor<T> record_chunks_first(const record_chunks<T>& list) {
+  return {list.head, 0};
+}
+
+/// The record at the cursor, which moves on to the next; none when the list is done.
+template <class T>
+const T* record_chunks_next(record_chunks_cursor<T>& cursor) {
+  while (cursor.chunk != nullptr && cursor.index == cursor.chunk->count) cursor = {cursor.chunk->next, 0};
+  return cursor.chunk == nullptr ? nullptr : cursor.chunk->record_at(cursor.index++);
 }

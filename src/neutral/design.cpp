@@ -64,6 +64,8 @@ void neutral_design_end_records(neutral_design& design) {
   for (geom* entry = design.geoms.head; entry != nullptr; entry = entry->next) list_free(entry->pins);
   for (comp* entry = design.comps.head; entry != nullptr; entry = entry->next) list_free(entry->pins);
   for (pad* entry = design.pads.head; entry != nullptr; entry = entry->next) list_free(entry->shapes);
+  record_chunks_end(design.terminal_pins);
+  record_chunks_end(design.terminal_vias);
   list_free(design.nets);
   list_free(design.geoms);
   list_free(design.comps);

@@ -101,6 +101,25 @@ struct comp {
 template <>
 inline constexpr bool record_in_arena<comp> = true;
 
+/// What the terminal of a pin of a placed component takes from its C_PIN line, in a design read
+/// only for its terminals (neutral_input.terminals_only): the fields of a comp_pin that an
+/// output reads, in two thirds of its bytes, kept in file order without a link.
+struct terminal_pin {
+  name_field name;       ///< the pin's name; becomes the terminal's name
+  int32_t side = 0;      ///< 1 or 2: which layer range and extent of the pad; 2 mirrors
+  name_field pad_name;   ///< the pad used for this pin
+  int32_t rotation = 0;  ///< whole degrees, counter-clockwise
+  point location;        ///< board position of the pin
+};
+
+/// What the terminal of a via takes from its N_VIA line, in a design read only for its terminals.
+struct terminal_via {
+  name_field pad_name;      ///< the pad that gives the via its shapes
+  int32_t from_layer = -1;  ///< first physical layer number
+  int32_t to_layer = -1;    ///< last physical layer number
+  point location;           ///< board position of the via
+};
+
 /// Shape kinds of a pad shape.
 enum : int16_t { shape_other = 0, shape_circle = 1, shape_rectangle = 2 };
 
@@ -153,15 +172,18 @@ struct pad {
 template <>
 inline constexpr bool record_in_arena<pad> = true;
 
-static_assert(sizeof(void*) != 8 || (sizeof(net_pin) == 56 && sizeof(comp_pin) == 72), "the pin records stay packed");
+static_assert(sizeof(void*) != 8 || (sizeof(net_pin) == 56 && sizeof(comp_pin) == 72 && sizeof(terminal_pin) == 48 &&
+                                     sizeof(terminal_via) == 40),
+              "the pin records stay packed");
 static_assert(offsetof(pad, side1_max) + sizeof(point) <= 64,
               "what the walk reads of a pad lies in its first 64 bytes");
 static_assert(offsetof(net_pin, second_name) % 8 == 0 && offsetof(geom_pin, second_name) % 8 == 0 &&
-                  offsetof(comp_pin, pad_name) % 8 == 0 && offsetof(comp_pin, third_name) % 8 == 0 &&
-                  offsetof(comp, second_name) % 8 == 0 && offsetof(comp, third_name) % 8 == 0 &&
-                  offsetof(comp, fourth_name) % 8 == 0 && offsetof(pad_shape, layer_name) % 8 == 0 &&
-                  offsetof(pad, side1_from_name) % 8 == 0 && offsetof(pad, side1_to_name) % 8 == 0 &&
-                  offsetof(pad, side2_from_name) % 8 == 0 && offsetof(pad, side2_to_name) % 8 == 0,
+                  offsetof(comp_pin, pad_name) % 8 == 0 && offsetof(terminal_pin, pad_name) % 8 == 0 &&
+                  offsetof(comp_pin, third_name) % 8 == 0 && offsetof(comp, second_name) % 8 == 0 &&
+                  offsetof(comp, third_name) % 8 == 0 && offsetof(comp, fourth_name) % 8 == 0 &&
+                  offsetof(pad_shape, layer_name) % 8 == 0 && offsetof(pad, side1_from_name) % 8 == 0 &&
+                  offsetof(pad, side1_to_name) % 8 == 0 && offsetof(pad, side2_from_name) % 8 == 0 &&
+                  offsetof(pad, side2_to_name) % 8 == 0,
               "every name field begins at a multiple of 8 bytes");
 
 /// One place of the pad index: a pad and the hash of its name; no pad marks a free place.
@@ -198,6 +220,10 @@ struct neutral_design {
   intrusive_list<geom> geoms;
   intrusive_list<comp> comps;
   intrusive_list<pad> pads;
+  /// A design read only for its terminals keeps these instead of components and nets: the pins
+  /// of placed components and the vias, each in file order, which is the order of their owners.
+  record_chunks<terminal_pin> terminal_pins;
+  record_chunks<terminal_via> terminal_vias;
   pad_index pads_by_name;
   long_name_index long_names;
   /// Set once a record was made that may own the block of a long name (neutral_design_new):
@@ -227,6 +253,12 @@ template <class T>
 T* neutral_design_new_named(neutral_design& design) {
   static_assert(record_in_arena<T>);
   return record_arena_new<T>(design.arena);
+}
+
+/// As neutral_design_new_named, for a record of one of the design's chunk lists, added at its end.
+template <class T>
+T* neutral_design_append_named(neutral_design& design, record_chunks<T>& list) {
+  return record_chunks_append(design.arena, list);
 }
 
 /// Sets a field of a design's record to the text: a short text is kept inside the field, a long

@@ -44,10 +44,12 @@ struct neutral_reading {
   design_file& file;
   neutral_design& design;
   int16_t& units_code;
-  bool keep_net_pins = true;
-  bool keep_geometries = true;
-  bool keep_unread_names = true;
-  bool geometry_read = false;  ///< a GEOM line was read, kept or not: G_PIN lines have an owner
+  bool terminals_only = false;
+  // Whether the owners of the lines that follow were read, kept or not.
+  bool net_read = false;          ///< a NET line was read: N_PIN and N_VIA lines have an owner
+  bool geometry_read = false;     ///< a GEOM line was read: G_PIN lines have an owner
+  bool component_read = false;    ///< a COMP line was read: C_PIN lines have an owner
+  bool component_placed = false;  ///< the last COMP line placed its component
   field_source fields{};
   field_text names[4]{};
   field_text words[4]{};
@@ -112,6 +114,8 @@ void read_b_units(neutral_reading& reading) {
 
 void read_net(neutral_reading& reading) {
   if (!field_source_name(reading.fields, reading.names[0], value_unlimited)) return;
+  reading.net_read = true;
+  if (reading.terminals_only) return;
   net* entry = neutral_design_new_named<net>(reading.design);
   take_name(reading, entry->name, reading.names[0]);
   list_append(reading.design.nets, entry);
@@ -126,16 +130,24 @@ void read_n_pin(neutral_reading& reading) {
     return;
   }
   if (!field_source_rest_blank(fields) && !field_source_integer(fields, second_value)) return;
-  net* owner = reading.design.nets.tail;
-  if (owner == nullptr) return report_missing_owner(reading, "NET", "N_PIN");
-  if (!reading.keep_net_pins) return;
+  if (!reading.net_read) return report_missing_owner(reading, "NET", "N_PIN");
+  if (reading.terminals_only) return;
   net_pin* entry = neutral_design_new_named<net_pin>(reading.design);
   take_name(reading, entry->name, reading.names[0]);
   take_name(reading, entry->second_name, reading.names[1]);
   entry->location = {reading.reals[0], reading.reals[1]};
   entry->first_value = reading.integers[0];
   entry->second_value = second_value;
-  list_append(owner->pins, entry);
+  list_append(reading.design.nets.tail->pins, entry);
+}
+
+/// Fills a net_via or terminal_via from the fields of its N_VIA line.
+template <class via>
+void fill_via(neutral_reading& reading, via& entry) {
+  take_name(reading, entry.pad_name, reading.names[0]);
+  entry.location = {reading.reals[0], reading.reals[1]};
+  entry.from_layer = reading.integers[0];
+  entry.to_layer = reading.integers[1];
 }
 
 void read_n_via(neutral_reading& reading) {
@@ -145,20 +157,19 @@ void read_n_via(neutral_reading& reading) {
       !field_source_integer(fields, reading.integers[1])) {
     return;
   }
-  net* owner = reading.design.nets.tail;
-  if (owner == nullptr) return report_missing_owner(reading, "NET", "N_VIA");
+  if (!reading.net_read) return report_missing_owner(reading, "NET", "N_VIA");
+  if (reading.terminals_only) {
+    return fill_via(reading, *neutral_design_append_named(reading.design, reading.design.terminal_vias));
+  }
   net_via* entry = neutral_design_new_named<net_via>(reading.design);
-  take_name(reading, entry->pad_name, reading.names[0]);
-  entry->location = {reading.reals[0], reading.reals[1]};
-  entry->from_layer = reading.integers[0];
-  entry->to_layer = reading.integers[1];
-  list_append(owner->vias, entry);
+  fill_via(reading, *entry);
+  list_append(reading.design.nets.tail->vias, entry);
 }
 
 void read_geom(neutral_reading& reading) {
   if (!field_source_name(reading.fields, reading.names[0])) return;
   reading.geometry_read = true;
-  if (!reading.keep_geometries) return;
+  if (reading.terminals_only) return;
   geom* entry = neutral_design_new_named<geom>(reading.design);
   take_name(reading, entry->name, reading.names[0]);
   list_append(reading.design.geoms, entry);
@@ -180,16 +191,15 @@ void read_g_pin(neutral_reading& reading) {
     return;
   }
   if (!field_source_rest_blank(fields) && !field_source_real(fields, real_value)) return;
-  geom* owner = reading.design.geoms.tail;
-  if (owner == nullptr && !reading.geometry_read) return report_missing_owner(reading, "GEOM", "G_PIN");
-  if (!reading.keep_geometries) return;
+  if (!reading.geometry_read) return report_missing_owner(reading, "GEOM", "G_PIN");
+  if (reading.terminals_only) return;
   geom_pin* entry = neutral_design_new_named<geom_pin>(reading.design);
   take_name(reading, entry->name, reading.names[0]);
   take_name(reading, entry->second_name, reading.names[1]);
   entry->mount = mount_of(reading.words[0]);
   entry->location = {reading.reals[0], reading.reals[1]};
   entry->real_value = real_value;
-  list_append(owner->pins, entry);
+  list_append(reading.design.geoms.tail->pins, entry);
 }
 
 void read_comp(neutral_reading& reading) {
@@ -204,18 +214,29 @@ void read_comp(neutral_reading& reading) {
                  !field_source_integer(fields, values[0]) || !field_source_integer(fields, values[1]))) {
     return;
   }
+  reading.component_read = true;
+  reading.component_placed = placed;
+  if (reading.terminals_only) return;
   comp* entry = neutral_design_new_named<comp>(reading.design);
   take_name(reading, entry->name, reading.names[0]);
-  if (reading.keep_unread_names) {
-    take_name(reading, entry->second_name, reading.names[1]);
-    take_name(reading, entry->third_name, reading.names[2]);
-    take_name(reading, entry->fourth_name, reading.names[3]);
-  }
+  take_name(reading, entry->second_name, reading.names[1]);
+  take_name(reading, entry->third_name, reading.names[2]);
+  take_name(reading, entry->fourth_name, reading.names[3]);
   entry->placed = placed;
   entry->location = location;
   entry->first_value = values[0];
   entry->second_value = values[1];
   list_append(reading.design.comps, entry);
+}
+
+/// Fills what a comp_pin and a terminal_pin share from the fields of its C_PIN line.
+template <class pin>
+void fill_pin(neutral_reading& reading, pin& entry) {
+  take_name(reading, entry.name, reading.names[0]);
+  take_name(reading, entry.pad_name, reading.names[1]);
+  entry.location = {reading.reals[0], reading.reals[1]};
+  entry.side = reading.integers[1];
+  entry.rotation = reading.integers[2];
 }
 
 void read_c_pin(neutral_reading& reading) {
@@ -227,17 +248,17 @@ void read_c_pin(neutral_reading& reading) {
       !field_source_name(fields, reading.names[1]) || !field_source_name(fields, reading.names[2], value_unlimited)) {
     return;
   }
-  comp* owner = reading.design.comps.tail;
-  if (owner == nullptr) return report_missing_owner(reading, "COMP", "C_PIN");
+  if (!reading.component_read) return report_missing_owner(reading, "COMP", "C_PIN");
+  if (reading.terminals_only) {
+    // The pins of a component left unplaced give no terminal.
+    if (!reading.component_placed) return;
+    return fill_pin(reading, *neutral_design_append_named(reading.design, reading.design.terminal_pins));
+  }
   comp_pin* entry = neutral_design_new_named<comp_pin>(reading.design);
-  take_name(reading, entry->name, reading.names[0]);
-  take_name(reading, entry->pad_name, reading.names[1]);
-  if (reading.keep_unread_names) take_name(reading, entry->third_name, reading.names[2]);
-  entry->location = {reading.reals[0], reading.reals[1]};
+  fill_pin(reading, *entry);
+  take_name(reading, entry->third_name, reading.names[2]);
   entry->first_value = values[0];
-  entry->side = values[1];
-  entry->rotation = values[2];
-  list_append(owner->pins, entry);
+  list_append(reading.design.comps.tail->pins, entry);
 }
 
 int16_t pad_type_of(std::string_view category, std::string_view technology) {
@@ -352,8 +373,7 @@ void read_neutral_file(neutral_input& input, std::string_view path, int16_t mode
   design_file_open(file);
   if (file.stream != nullptr) {
     message_notef("Reading: %s [From Read Neutral File]", file.path.c_str());
-    neutral_reading reading{
-        file, design, input.units_code, input.keep_net_pins, input.keep_geometries, input.keep_unread_names};
+    neutral_reading reading{file, design, input.units_code, input.terminals_only};
     field_source_init(reading.fields, file, input.split_plain_lines);
     std::string_view keyword;
     while (design_file_next_line(file)) {

@@ -25,15 +25,12 @@ struct neutral_input {
   /// Plain lines (no quotes, commas, semicolons or continuation) are read from fields split in
   /// one pass; false reads every line through the field parser. Both read alike.
   bool split_plain_lines = true;
-  /// N_PIN lines become records of their net, GEOM and G_PIN lines footprints and their pins.
-  /// False reads and checks those lines all the same, with every report, but keeps no record of
-  /// them: for a reader whose output needs none (they are most of a board's lines and records).
-  bool keep_net_pins = true;
-  bool keep_geometries = true;
-  /// A component's second, third and fourth names and a component pin's last name are kept in
-  /// their records. No output of the programs reads them; false leaves those fields empty (the
-  /// lines are read and checked all the same).
-  bool keep_unread_names = true;
+  /// False reads the whole design model. True keeps only what the terminals need: the pads with
+  /// their shapes, and for each pin of a placed component and each via a terminal_pin or
+  /// terminal_via, in file order, with no components, nets, footprints or pins of nets. Every
+  /// line is read and checked all the same, with every report: for a reader whose output is the
+  /// terminals (those records are most of a board's memory).
+  bool terminals_only = false;
 };
 
 /// Reads the neutral file at `path` into `design`; reports bad lines and goes on.

@@ -114,11 +114,9 @@ int run_driver(int argc, char** argv) {
   driver_print_banner();
 
   conversion* run = conversion_create(command.names[0], command.names[1], command.names[2], command.names[3]);
-  // The artwork terminal file is made of component pins and vias: records of the net pins and
-  // of the footprints, and the names no output reads, would only be built, touched and freed again.
-  run->neutral.keep_net_pins = false;
-  run->neutral.keep_geometries = false;
-  run->neutral.keep_unread_names = false;
+  // The artwork terminal file is made of the pins of placed components and of vias: records of
+  // components, nets and footprints would only be built, touched and freed again.
+  run->neutral.terminals_only = true;
   conversion_resolve_names(*run);
   console_print(command_name);
   console_print(": ");

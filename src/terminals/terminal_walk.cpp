@@ -43,24 +43,45 @@ void via_extent(terminal_walk& walk, const pad& owner, int32_t first_layer, int3
   max = entry.max;
 }
 
-/// Moves to the next pin of a placed component; false when the pins are done.
-bool terminal_walk_advance_pin(terminal_walk& walk) {
-  while (walk.pin == nullptr) {
-    walk.part = walk.part == nullptr ? nullptr : walk.part->next;
-    if (walk.part == nullptr) return false;
-    if (walk.part->placed) walk.pin = walk.part->pins.head;
+/// Takes the next pin of a placed component (or else the next terminal pin); false when the
+/// pins are done.
+bool terminal_walk_take_pin(terminal_walk& walk, terminal_walk::ahead_item& item) {
+  while (walk.pin == nullptr && walk.part != nullptr) {
+    walk.part = walk.part->next;
+    if (walk.part != nullptr && walk.part->placed) walk.pin = walk.part->pins.head;
   }
-  return true;
+  if (const comp_pin* pin = walk.pin) {
+    item = {walk.part,     pin,           nullptr,  nullptr, pin->name.view(), pin->pad_name.view(),
+            pin->location, pin->rotation, pin->side};
+    walk.pin = pin->next;
+    return true;
+  }
+  if (const terminal_pin* pin = record_chunks_next(walk.terminal_pins)) {
+    item = {nullptr,       nullptr,       nullptr,  nullptr, pin->name.view(), pin->pad_name.view(),
+            pin->location, pin->rotation, pin->side};
+    return true;
+  }
+  return false;
 }
 
-/// Moves to the next via of a net; false when the vias are done.
-bool terminal_walk_advance_via(terminal_walk& walk) {
-  while (walk.via == nullptr) {
-    walk.wire = walk.wire == nullptr ? nullptr : walk.wire->next;
-    if (walk.wire == nullptr) return false;
-    walk.via = walk.wire->vias.head;
+/// Takes the next via of a net (or else the next terminal via); false when the vias are done.
+bool terminal_walk_take_via(terminal_walk& walk, terminal_walk::ahead_item& item) {
+  while (walk.via == nullptr && walk.wire != nullptr) {
+    walk.wire = walk.wire->next;
+    if (walk.wire != nullptr) walk.via = walk.wire->vias.head;
   }
-  return true;
+  if (const net_via* via = walk.via) {
+    item = {nullptr, nullptr, walk.wire,       via,          {}, via->pad_name.view(), via->location,
+            0,       1,       via->from_layer, via->to_layer};
+    walk.via = via->next;
+    return true;
+  }
+  if (const terminal_via* via = record_chunks_next(walk.terminal_vias)) {
+    item = {nullptr,       nullptr, nullptr, nullptr,         {},           via->pad_name.view(),
+            via->location, 0,       1,       via->from_layer, via->to_layer};
+    return true;
+  }
+  return false;
 }
 
 /// The extent and layer range of the pad's side 1 or 2; false (and nothing set) for any other
@@ -75,11 +96,6 @@ bool pad_side(const pad& entry, int32_t side, point& min, point& max, int32_t& f
   return true;
 }
 
-/// The pad name of a pin or via taken ahead.
-std::string_view ahead_pad_name(const terminal_walk::ahead_item& item) {
-  return item.pin != nullptr ? item.pin->pad_name.view() : item.via->pad_name.view();
-}
-
 /// Takes the next pins (or vias) ahead and looks up their pads: first every hash, asking for the
 /// place of the index each search begins at, then the pad each of those places holds, then each
 /// pad itself. False when none is left.
@@ -88,39 +104,29 @@ bool terminal_walk_take_ahead(terminal_walk& walk, const neutral_design& design,
   walk.ahead_next = 0;
   while (walk.ahead_count < terminal_walk::ahead_capacity) {
     terminal_walk::ahead_item& item = walk.ahead[walk.ahead_count];
-    if (pins) {
-      if (!terminal_walk_advance_pin(walk)) break;
-      item = {walk.part, walk.pin, nullptr, nullptr};
-      walk.pin = walk.pin->next;
-    } else {
-      if (!terminal_walk_advance_via(walk)) break;
-      item = {nullptr, nullptr, walk.wire, walk.via};
-      walk.via = walk.via->next;
-    }
+    if (!(pins ? terminal_walk_take_pin(walk, item) : terminal_walk_take_via(walk, item))) break;
     ++walk.ahead_count;
   }
   for (int i = 0; i < walk.ahead_count; ++i) {
     terminal_walk::ahead_item& item = walk.ahead[i];
     // Pins in a row often share their pad.
-    std::string_view name = ahead_pad_name(item);
-    if (i > 0 && ahead_pad_name(walk.ahead[i - 1]) == name) {
+    if (i > 0 && walk.ahead[i - 1].pad_name == item.pad_name) {
       item.hash = walk.ahead[i - 1].hash;
       continue;
     }
-    item.hash = pad_name_hash(name);
+    item.hash = pad_name_hash(item.pad_name);
     find_pad_prefetch_place(design, item.hash);
   }
   for (int i = 0; i < walk.ahead_count; ++i) find_pad_prefetch_pad(design, walk.ahead[i].hash);
   for (int i = 0; i < walk.ahead_count; ++i) {
     terminal_walk::ahead_item& item = walk.ahead[i];
-    item.entry = find_pad_hashed(design, ahead_pad_name(item), item.hash);
+    item.entry = find_pad_hashed(design, item.pad_name, item.hash);
     // The placement a pin will take is asked for too.
     point min, max;
     int32_t first_layer = 0;
     int32_t last_layer = 0;
-    if (item.pin != nullptr && item.entry != nullptr &&
-        pad_side(*item.entry, item.pin->side, min, max, first_layer, last_layer)) {
-      place_extent_memo_prefetch(walk.memo, item.pin->rotation, item.pin->side, min, max);
+    if (pins && item.entry != nullptr && pad_side(*item.entry, item.side, min, max, first_layer, last_layer)) {
+      place_extent_memo_prefetch(walk.memo, item.rotation, item.side, min, max);
     }
   }
   return walk.ahead_count > 0;
@@ -136,20 +142,19 @@ const terminal_walk::ahead_item* terminal_walk_next_ahead(terminal_walk& walk, c
 /// Fills `out` from the next pin that has a pad of known kind; false when the pins are done.
 bool terminal_walk_next_pin(terminal_walk& walk, const neutral_design& design, terminal& out) {
   while (const terminal_walk::ahead_item* ahead = terminal_walk_next_ahead(walk, design, true)) {
-    const comp_pin* pin = ahead->pin;
     pad* entry = ahead->entry;
     if (entry == nullptr || !pad_kind_is_known(*entry)) continue;
     out = terminal{};
     out.entry = entry;
     out.part = ahead->part;
-    out.pin = pin;
-    out.name = pin->name.view();
-    out.location = pin->location;
-    out.rotation = pin->rotation;
-    out.side = pin->side;
+    out.pin = ahead->pin;
+    out.name = ahead->name;
+    out.location = ahead->location;
+    out.rotation = ahead->rotation;
+    out.side = ahead->side;
     // The pin's own location is the placement origin; the component's plays no part.
-    pad_side(*entry, pin->side, out.extent_min, out.extent_max, out.first_layer, out.last_layer);
-    place_extent_memo(walk.memo, pin->location, pin->rotation, pin->side, out.extent_min, out.extent_max, out.min,
+    pad_side(*entry, ahead->side, out.extent_min, out.extent_max, out.first_layer, out.last_layer);
+    place_extent_memo(walk.memo, ahead->location, ahead->rotation, ahead->side, out.extent_min, out.extent_max, out.min,
                       out.max);
     return true;
   }
@@ -159,18 +164,17 @@ bool terminal_walk_next_pin(terminal_walk& walk, const neutral_design& design, t
 /// Fills `out` from the next via that has a pad of known kind; false when the vias are done.
 bool terminal_walk_next_via(terminal_walk& walk, const neutral_design& design, terminal& out) {
   while (const terminal_walk::ahead_item* ahead = terminal_walk_next_ahead(walk, design, false)) {
-    const net_via* via = ahead->via;
     pad* entry = ahead->entry;
     if (entry == nullptr || !pad_kind_is_known(*entry)) continue;
     out = terminal{};
     out.entry = entry;
     out.wire = ahead->wire;
-    out.via = via;
-    out.location = via->location;
-    out.first_layer = via->from_layer;
-    out.last_layer = via->to_layer;
-    via_extent(walk, *entry, via->from_layer, via->to_layer, out.extent_min, out.extent_max);
-    place_extent_memo(walk.memo, via->location, 0, 1, out.extent_min, out.extent_max, out.min, out.max);
+    out.via = ahead->via;
+    out.location = ahead->location;
+    out.first_layer = ahead->first_layer;
+    out.last_layer = ahead->last_layer;
+    via_extent(walk, *entry, ahead->first_layer, ahead->last_layer, out.extent_min, out.extent_max);
+    place_extent_memo(walk.memo, ahead->location, 0, 1, out.extent_min, out.extent_max, out.min, out.max);
     return true;
   }
   return false;
@@ -189,6 +193,8 @@ void terminal_walk_start(terminal_walk& walk, const neutral_design& design, term
   walk.pin = walk.part != nullptr && walk.part->placed ? walk.part->pins.head : nullptr;
   walk.wire = design.nets.head;
   walk.via = walk.wire != nullptr ? walk.wire->vias.head : nullptr;
+  walk.terminal_pins = record_chunks_first(design.terminal_pins);
+  walk.terminal_vias = record_chunks_first(design.terminal_vias);
   walk.ahead_count = 0;
   walk.ahead_next = 0;
   walk.via_extents.assign(via_extent_memo_size, {});

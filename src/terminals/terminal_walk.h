@@ -1,6 +1,7 @@
 // The terminal walk: every terminal of a design, computed one at a time in the order of the
 // artwork terminal file (the pins of placed components, then the vias of nets), without writing
-// anything. The file writer formats each terminal it gives; the board viewer packs them.
+// anything. A design read only for its terminals gives them from its terminal pins and vias. The file writer formats
+// each terminal it gives; the board viewer packs them.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +11,8 @@
 #include "neutral/design.h"
 #include "terminals/placement.h"
 
-/// One terminal, as the walk computed it. The pointers lead into the design the walk runs over.
+/// One terminal, as the walk computed it. The pointers lead into the design the walk runs over;
+/// a design read only for its terminals has no components or nets to lead to.
 struct terminal {
   const pad* entry = nullptr;     ///< the pad that gives the terminal its shapes and kind
   const comp* part = nullptr;     ///< the component of a pin terminal; none for a via
@@ -34,14 +36,21 @@ struct terminal {
 /// dozen pins or vias together, so that the processor fetches the places of the pad index and
 /// the pads they lead to side by side rather than one after another.
 struct terminal_walk {
-  /// A pin or via taken ahead, with its pad.
+  /// A pin or via taken ahead, with what its terminal needs of it, and its pad.
   struct ahead_item {
-    const comp* part = nullptr;     ///< a pin's component; none for a via
-    const comp_pin* pin = nullptr;  ///< the pin; none for a via
-    const net* wire = nullptr;      ///< a via's net; none for a pin
-    const net_via* via = nullptr;   ///< the via; none for a pin
-    uint64_t hash = 0;              ///< pad_name_hash of its pad name
-    pad* entry = nullptr;           ///< its pad; none when no pad has the name
+    const comp* part = nullptr;     ///< a pin's component, if the design has it
+    const comp_pin* pin = nullptr;  ///< the pin, if the design has it as a comp_pin
+    const net* wire = nullptr;      ///< a via's net, if the design has it
+    const net_via* via = nullptr;   ///< the via, if the design has it as a net_via
+    std::string_view name;          ///< a pin's name
+    std::string_view pad_name;
+    point location;
+    int32_t rotation = 0;     ///< a pin's
+    int32_t side = 1;         ///< a pin's
+    int32_t first_layer = 0;  ///< a via's
+    int32_t last_layer = 0;   ///< a via's
+    uint64_t hash = 0;        ///< pad_name_hash of its pad name
+    pad* entry = nullptr;     ///< its pad; none when no pad has the name
   };
   /// Pins or vias taken ahead at a time.
   static constexpr int ahead_capacity = 32;
@@ -56,13 +65,15 @@ struct terminal_walk {
     point max;
   };
 
-  bool pins = true;                  ///< walking pins; vias once they are done
-  bool vias = true;                  ///< go on to the vias after the pins
-  const comp* part = nullptr;        ///< the component whose pins are walked
-  const comp_pin* pin = nullptr;     ///< the next pin to take
-  const net* wire = nullptr;         ///< the net whose vias are walked
-  const net_via* via = nullptr;      ///< the next via to take
-  ahead_item ahead[ahead_capacity];  ///< pins or vias taken, from ahead_next on still to give
+  bool pins = true;                                  ///< walking pins; vias once they are done
+  bool vias = true;                                  ///< go on to the vias after the pins
+  const comp* part = nullptr;                        ///< the component whose pins are walked
+  const comp_pin* pin = nullptr;                     ///< the next pin to take
+  const net* wire = nullptr;                         ///< the net whose vias are walked
+  const net_via* via = nullptr;                      ///< the next via to take
+  record_chunks_cursor<terminal_pin> terminal_pins;  ///< the next terminal pin, once the components are done
+  record_chunks_cursor<terminal_via> terminal_vias;  ///< the next terminal via, once the nets are done
+  ahead_item ahead[ahead_capacity];                  ///< pins or vias taken, from ahead_next on still to give
   int ahead_count = 0;
   int ahead_next = 0;
   placement_memo memo;

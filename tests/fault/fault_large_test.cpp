@@ -186,7 +186,7 @@ TEST(FaultLarge, MemoryExhaustionAtSeveralPointsEndsWithItsMessage) {
       WRITE_BIG_FILE_OR_SKIP(work.path / "tech.rules", "$$define_physical_layer(1, ", "N", big, ");\n");
     } else {
       WRITE_BIG_FILE_OR_SKIP(work.path / "board.neutral", "COMP U1 G V T 0 0 0 0\n", "C_PIN 1 0 0 -1 1 0 PAD_A NET_B\n",
-                             600000, "");
+                             1200000, "");
     }
     program_run_options options;
     options.address_limit = std::size_t{48} << 20;

@@ -23,17 +23,38 @@ std::string describe(const neutral_design& design, int16_t units_code) {
 struct reading_result {
   std::string console;  // without the reading note
   std::string design;   // as describe gives it
+  // What a reading only for the terminals keeps of the design read: the units, the terminal pins
+  // and vias made of the pins of placed components and of the vias of nets, and the pads.
+  std::string terminal_sources;
 };
 
+/// What a reading only for the terminals keeps of a design read whole, as describe gives it.
+std::string describe_terminal_sources(const neutral_design& design, int16_t units_code) {
+  std::string out = "units " + std::to_string(units_code) + "\n";
+  for (const comp* part = design.comps.head; part != nullptr; part = part->next) {
+    if (!part->placed) continue;
+    for (const comp_pin* p = part->pins.head; p != nullptr; p = p->next) {
+      out += terminal_pin_dump(p->name, p->location, p->side, p->rotation, p->pad_name);
+    }
+  }
+  for (const net* wire = design.nets.head; wire != nullptr; wire = wire->next) {
+    for (const net_via* v = wire->vias.head; v != nullptr; v = v->next) {
+      out += terminal_via_dump(v->pad_name, v->location, v->from_layer, v->to_layer);
+    }
+  }
+  std::string whole = design_dump(design);
+  std::size_t pads = whole.starts_with("pad [") ? 0 : whole.find("\npad [");
+  if (pads != std::string::npos) out += whole.substr(pads == 0 ? 0 : pads + 1);
+  return out;
+}
+
 /// Reads a neutral file of the given text; checks the reading note and returns the rest.
-/// `keep_all` false keeps no records of net pins and footprints, nor the names no output reads.
-reading_result read_text(const std::string& content, bool split_plain_lines = true, bool keep_all = true) {
+/// `terminals_only` keeps only what the terminals need.
+reading_result read_text(const std::string& content, bool split_plain_lines = true, bool terminals_only = false) {
   const std::string path = write_test_file(content);
   neutral_input input;
   input.split_plain_lines = split_plain_lines;
-  input.keep_net_pins = keep_all;
-  input.keep_geometries = keep_all;
-  input.keep_unread_names = keep_all;
+  input.terminals_only = terminals_only;
   neutral_design* design = create_neutral_design();
   std::string console = console_output([&] { read_neutral_file(input, path, open_read_text, *design); });
   const std::string note = "#   Reading: " + path + " [From Read Neutral File]\n";
@@ -42,7 +63,8 @@ reading_result read_text(const std::string& content, bool split_plain_lines = tr
   // The reader's records show the design's copies of long names and own none: the design goes
   // back without a visit to each record (the leak checker sees any block left behind).
   EXPECT_FALSE(design->records_may_own_names);
-  reading_result result{console.substr(std::min(note.size(), console.size())), describe(*design, input.units_code)};
+  reading_result result{console.substr(std::min(note.size(), console.size())), describe(*design, input.units_code),
+                        describe_terminal_sources(*design, input.units_code)};
   neutral_design_free(design);
   return result;
 }
@@ -179,52 +201,33 @@ TEST(NeutralReader, OwnersAndTheirErrors) {
   run_cases(std::begin(cases), std::end(cases));
 }
 
-/// The line of a design dump with its bracketed names from the `first`-th on (counted from 0) emptied.
-std::string without_names_from(std::string_view line, int first) {
-  std::string out;
-  int name = 0;
-  for (std::size_t at = 0; at < line.size(); ++at) {
-    out += line[at];
-    if (line[at] != '[') continue;
-    std::size_t close = line.find(']', at);
-    if (name++ >= first) at = close - 1;
-  }
-  return out;
-}
-
-TEST(NeutralReader, LinesLeftOutOfTheDesignAreCheckedAlike) {
-  // A reading that keeps no net pins, no footprints and no unread names reports every line as
-  // one that keeps them, and its design is theirs without those records and names.
+TEST(NeutralReader, AReadingForTheTerminalsKeepsTheirSourcesAndReportsAlike) {
+  // A reading only for the terminals reports every line as a whole reading does; of the design it
+  // keeps the pins of placed components and the vias, in file order, and the pads.
   const char* const contents[] = {
       "NET GND\nN_PIN U1-7 1000 1500 P60 3\nN_VIA 1000 2000 V30 1 4\nN_PIN U1-8 1 2 P60 3 9\n"
       "GEOM DIP14\nG_PIN 1 0 0 P60 Thru 2.5\nCOMP U1 DIP14 74HC00 IC 1000 1500 0 0\n"
       "C_PIN 1 1000 1500 -1 1 90 P60 A\nPAD PIN P60 THRU 35 TOP BOTTOM\nP_SHAPE P60 TOP CIRCLE 60\n",
-      "N_PIN U1-1 10 20 P60 3\nG_PIN 1 0 0 P Surf\nNET A\nN_PIN U1-1 10 x P60 3\nN_PIN p 1 2 q\nN_PIN ok 1 2 q 3\n",
+      "N_PIN U1-1 10 20 P60 3\nG_PIN 1 0 0 P Surf\nNET A\nN_PIN U1-1 10 x P60 3\nN_PIN p 1 2 q\nN_PIN ok 1 2 q 3\n"
+      "N_VIA 1 2 V 3\nN_VIA 5 6 V30 2 3\n",
       "GEOM\nG_PIN 1 0 0 P Blind\nGEOM G1\nG_PIN 1 0 0 P Blind\nG_PIN 2 0 0 P Blind x\nGEOM\n"
       "G_PIN 3 0 y P Surf\nG_PIN 4 0 0 P Surf 1.5\n",
       "NET N\nN_PIN U1-1 10 20 P60 3 -7 extra\nN_PIN \"a b\" 1,2 'c' 4 ; note\nN_PIN long -\n 1 2 q 3\n",
+      // Unplaced components between placed ones, a failed COMP line, long names, vias of two nets
+      // between the pins.
+      "C_PIN 0 1 1 -1 1 0 P A\nCOMP U2 G X Y\nC_PIN 1 1 2 -1 1 0 P60 A\nCOMP U3 G X Y 5 6 0 0\n"
+      "C_PIN pin_with_a_long_name 3 4 -1 2 180 pad_with_a_long_name B\nNET N1\nN_VIA 7 8 V30 1 2\n"
+      "C_PIN 3 -1.5 2e3 7 -3 -90 P61 C\nCOMP U4 G X Y 5 6 0\nC_PIN 4 1 1 -1 1 0 P A\nCOMP U5 G X Y\n"
+      "C_PIN 5 0 0 -1 1 0 P A\nNET N2\nN_VIA 9 10 via_with_a_long_name -1 12\n"
+      "PAD PIN P61 SURF 1 TOP TOP BOTTOM BOTTOM\n",
   };
   for (const char* content : contents) {
-    reading_result kept = read_text(content);
-    reading_result left = read_text(content, true, false);
-    std::string expected;
-    std::size_t start = 0;
-    while (start < kept.design.size()) {
-      std::size_t end = kept.design.find('\n', start) + 1;
-      std::string_view line(kept.design.data() + start, end - start);
-      if (line.starts_with("comp ")) {
-        expected += without_names_from(line, 1);
-      } else if (line.starts_with("  c_pin ")) {
-        expected += without_names_from(line, 2);
-      } else if (!line.starts_with("  n_pin ") && !line.starts_with("geom ") && !line.starts_with("  g_pin ")) {
-        expected += line;
-      }
-      start = end;
-    }
-    EXPECT_NE(expected, kept.design) << content;  // every content has records to leave out
-    EXPECT_EQ(left.design, expected) << content;
-    EXPECT_EQ(left.console, kept.console) << content;
-    EXPECT_EQ(read_text(content, false, false).console, kept.console) << content;
+    reading_result whole = read_text(content);
+    reading_result sources = read_text(content, true, true);
+    EXPECT_NE(whole.terminal_sources, whole.design) << content;  // every content has records to leave out
+    EXPECT_EQ(sources.design, whole.terminal_sources) << content;
+    EXPECT_EQ(sources.console, whole.console) << content;
+    EXPECT_EQ(read_text(content, false, true).console, whole.console) << content;
   }
 }
 

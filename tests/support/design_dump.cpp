@@ -14,6 +14,17 @@ std::string at(const point& p) { return "(" + number(p.x) + "," + number(p.y) + 
 
 }  // namespace
 
+std::string terminal_pin_dump(std::string_view name, const point& location, int32_t side, int32_t rotation,
+                              std::string_view pad_name) {
+  return "terminal pin [" + std::string(name) + "] " + at(location) + " " + std::to_string(side) + " " +
+         std::to_string(rotation) + " [" + std::string(pad_name) + "]\n";
+}
+
+std::string terminal_via_dump(std::string_view pad_name, const point& location, int32_t from_layer, int32_t to_layer) {
+  return "terminal via [" + std::string(pad_name) + "] " + at(location) + " " + std::to_string(from_layer) + " " +
+         std::to_string(to_layer) + "\n";
+}
+
 std::string design_dump(const neutral_design& design) {
   std::string out;
   for (const net* n = design.nets.head; n != nullptr; n = n->next) {
@@ -43,6 +54,12 @@ std::string design_dump(const neutral_design& design) {
              std::to_string(p->side) + " " + std::to_string(p->rotation) + " [" + p->pad_name + "] [" + p->third_name +
              "]\n";
     }
+  }
+  for (auto cursor = record_chunks_first(design.terminal_pins); const terminal_pin* p = record_chunks_next(cursor);) {
+    out += terminal_pin_dump(p->name, p->location, p->side, p->rotation, p->pad_name);
+  }
+  for (auto cursor = record_chunks_first(design.terminal_vias); const terminal_via* v = record_chunks_next(cursor);) {
+    out += terminal_via_dump(v->pad_name, v->location, v->from_layer, v->to_layer);
   }
   for (const pad* p = design.pads.head; p != nullptr; p = p->next) {
     out += "pad [" + p->name + "] " + std::to_string(p->pad_type) + " " + number(p->pad_value) + " [" +

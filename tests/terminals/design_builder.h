@@ -94,6 +94,31 @@ inline net_via* add_via(neutral_design& design, net& wire, std::string_view pad_
   return via;
 }
 
+/// A pin of a placed component as a design read only for its terminals keeps it.
+inline terminal_pin* add_terminal_pin(neutral_design& design, std::string_view name, std::string_view pad_name,
+                                      double x, double y, int32_t side, int32_t rotation) {
+  terminal_pin* pin = record_chunks_append(design.arena, design.terminal_pins);
+  design.records_may_own_names = true;
+  string_field_set(name, pin->name);
+  string_field_set(pad_name, pin->pad_name);
+  pin->location = {x, y};
+  pin->side = side;
+  pin->rotation = rotation;
+  return pin;
+}
+
+/// A via as a design read only for its terminals keeps it.
+inline terminal_via* add_terminal_via(neutral_design& design, std::string_view pad_name, double x, double y,
+                                      int32_t from, int32_t to) {
+  terminal_via* via = record_chunks_append(design.arena, design.terminal_vias);
+  design.records_may_own_names = true;
+  string_field_set(pad_name, via->pad_name);
+  via->location = {x, y};
+  via->from_layer = from;
+  via->to_layer = to;
+  return via;
+}
+
 inline artwork_layer* add_artwork_layer(artwork_layer_list& list, int32_t number,
                                         std::initializer_list<std::string_view> names, int32_t physical_index) {
   artwork_layer* layer = artwork_layer_create();

@@ -2,6 +2,8 @@
 // each terminal leads back to, and the placed extent and layer range it carries.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -142,6 +144,84 @@ TEST(TerminalWalkRecords, PinsAndViasCanBeWalkedAlone) {
     EXPECT_EQ(all[i].pin, part.pin) << i;
     EXPECT_EQ(all[i].via, part.via) << i;
   }
+}
+
+TEST(TerminalWalkRecords, TerminalPinsAndViasWalkAsTheRecordsTheyComeFrom) {
+  // The same board twice: once as components and nets, once as a reading only for the terminals
+  // keeps it (the pins of placed components and the vias, in order). Enough of them to fill
+  // several chunks, in every turn and on both sides; long names too.
+  physical_layer_list layers;
+  physical_layer_list_init(layers);
+  add_physical_layer(layers, "TOP", 1);
+  add_physical_layer(layers, "BOTTOM", 2);
+  neutral_design* designs[2] = {create_neutral_design(), create_neutral_design()};
+  for (neutral_design* design : designs) {
+    pad* surf = add_pad(*design, "S20", pad_pin_surf, "TOP", "TOP", "BOTTOM", "BOTTOM");
+    add_shape(*design, *surf, shape_rectangle, 10, 5, 20, 10, "TOP");
+    add_shape(*design, *surf, shape_rectangle, -3, 1, 6, 8, "BOTTOM");
+    pad* via = add_pad(*design, "via_pad_of_a_long_name", pad_via_bur);
+    add_shape(*design, *via, shape_circle, 0, 0, 24, 24, "TOP");
+    add_shape(*design, *via, shape_circle, 1, 0, 40, 40, "BOTTOM");
+    add_pad(*design, "ODD", pad_unknown);
+  }
+  neutral_design& whole = *designs[0];
+  neutral_design& sources = *designs[1];
+  comp* part = nullptr;
+  net* wire = nullptr;
+  for (int i = 0; i < 1500; ++i) {
+    if (i % 100 == 0) part = add_comp(whole, "U" + std::to_string(i), i % 300 != 0);
+    if (i % 70 == 0) wire = add_net(whole, "N" + std::to_string(i));
+    std::string name = (i % 9 == 0 ? "pin_of_a_long_name_" : "") + std::to_string(i);
+    const char* pad_name = i % 11 == 0 ? "ODD" : i % 13 == 0 ? "NONE" : "S20";
+    double x = i * 0.25 - 100;
+    double y = 50 - i * 1.5;
+    int32_t side = 1 + i % 3;
+    int32_t rotation = (i * 37) % 720 - 360;
+    add_pin(whole, *part, name, pad_name, x, y, side, rotation);
+    if (part->placed) add_terminal_pin(sources, name, pad_name, x, y, side, rotation);
+    if (i % 3 == 0) {
+      const char* via_name = i % 33 == 0 ? "ODD" : "via_pad_of_a_long_name";
+      add_via(whole, *wire, via_name, y, x, 1 + i % 2, 2);
+      add_terminal_via(sources, via_name, y, x, 1 + i % 2, 2);
+    }
+  }
+  std::vector<terminal> walked[2];
+  std::string consoles[2];
+  for (int d = 0; d < 2; ++d) {
+    resolve_pad_layers(*designs[d], layers);
+    compute_pad_extents(*designs[d], layers);
+    consoles[d] = console_output([&] { walked[d] = walk_all(*designs[d], walk_pins_and_vias); });
+  }
+  EXPECT_EQ(consoles[1], consoles[0]);
+  EXPECT_NE(consoles[0].find("Pad ODD"), std::string::npos);
+  ASSERT_GT(walked[0].size(), 1000u);
+  ASSERT_EQ(walked[1].size(), walked[0].size());
+  auto bits = [](const point& p) {
+    return std::to_string(std::bit_cast<uint64_t>(p.x)) + "," + std::to_string(std::bit_cast<uint64_t>(p.y));
+  };
+  for (std::size_t i = 0; i < walked[0].size(); ++i) {
+    const terminal& want = walked[0][i];
+    const terminal& got = walked[1][i];
+    SCOPED_TRACE(i);
+    EXPECT_EQ(got.part, nullptr);
+    EXPECT_EQ(got.pin, nullptr);
+    EXPECT_EQ(got.wire, nullptr);
+    EXPECT_EQ(got.via, nullptr);
+    EXPECT_EQ(got.entry->name.view(), want.entry->name.view());
+    EXPECT_EQ(got.name, want.name);
+    EXPECT_EQ(got.rotation, want.rotation);
+    EXPECT_EQ(got.side, want.side);
+    EXPECT_EQ(bits(got.location), bits(want.location));
+    EXPECT_EQ(bits(got.extent_min) + " " + bits(got.extent_max), bits(want.extent_min) + " " + bits(want.extent_max));
+    EXPECT_EQ(bits(got.min) + " " + bits(got.max), bits(want.min) + " " + bits(want.max));
+    EXPECT_EQ(got.first_layer, want.first_layer);
+    EXPECT_EQ(got.last_layer, want.last_layer);
+  }
+  for (neutral_design* design : designs) neutral_design_free(design);
+  for (physical_layer* layer = layers.head; layer != nullptr; layer = layer->next) {
+    string_list_free(layer->logical_names);
+  }
+  list_free(static_cast<intrusive_list<physical_layer>&>(layers));
 }
 
 TEST(TerminalWalkRecords, EmptyDesignGivesNothing) {
