@@ -33,6 +33,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     case units_microns: break;
     default: fuzz::fail("units code out of its set", console);
   }
+  // Read only for its terminals, the file gives the same reports and what the terminals need of
+  // the design read whole.
+  neutral_design* sources = create_neutral_design();
+  input.terminals_only = true;
+  console_sink_begin();
+  read_neutral_file(input, path, open_read_text, *sources);
+  std::string sources_console = console_sink_end();
+  input.terminals_only = false;
+  if (sources_console != console) fuzz::fail("a reading for the terminals reports otherwise", sources_console);
+  fuzz::check_terminal_sources(*design, *sources);
+  neutral_design_free(sources);
   neutral_design_free(design);
   return 0;
 }

@@ -1,4 +1,5 @@
 // Checks of what the readers built, and its release after each run of a harness.
+#include <cstring>
 #include <string>
 
 #include "ground/text.h"
@@ -56,6 +57,53 @@ void check_design(const neutral_design& design) {
       if (find_pad(design, shape->pad_name) != entry) fail("shape hangs on a pad of another name", shape->pad_name);
     }
   }
+}
+
+void check_terminal_sources(const neutral_design& whole, const neutral_design& sources) {
+  if (sources.nets.head != nullptr || sources.geoms.head != nullptr || sources.comps.head != nullptr) {
+    fail("a reading for the terminals kept owners", "");
+  }
+  // Bit for bit: a NaN or a negative zero must come through as it was read.
+  auto same_point = [](const point& a, const point& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  auto pins = record_chunks_first(sources.terminal_pins);
+  std::size_t count = 0;
+  for (const comp* part = whole.comps.head; part != nullptr; part = part->next) {
+    if (!part->placed) continue;
+    for (const comp_pin* pin = part->pins.head; pin != nullptr; pin = pin->next, ++count) {
+      const terminal_pin* kept = record_chunks_next(pins);
+      if (kept == nullptr) fail("a reading for the terminals lost a pin", pin->name);
+      if (kept->name.view() != pin->name.view() || kept->pad_name.view() != pin->pad_name.view() ||
+          !same_point(kept->location, pin->location) || kept->side != pin->side || kept->rotation != pin->rotation) {
+        fail("a terminal pin differs from its pin", pin->name);
+      }
+    }
+  }
+  if (record_chunks_next(pins) != nullptr || sources.terminal_pins.count != count) {
+    fail("a reading for the terminals kept a pin too many", "");
+  }
+  auto vias = record_chunks_first(sources.terminal_vias);
+  count = 0;
+  for (const net* wire = whole.nets.head; wire != nullptr; wire = wire->next) {
+    for (const net_via* via = wire->vias.head; via != nullptr; via = via->next, ++count) {
+      const terminal_via* kept = record_chunks_next(vias);
+      if (kept == nullptr) fail("a reading for the terminals lost a via", via->pad_name);
+      if (kept->pad_name.view() != via->pad_name.view() || !same_point(kept->location, via->location) ||
+          kept->from_layer != via->from_layer || kept->to_layer != via->to_layer) {
+        fail("a terminal via differs from its via", via->pad_name);
+      }
+    }
+  }
+  if (record_chunks_next(vias) != nullptr || sources.terminal_vias.count != count) {
+    fail("a reading for the terminals kept a via too many", "");
+  }
+  const pad* kept = sources.pads.head;
+  for (const pad* entry = whole.pads.head; entry != nullptr; entry = entry->next, kept = kept->next) {
+    if (kept == nullptr || kept->name.view() != entry->name.view() || kept->pad_type != entry->pad_type ||
+        kept->shapes.count != entry->shapes.count) {
+      fail("a reading for the terminals changed the pads", entry->name);
+    }
+  }
+  if (kept != nullptr) fail("a reading for the terminals kept a pad too many", kept->name);
 }
 
 void check_physical_layers(const physical_layer_list& list) {

@@ -62,6 +62,10 @@ std::vector<std::string_view> split_parts(std::string_view data, char separator,
 /// Checks the list links and counts of the design and that find_pad agrees with a walk of the
 /// pads (first match from the head, ignoring case).
 void check_design(const neutral_design& design);
+/// Checks that a design read only for its terminals holds what the same file read whole gives the
+/// terminals: a terminal pin for each pin of a placed component and a terminal via for each via,
+/// in order and field for field, the same pads, and no components, nets or footprints.
+void check_terminal_sources(const neutral_design& whole, const neutral_design& sources);
 /// Checks the list links and counts of the layers and that the name lookups agree with walks.
 void check_physical_layers(const physical_layer_list& list);
 void check_artwork_layers(const artwork_layer_list& list);
