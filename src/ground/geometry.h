@@ -12,3 +12,11 @@ struct extent {
   point min;
   point max;
 };
+
+/// The four corners of an extent, each as an angle about the origin (radians) and a distance
+/// from it, in the fixed order: (min x, min y), (max x, min y), (min x, max y), (max x, max y).
+/// A turn by whole degrees starts from this form.
+struct corners_polar {
+  double angle[4] = {};
+  double radius[4] = {};
+};

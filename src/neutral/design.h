@@ -167,6 +167,11 @@ struct pad {
   double pad_value = 0.0;  ///< fourth field of the PAD line; read by no output
   intrusive_list<pad_shape> shapes;
   bool unknown_reported = false;  ///< the writer has said once that this pad's kind is unknown
+  bool polar_ready = false;       ///< side1_polar and side2_polar hold the side extents' corners
+  /// The corners of the side extents in polar form, mirrored as a pin on that side places them,
+  /// set by pad preparation: a placement the walk has not met yet starts from them.
+  corners_polar side1_polar;
+  corners_polar side2_polar;
   pad* next = nullptr;
 };
 template <>

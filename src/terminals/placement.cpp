@@ -51,27 +51,19 @@ void transform_point_by(point& p, const point& offset, double degrees, int32_t m
   translate_point(p, offset.x, offset.y);
 }
 
+/// The corners of their polar form turned by the degrees (not yet moved).
+void turn_polar(const corners_polar& polar, double degrees, point corners[4]) {
+  for (int i = 0; i < 4; ++i) {
+    double angle = polar.angle[i] + degrees_to_radians(degrees);
+    corners[i] = {polar.radius[i] * std::cos(angle), polar.radius[i] * std::sin(angle)};
+  }
+}
+
 /// The extent's corners in their fixed order, each mirrored and turned (not yet moved).
 void turn_corners(const point& min, const point& max, double degrees, int32_t mirror, point corners[4]) {
-  corners[0] = {min.x, min.y};
-  corners[1] = {max.x, min.y};
-  corners[2] = {min.x, max.y};
-  corners[3] = {max.x, max.y};
-  // The distance depends on the sizes of the coordinates alone, so the corners of an extent
-  // centred on the origin share theirs: it is worked out once for each pair of sizes.
-  double sizes[2] = {-1.0, -1.0};
-  double radius = 0.0;
-  for (int i = 0; i < 4; ++i) {
-    mirror_point(corners[i], mirror);
-    double x_size = std::fabs(corners[i].x);
-    double y_size = std::fabs(corners[i].y);
-    if (x_size != sizes[0] || y_size != sizes[1]) {
-      radius = std::hypot(corners[i].x, corners[i].y);
-      sizes[0] = x_size;
-      sizes[1] = y_size;
-    }
-    rotate_point_at_radius(corners[i], radius, degrees);
-  }
+  corners_polar polar;
+  corners_polar_of(min, max, mirror, polar);
+  turn_polar(polar, degrees, corners);
 }
 
 /// Moves the turned corners by the offset and boxes them.
@@ -103,13 +95,10 @@ void transform_extent_by(point& min, point& max, const point& offset, double deg
 
 /// The mirror bits and the turn of a placement on a side.
 void placement_turn(int32_t rotation, int32_t side, int32_t& mirror, double& degrees) {
-  mirror = 0;
+  mirror = placement_mirror(side);
   degrees = static_cast<double>(rotation);
-  if (side == placement_far_side) {
-    // Mirroring first and turning the other way equals turning and then mirroring left to right.
-    mirror = 1;
-    degrees = -degrees;
-  }
+  // Mirroring first and turning the other way equals turning and then mirroring left to right.
+  if (side == placement_far_side) degrees = -degrees;
 }
 
 /// Entries of a placement memo: room for the few thousand placements of a board's pads.
@@ -141,6 +130,29 @@ placement_key placement_key_of(int32_t rotation, int32_t side, const point& exte
 }
 
 }  // namespace
+
+int32_t placement_mirror(int32_t side) { return side == placement_far_side ? 1 : 0; }
+
+void corners_polar_of(const point& min, const point& max, int32_t mirror, corners_polar& out) {
+  const point corners[4] = {{min.x, min.y}, {max.x, min.y}, {min.x, max.y}, {max.x, max.y}};
+  // The distance depends on the sizes of the coordinates alone, so the corners of an extent
+  // centred on the origin share theirs: it is worked out once for each pair of sizes.
+  double sizes[2] = {-1.0, -1.0};
+  double radius = 0.0;
+  for (int i = 0; i < 4; ++i) {
+    point corner = corners[i];
+    mirror_point(corner, mirror);
+    double x_size = std::fabs(corner.x);
+    double y_size = std::fabs(corner.y);
+    if (x_size != sizes[0] || y_size != sizes[1]) {
+      radius = std::hypot(corner.x, corner.y);
+      sizes[0] = x_size;
+      sizes[1] = y_size;
+    }
+    out.angle[i] = point_angle(corner);
+    out.radius[i] = radius;
+  }
+}
 
 void rotate_point(point& p, int32_t rotation) { rotate_point_by(p, static_cast<double>(rotation)); }
 
@@ -176,7 +188,8 @@ void place_extent_memo_prefetch(const placement_memo& memo, int32_t rotation, in
 }
 
 void place_extent_memo(placement_memo& memo, const point& location, int32_t rotation, int32_t side,
-                       const point& extent_min, const point& extent_max, point& out_min, point& out_max) {
+                       const point& extent_min, const point& extent_max, point& out_min, point& out_max,
+                       const corners_polar* polar) {
   if (memo.entries.size() != placement_memo_size) memo.entries.assign(placement_memo_size, {});
   const placement_key placed = placement_key_of(rotation, side, extent_min, extent_max);
   placement_memo::entry& entry = memo.entries[placed.slot];
@@ -184,7 +197,11 @@ void place_extent_memo(placement_memo& memo, const point& location, int32_t rota
   if (entry.mirror != placed.mirror || std::memcmp(entry.key, placed.key, sizeof placed.key) != 0) {
     std::memcpy(entry.key, placed.key, sizeof placed.key);
     entry.mirror = placed.mirror;
-    turn_corners(extent_min, extent_max, placed.key[4], placed.mirror, entry.corners);
+    if (polar != nullptr) {
+      turn_polar(*polar, placed.key[4], entry.corners);
+    } else {
+      turn_corners(extent_min, extent_max, placed.key[4], placed.mirror, entry.corners);
+    }
   }
   move_and_box(entry.corners, location, out_min, out_max);
 }

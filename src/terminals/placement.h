@@ -36,6 +36,11 @@ void translate_point(point& p, double dx, double dy);
 void transform_point(point& p, const point& offset, int32_t rotation, int32_t mirror);
 /// Replaces the rectangle by the bounding box of its four transformed corners.
 void transform_extent(point& min, point& max, const point& offset, int32_t rotation, int32_t mirror);
+/// The mirror bits of a placement on `side`: the far side mirrors left to right.
+int32_t placement_mirror(int32_t side);
+/// The polar form of the extent's corners, each first mirrored by `mirror`.
+void corners_polar_of(const point& min, const point& max, int32_t mirror, corners_polar& out);
+
 /// The extent of a pad placed at `location` turned by `rotation` on `side` (2 mirrors); the
 /// inputs stay unchanged.
 void place_extent(const point& location, int32_t rotation, int32_t side, const point& extent_min,
@@ -54,9 +59,11 @@ struct placement_memo {
 };
 
 /// As place_extent, with the same result to the last bit, taking the turned corners from the
-/// memo when it holds them.
+/// memo when it holds them. `polar`, if given, is corners_polar_of the extent under the
+/// placement's mirror, which a miss then turns without working it out again.
 void place_extent_memo(placement_memo& memo, const point& location, int32_t rotation, int32_t side,
-                       const point& extent_min, const point& extent_max, point& out_min, point& out_max);
+                       const point& extent_min, const point& extent_max, point& out_min, point& out_max,
+                       const corners_polar* polar = nullptr);
 /// Asks the processor to bring into its cache, ahead of place_extent_memo, the memo's entry for
 /// such a placement; changes nothing.
 void place_extent_memo_prefetch(const placement_memo& memo, int32_t rotation, int32_t side, const point& extent_min,

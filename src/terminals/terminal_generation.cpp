@@ -130,6 +130,9 @@ void compute_pad_extents(neutral_design& design, const physical_layer_list& laye
                         entry->side1_max);
     compute_side_extent(*entry, layers, entry->side2_from_name, entry->side2_to_name, entry->side2_min,
                         entry->side2_max);
+    corners_polar_of(entry->side1_min, entry->side1_max, placement_mirror(1), entry->side1_polar);
+    corners_polar_of(entry->side2_min, entry->side2_max, placement_mirror(2), entry->side2_polar);
+    entry->polar_ready = true;
   }
 }
 

@@ -96,6 +96,13 @@ bool pad_side(const pad& entry, int32_t side, point& min, point& max, int32_t& f
   return true;
 }
 
+/// The polar form of the corners of the pad's side 1 or 2, as a pin on that side places them;
+/// none for any other side or before pad preparation.
+const corners_polar* pad_side_polar(const pad& entry, int32_t side) {
+  if (!entry.polar_ready || (side != 1 && side != 2)) return nullptr;
+  return side == 2 ? &entry.side2_polar : &entry.side1_polar;
+}
+
 /// Takes the next pins (or vias) ahead and looks up their pads: first every hash, asking for the
 /// place of the index each search begins at, then the pad each of those places holds, then each
 /// pad itself. False when none is left.
@@ -127,6 +134,10 @@ bool terminal_walk_take_ahead(terminal_walk& walk, const neutral_design& design,
     int32_t last_layer = 0;
     if (pins && item.entry != nullptr && pad_side(*item.entry, item.side, min, max, first_layer, last_layer)) {
       place_extent_memo_prefetch(walk.memo, item.rotation, item.side, min, max);
+      if (const corners_polar* polar = pad_side_polar(*item.entry, item.side)) {
+        __builtin_prefetch(polar);
+        __builtin_prefetch(reinterpret_cast<const char*>(polar) + sizeof *polar - 1);
+      }
     }
   }
   return walk.ahead_count > 0;
@@ -155,7 +166,7 @@ bool terminal_walk_next_pin(terminal_walk& walk, const neutral_design& design, t
     // The pin's own location is the placement origin; the component's plays no part.
     pad_side(*entry, ahead->side, out.extent_min, out.extent_max, out.first_layer, out.last_layer);
     place_extent_memo(walk.memo, ahead->location, ahead->rotation, ahead->side, out.extent_min, out.extent_max, out.min,
-                      out.max);
+                      out.max, pad_side_polar(*entry, ahead->side));
     return true;
   }
   return false;

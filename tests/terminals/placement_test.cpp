@@ -171,6 +171,7 @@ TEST(PlacementTest, FarSideWithTheLowestRotationTurnsTheOtherWay) {
 TEST(PlacementTest, MemoPlacesLikePlaceExtentToTheLastBit) {
   // Placements of a few extents, turns and sides in a shuffled order with many repeats, so the
   // memo both misses and hits (and entries are overwritten); zeros of both signs are kept apart.
+  // A memo given the corners' polar form places alike.
   std::mt19937 random(9);
   // Beyond the fixed extents, thousands of others make entries meet in the memo's places.
   std::vector<std::array<point, 2>> extents = {{{{-30, -30}, {30, 30}}},    {{{-0.0, 0.0}, {0.0, 0.0}}},
@@ -183,6 +184,7 @@ TEST(PlacementTest, MemoPlacesLikePlaceExtentToTheLastBit) {
   }
   const int32_t rotations[] = {0, 90, 180, 270, 45, -90, 123};
   placement_memo memo;
+  placement_memo polar_memo;  // given each extent's corners in polar form, as a pad keeps them
   for (int i = 0; i < 60000; ++i) {
     const std::array<point, 2>& extent = extents[random() % extents.size()];
     int32_t rotation = rotations[random() % std::size(rotations)];
@@ -193,6 +195,11 @@ TEST(PlacementTest, MemoPlacesLikePlaceExtentToTheLastBit) {
     place_extent_memo(memo, location, rotation, side, extent[0], extent[1], got[0], got[1]);
     ASSERT_EQ(std::memcmp(got, expected, sizeof got), 0)
         << "placement " << i << ": rotation " << rotation << ", side " << side;
+    corners_polar polar;
+    corners_polar_of(extent[0], extent[1], placement_mirror(side), polar);
+    place_extent_memo(polar_memo, location, rotation, side, extent[0], extent[1], got[0], got[1], &polar);
+    ASSERT_EQ(std::memcmp(got, expected, sizeof got), 0)
+        << "placement from polar form " << i << ": rotation " << rotation << ", side " << side;
   }
 }
 
