@@ -161,6 +161,20 @@ bool parse_double(std::string_view text, double& out) {
 }
 
 bool parse_int(std::string_view text, int32_t& out) {
+  // Nearly every integer of a file is an optional "-" and one to nine digits, which fit 32 bits
+  // whatever they are.
+  const char* at = text.data();
+  const char* last = at + text.size();
+  bool minus = at < last && *at == '-';
+  at += minus ? 1 : 0;
+  if (last - at >= 1 && last - at <= 9) {
+    uint64_t digits = 0;
+    if (append_digits(at, last, digits) == last) {
+      auto value = static_cast<int32_t>(digits);
+      out = minus ? -value : value;
+      return true;
+    }
+  }
   std::size_t i = 0;
   while (i < text.size() && char_is_space(text[i])) ++i;
   bool negative = false;
