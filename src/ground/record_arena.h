@@ -29,7 +29,7 @@ T* record_arena_new(record_arena& arena) {
   return ::new (record_arena_alloc(arena, sizeof(T), alignof(T))) T();
 }
 
-/// A chunk of records of one kind, side by side; records_at(i) is the i-th of its `count`.
+/// A chunk of records of one kind, side by side; record_at(i) is the i-th of its `count`.
 template <class T>
 struct record_chunk {
   /// Records of a chunk: a few kilobytes, a small part of an arena block.
