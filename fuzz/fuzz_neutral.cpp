@@ -36,11 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // Read only for its terminals, the file gives the same reports and what the terminals need of
   // the design read whole.
   neutral_design* sources = create_neutral_design();
-  input.terminals_only = true;
+  input.keep = keep_terminals;
   console_sink_begin();
   read_neutral_file(input, path, open_read_text, *sources);
   std::string sources_console = console_sink_end();
-  input.terminals_only = false;
+  input.keep = keep_design;
   if (sources_console != console) fuzz::fail("a reading for the terminals reports otherwise", sources_console);
   fuzz::check_terminal_sources(*design, *sources);
   neutral_design_free(sources);

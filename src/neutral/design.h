@@ -102,7 +102,7 @@ template <>
 inline constexpr bool record_in_arena<comp> = true;
 
 /// What the terminal of a pin of a placed component takes from its C_PIN line, in a design read
-/// only for its terminals (neutral_input.terminals_only): the fields of a comp_pin that an
+/// only for its terminals (keep_terminals): the fields of a comp_pin that an
 /// output reads, in two thirds of its bytes, kept in file order without a link.
 struct terminal_pin {
   name_field name;       ///< the pin's name; becomes the terminal's name

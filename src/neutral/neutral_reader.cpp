@@ -44,7 +44,9 @@ struct neutral_reading {
   design_file& file;
   neutral_design& design;
   int16_t& units_code;
-  bool terminals_only = false;
+  bool terminals_only = false;    ///< keep_terminals: only terminal pins and vias, and pads
+  bool keep_footprints = true;    ///< keep_design: GEOM and G_PIN records
+  bool keep_unread_names = true;  ///< keep_design: the names no output reads
   // Whether the owners of the lines that follow were read, kept or not.
   bool net_read = false;          ///< a NET line was read: N_PIN and N_VIA lines have an owner
   bool geometry_read = false;     ///< a GEOM line was read: G_PIN lines have an owner
@@ -134,7 +136,7 @@ void read_n_pin(neutral_reading& reading) {
   if (reading.terminals_only) return;
   net_pin* entry = neutral_design_new_named<net_pin>(reading.design);
   take_name(reading, entry->name, reading.names[0]);
-  take_name(reading, entry->second_name, reading.names[1]);
+  if (reading.keep_unread_names) take_name(reading, entry->second_name, reading.names[1]);
   entry->location = {reading.reals[0], reading.reals[1]};
   entry->first_value = reading.integers[0];
   entry->second_value = second_value;
@@ -169,7 +171,7 @@ void read_n_via(neutral_reading& reading) {
 void read_geom(neutral_reading& reading) {
   if (!field_source_name(reading.fields, reading.names[0])) return;
   reading.geometry_read = true;
-  if (reading.terminals_only) return;
+  if (!reading.keep_footprints) return;
   geom* entry = neutral_design_new_named<geom>(reading.design);
   take_name(reading, entry->name, reading.names[0]);
   list_append(reading.design.geoms, entry);
@@ -192,7 +194,7 @@ void read_g_pin(neutral_reading& reading) {
   }
   if (!field_source_rest_blank(fields) && !field_source_real(fields, real_value)) return;
   if (!reading.geometry_read) return report_missing_owner(reading, "GEOM", "G_PIN");
-  if (reading.terminals_only) return;
+  if (!reading.keep_footprints) return;
   geom_pin* entry = neutral_design_new_named<geom_pin>(reading.design);
   take_name(reading, entry->name, reading.names[0]);
   take_name(reading, entry->second_name, reading.names[1]);
@@ -219,9 +221,11 @@ void read_comp(neutral_reading& reading) {
   if (reading.terminals_only) return;
   comp* entry = neutral_design_new_named<comp>(reading.design);
   take_name(reading, entry->name, reading.names[0]);
-  take_name(reading, entry->second_name, reading.names[1]);
-  take_name(reading, entry->third_name, reading.names[2]);
-  take_name(reading, entry->fourth_name, reading.names[3]);
+  if (reading.keep_unread_names) {
+    take_name(reading, entry->second_name, reading.names[1]);
+    take_name(reading, entry->third_name, reading.names[2]);
+    take_name(reading, entry->fourth_name, reading.names[3]);
+  }
   entry->placed = placed;
   entry->location = location;
   entry->first_value = values[0];
@@ -256,7 +260,7 @@ void read_c_pin(neutral_reading& reading) {
   }
   comp_pin* entry = neutral_design_new_named<comp_pin>(reading.design);
   fill_pin(reading, *entry);
-  take_name(reading, entry->third_name, reading.names[2]);
+  if (reading.keep_unread_names) take_name(reading, entry->third_name, reading.names[2]);
   entry->first_value = values[0];
   list_append(reading.design.comps.tail->pins, entry);
 }
@@ -373,7 +377,12 @@ void read_neutral_file(neutral_input& input, std::string_view path, int16_t mode
   design_file_open(file);
   if (file.stream != nullptr) {
     message_notef("Reading: %s [From Read Neutral File]", file.path.c_str());
-    neutral_reading reading{file, design, input.units_code, input.terminals_only};
+    neutral_reading reading{file,
+                            design,
+                            input.units_code,
+                            input.keep == keep_terminals,
+                            input.keep == keep_design,
+                            input.keep == keep_design};
     field_source_init(reading.fields, file, input.split_plain_lines);
     std::string_view keyword;
     while (design_file_next_line(file)) {

@@ -18,6 +18,20 @@ enum : int16_t {
   units_microns = 7,
 };
 
+/// What a reading keeps of the design.
+enum neutral_keep : int16_t {
+  /// The whole design model: every record, every field.
+  keep_design = 0,
+  /// What the board page shows: no footprints, and none of the names that no output reads (a
+  /// component's second to fourth names, a component pin's last name, a net pin's second name),
+  /// which stay empty.
+  keep_board = 1,
+  /// What the terminals need: the pads with their shapes, and for each pin of a placed
+  /// component and each via a terminal_pin or terminal_via, in file order, with no components,
+  /// nets, footprints or pins of nets (they are most of a board's memory).
+  keep_terminals = 2,
+};
+
 /// The per-file record of the neutral file reader.
 struct neutral_input {
   design_file file;
@@ -25,12 +39,9 @@ struct neutral_input {
   /// Plain lines (no quotes, commas, semicolons or continuation) are read from fields split in
   /// one pass; false reads every line through the field parser. Both read alike.
   bool split_plain_lines = true;
-  /// False reads the whole design model. True keeps only what the terminals need: the pads with
-  /// their shapes, and for each pin of a placed component and each via a terminal_pin or
-  /// terminal_via, in file order, with no components, nets, footprints or pins of nets. Every
-  /// line is read and checked all the same, with every report: for a reader whose output is the
-  /// terminals (those records are most of a board's memory).
-  bool terminals_only = false;
+  /// What of the design is kept (neutral_keep). Every line is read and checked all the same,
+  /// with every report, whatever is kept.
+  int16_t keep = keep_design;
 };
 
 /// Reads the neutral file at `path` into `design`; reports bad lines and goes on.

@@ -116,7 +116,7 @@ int run_driver(int argc, char** argv) {
   conversion* run = conversion_create(command.names[0], command.names[1], command.names[2], command.names[3]);
   // The artwork terminal file is made of the pins of placed components and of vias: records of
   // components, nets and footprints would only be built, touched and freed again.
-  run->neutral.terminals_only = true;
+  run->neutral.keep = keep_terminals;
   conversion_resolve_names(*run);
   console_print(command_name);
   console_print(": ");

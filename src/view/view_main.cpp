@@ -82,6 +82,9 @@ int main(int argc, char** argv) {
   const std::string& neutral_name = operands[2];
   std::string output_name = operands.size() == 4 ? operands[3] : view_output_name(neutral_name);
   conversion* board = conversion_create(artwork_order_name, tech_name, neutral_name, output_name);
+  // The page shows components, pins, nets, vias and pads: footprints, and the names no output
+  // reads, would only be built, touched and freed again.
+  board->neutral.keep = keep_board;
   conversion_resolve_names(*board);
   for (std::string_view text :
        {std::string_view(program_name), std::string_view(": "), std::string_view(board->artwork_order_name),

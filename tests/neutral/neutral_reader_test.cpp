@@ -48,13 +48,13 @@ std::string describe_terminal_sources(const neutral_design& design, int16_t unit
   return out;
 }
 
-/// Reads a neutral file of the given text; checks the reading note and returns the rest.
-/// `terminals_only` keeps only what the terminals need.
-reading_result read_text(const std::string& content, bool split_plain_lines = true, bool terminals_only = false) {
+/// Reads a neutral file of the given text, keeping what `keep` (neutral_keep) says; checks the
+/// reading note and returns the rest.
+reading_result read_text(const std::string& content, bool split_plain_lines = true, int16_t keep = keep_design) {
   const std::string path = write_test_file(content);
   neutral_input input;
   input.split_plain_lines = split_plain_lines;
-  input.terminals_only = terminals_only;
+  input.keep = keep;
   neutral_design* design = create_neutral_design();
   std::string console = console_output([&] { read_neutral_file(input, path, open_read_text, *design); });
   const std::string note = "#   Reading: " + path + " [From Read Neutral File]\n";
@@ -201,33 +201,75 @@ TEST(NeutralReader, OwnersAndTheirErrors) {
   run_cases(std::begin(cases), std::end(cases));
 }
 
+/// The line of a design dump with its bracketed names from the `first`-th on (counted from 0) emptied.
+std::string without_names_from(std::string_view line, int first) {
+  std::string out;
+  int name = 0;
+  for (std::size_t at = 0; at < line.size(); ++at) {
+    out += line[at];
+    if (line[at] != '[') continue;
+    std::size_t close = line.find(']', at);
+    if (name++ >= first) at = close - 1;
+  }
+  return out;
+}
+
+/// Neutral files with lines of every command, good and faulty, and of owners kept or not.
+const char* const kept_or_not_contents[] = {
+    "NET GND\nN_PIN U1-7 1000 1500 P60 3\nN_VIA 1000 2000 V30 1 4\nN_PIN U1-8 1 2 P60 3 9\n"
+    "GEOM DIP14\nG_PIN 1 0 0 P60 Thru 2.5\nCOMP U1 DIP14 74HC00 IC 1000 1500 0 0\n"
+    "C_PIN 1 1000 1500 -1 1 90 P60 A\nPAD PIN P60 THRU 35 TOP BOTTOM\nP_SHAPE P60 TOP CIRCLE 60\n",
+    "N_PIN U1-1 10 20 P60 3\nG_PIN 1 0 0 P Surf\nNET A\nN_PIN U1-1 10 x P60 3\nN_PIN p 1 2 q\nN_PIN ok 1 2 q 3\n"
+    "N_VIA 1 2 V 3\nN_VIA 5 6 V30 2 3\n",
+    "GEOM\nG_PIN 1 0 0 P Blind\nGEOM G1\nG_PIN 1 0 0 P Blind\nG_PIN 2 0 0 P Blind x\nGEOM\n"
+    "G_PIN 3 0 y P Surf\nG_PIN 4 0 0 P Surf 1.5\n",
+    "NET N\nN_PIN U1-1 10 20 P60 3 -7 extra\nN_PIN \"a b\" 1,2 'c' 4 ; note\nN_PIN long -\n 1 2 q 3\n",
+    // Unplaced components between placed ones, a failed COMP line, long names, vias of two nets
+    // between the pins.
+    "C_PIN 0 1 1 -1 1 0 P A\nCOMP U2 G X Y\nC_PIN 1 1 2 -1 1 0 P60 A\nCOMP U3 G X Y 5 6 0 0\n"
+    "C_PIN pin_with_a_long_name 3 4 -1 2 180 pad_with_a_long_name B\nNET N1\nN_VIA 7 8 V30 1 2\n"
+    "C_PIN 3 -1.5 2e3 7 -3 -90 P61 C\nCOMP U4 G X Y 5 6 0\nC_PIN 4 1 1 -1 1 0 P A\nCOMP U5 G X Y\n"
+    "C_PIN 5 0 0 -1 1 0 P A\nNET N2\nN_VIA 9 10 via_with_a_long_name -1 12\n"
+    "PAD PIN P61 SURF 1 TOP TOP BOTTOM BOTTOM\n",
+};
+
+TEST(NeutralReader, AReadingForTheBoardLeavesFootprintsAndUnreadNamesOut) {
+  // A reading that keeps no footprints and no unread names reports every line as one that keeps
+  // them, and its design is theirs without those records and names.
+  for (const char* content : kept_or_not_contents) {
+    reading_result whole = read_text(content);
+    reading_result board = read_text(content, true, keep_board);
+    std::string expected;
+    std::size_t start = 0;
+    while (start < whole.design.size()) {
+      std::size_t end = whole.design.find('\n', start) + 1;
+      std::string_view line(whole.design.data() + start, end - start);
+      if (line.starts_with("comp ") || line.starts_with("  n_pin ")) {
+        expected += without_names_from(line, 1);
+      } else if (line.starts_with("  c_pin ")) {
+        expected += without_names_from(line, 2);
+      } else if (!line.starts_with("geom ") && !line.starts_with("  g_pin ")) {
+        expected += line;
+      }
+      start = end;
+    }
+    EXPECT_NE(expected, whole.design) << content;  // every content has records or names to leave out
+    EXPECT_EQ(board.design, expected) << content;
+    EXPECT_EQ(board.console, whole.console) << content;
+    EXPECT_EQ(read_text(content, false, keep_board).console, whole.console) << content;
+  }
+}
+
 TEST(NeutralReader, AReadingForTheTerminalsKeepsTheirSourcesAndReportsAlike) {
   // A reading only for the terminals reports every line as a whole reading does; of the design it
   // keeps the pins of placed components and the vias, in file order, and the pads.
-  const char* const contents[] = {
-      "NET GND\nN_PIN U1-7 1000 1500 P60 3\nN_VIA 1000 2000 V30 1 4\nN_PIN U1-8 1 2 P60 3 9\n"
-      "GEOM DIP14\nG_PIN 1 0 0 P60 Thru 2.5\nCOMP U1 DIP14 74HC00 IC 1000 1500 0 0\n"
-      "C_PIN 1 1000 1500 -1 1 90 P60 A\nPAD PIN P60 THRU 35 TOP BOTTOM\nP_SHAPE P60 TOP CIRCLE 60\n",
-      "N_PIN U1-1 10 20 P60 3\nG_PIN 1 0 0 P Surf\nNET A\nN_PIN U1-1 10 x P60 3\nN_PIN p 1 2 q\nN_PIN ok 1 2 q 3\n"
-      "N_VIA 1 2 V 3\nN_VIA 5 6 V30 2 3\n",
-      "GEOM\nG_PIN 1 0 0 P Blind\nGEOM G1\nG_PIN 1 0 0 P Blind\nG_PIN 2 0 0 P Blind x\nGEOM\n"
-      "G_PIN 3 0 y P Surf\nG_PIN 4 0 0 P Surf 1.5\n",
-      "NET N\nN_PIN U1-1 10 20 P60 3 -7 extra\nN_PIN \"a b\" 1,2 'c' 4 ; note\nN_PIN long -\n 1 2 q 3\n",
-      // Unplaced components between placed ones, a failed COMP line, long names, vias of two nets
-      // between the pins.
-      "C_PIN 0 1 1 -1 1 0 P A\nCOMP U2 G X Y\nC_PIN 1 1 2 -1 1 0 P60 A\nCOMP U3 G X Y 5 6 0 0\n"
-      "C_PIN pin_with_a_long_name 3 4 -1 2 180 pad_with_a_long_name B\nNET N1\nN_VIA 7 8 V30 1 2\n"
-      "C_PIN 3 -1.5 2e3 7 -3 -90 P61 C\nCOMP U4 G X Y 5 6 0\nC_PIN 4 1 1 -1 1 0 P A\nCOMP U5 G X Y\n"
-      "C_PIN 5 0 0 -1 1 0 P A\nNET N2\nN_VIA 9 10 via_with_a_long_name -1 12\n"
-      "PAD PIN P61 SURF 1 TOP TOP BOTTOM BOTTOM\n",
-  };
-  for (const char* content : contents) {
+  for (const char* content : kept_or_not_contents) {
     reading_result whole = read_text(content);
-    reading_result sources = read_text(content, true, true);
+    reading_result sources = read_text(content, true, keep_terminals);
     EXPECT_NE(whole.terminal_sources, whole.design) << content;  // every content has records to leave out
     EXPECT_EQ(sources.design, whole.terminal_sources) << content;
     EXPECT_EQ(sources.console, whole.console) << content;
-    EXPECT_EQ(read_text(content, false, true).console, whole.console) << content;
+    EXPECT_EQ(read_text(content, false, keep_terminals).console, whole.console) << content;
   }
 }
 
