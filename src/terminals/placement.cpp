@@ -31,12 +31,15 @@ void mirror_point(point& p, int32_t mirror) {
 namespace {
 // The turns below carry their whole degrees as a double, which holds every 32-bit rotation and
 // its negation exactly (the far side negates the rotation, and -(-2^31) is no 32-bit value).
+/// The point at the angle and distance from the origin, turned on by the degrees.
+point turned_from_polar(double angle, double radius, double degrees) {
+  angle = angle + degrees_to_radians(degrees);
+  return {radius * std::cos(angle), radius * std::sin(angle)};
+}
+
 /// As rotate_point_by, for a point whose distance from the origin, hypot(p.x, p.y), is known.
 void rotate_point_at_radius(point& p, double radius, double degrees) {
-  double angle = point_angle(p);
-  angle = angle + degrees_to_radians(degrees);
-  p.x = radius * std::cos(angle);
-  p.y = radius * std::sin(angle);
+  p = turned_from_polar(point_angle(p), radius, degrees);
 }
 
 void rotate_point_by(point& p, double degrees) {
@@ -53,10 +56,7 @@ void transform_point_by(point& p, const point& offset, double degrees, int32_t m
 
 /// The corners of their polar form turned by the degrees (not yet moved).
 void turn_polar(const corners_polar& polar, double degrees, point corners[4]) {
-  for (int i = 0; i < 4; ++i) {
-    double angle = polar.angle[i] + degrees_to_radians(degrees);
-    corners[i] = {polar.radius[i] * std::cos(angle), polar.radius[i] * std::sin(angle)};
-  }
+  for (int i = 0; i < 4; ++i) corners[i] = turned_from_polar(polar.angle[i], polar.radius[i], degrees);
 }
 
 /// The extent's corners in their fixed order, each mirrored and turned (not yet moved).

@@ -150,42 +150,33 @@ const terminal_walk::ahead_item* terminal_walk_next_ahead(terminal_walk& walk, c
   return &walk.ahead[walk.ahead_next++];
 }
 
-/// Fills `out` from the next pin that has a pad of known kind; false when the pins are done.
-bool terminal_walk_next_pin(terminal_walk& walk, const neutral_design& design, terminal& out) {
-  while (const terminal_walk::ahead_item* ahead = terminal_walk_next_ahead(walk, design, true)) {
+/// Fills `out` from the next pin (or via) that has a pad of known kind; false when they are done.
+bool terminal_walk_next_of(terminal_walk& walk, const neutral_design& design, bool pins, terminal& out) {
+  while (const terminal_walk::ahead_item* ahead = terminal_walk_next_ahead(walk, design, pins)) {
     pad* entry = ahead->entry;
     if (entry == nullptr || !pad_kind_is_known(*entry)) continue;
     out = terminal{};
     out.entry = entry;
     out.part = ahead->part;
     out.pin = ahead->pin;
-    out.name = ahead->name;
-    out.location = ahead->location;
-    out.rotation = ahead->rotation;
-    out.side = ahead->side;
-    // The pin's own location is the placement origin; the component's plays no part.
-    pad_side(*entry, ahead->side, out.extent_min, out.extent_max, out.first_layer, out.last_layer);
-    place_extent_memo(walk.memo, ahead->location, ahead->rotation, ahead->side, out.extent_min, out.extent_max, out.min,
-                      out.max, pad_side_polar(*entry, ahead->side));
-    return true;
-  }
-  return false;
-}
-
-/// Fills `out` from the next via that has a pad of known kind; false when the vias are done.
-bool terminal_walk_next_via(terminal_walk& walk, const neutral_design& design, terminal& out) {
-  while (const terminal_walk::ahead_item* ahead = terminal_walk_next_ahead(walk, design, false)) {
-    pad* entry = ahead->entry;
-    if (entry == nullptr || !pad_kind_is_known(*entry)) continue;
-    out = terminal{};
-    out.entry = entry;
     out.wire = ahead->wire;
     out.via = ahead->via;
+    out.name = ahead->name;
     out.location = ahead->location;
-    out.first_layer = ahead->first_layer;
-    out.last_layer = ahead->last_layer;
-    via_extent(walk, *entry, ahead->first_layer, ahead->last_layer, out.extent_min, out.extent_max);
-    place_extent_memo(walk.memo, ahead->location, 0, 1, out.extent_min, out.extent_max, out.min, out.max);
+    out.rotation = ahead->rotation;  // a via's is 0, and its side 1
+    out.side = ahead->side;
+    const corners_polar* polar = nullptr;
+    if (pins) {
+      // The pin's own location is the placement origin; the component's plays no part.
+      pad_side(*entry, ahead->side, out.extent_min, out.extent_max, out.first_layer, out.last_layer);
+      polar = pad_side_polar(*entry, ahead->side);
+    } else {
+      out.first_layer = ahead->first_layer;
+      out.last_layer = ahead->last_layer;
+      via_extent(walk, *entry, ahead->first_layer, ahead->last_layer, out.extent_min, out.extent_max);
+    }
+    place_extent_memo(walk.memo, ahead->location, ahead->rotation, ahead->side, out.extent_min, out.extent_max, out.min,
+                      out.max, polar);
     return true;
   }
   return false;
@@ -213,11 +204,11 @@ void terminal_walk_start(terminal_walk& walk, const neutral_design& design, term
 
 bool terminal_walk_next(terminal_walk& walk, const neutral_design& design, terminal& out) {
   if (walk.pins) {
-    if (terminal_walk_next_pin(walk, design, out)) return true;
+    if (terminal_walk_next_of(walk, design, true, out)) return true;
     walk.pins = false;
   }
   if (walk.vias) {
-    if (terminal_walk_next_via(walk, design, out)) return true;
+    if (terminal_walk_next_of(walk, design, false, out)) return true;
     walk.vias = false;
   }
   return false;

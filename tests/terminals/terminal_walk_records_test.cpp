@@ -58,10 +58,7 @@ struct small_board {
   }
   ~small_board() {
     neutral_design_free(design);
-    for (physical_layer* layer = layers.head; layer != nullptr; layer = layer->next) {
-      string_list_free(layer->logical_names);
-    }
-    list_free(static_cast<intrusive_list<physical_layer>&>(layers));
+    physical_layer_list_free(layers);
   }
 };
 
@@ -218,10 +215,7 @@ TEST(TerminalWalkRecords, TerminalPinsAndViasWalkAsTheRecordsTheyComeFrom) {
     EXPECT_EQ(got.last_layer, want.last_layer);
   }
   for (neutral_design* design : designs) neutral_design_free(design);
-  for (physical_layer* layer = layers.head; layer != nullptr; layer = layer->next) {
-    string_list_free(layer->logical_names);
-  }
-  list_free(static_cast<intrusive_list<physical_layer>&>(layers));
+  physical_layer_list_free(layers);
 }
 
 TEST(TerminalWalkRecords, EmptyDesignGivesNothing) {
