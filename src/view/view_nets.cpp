@@ -3,24 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ground/keyed_hash.h"
 #include "ground/text.h"
 
 namespace {
-
-uint64_t place_hash(const point& location) {
-  uint64_t x = 0;
-  uint64_t y = 0;
-  // +0.0 and -0.0 are one place.
-  double px = location.x == 0.0 ? 0.0 : location.x;
-  double py = location.y == 0.0 ? 0.0 : location.y;
-  std::memcpy(&x, &px, sizeof x);
-  std::memcpy(&y, &py, sizeof y);
-  uint64_t hash = (x ^ 0x9E3779B97F4A7C15ull) * 0xFF51AFD7ED558CCDull;
-  hash ^= hash >> 29;
-  hash = (hash ^ y) * 0xC4CEB9FE1A85EC53ull;
-  hash ^= hash >> 32;
-  return hash;
-}
 
 /// The place a hash starts probing at, and the tag kept there: two different parts of it.
 std::size_t slot_of(uint64_t hash, std::size_t mask) { return static_cast<std::size_t>(hash) & mask; }
@@ -44,41 +30,128 @@ uint64_t query_name_hash(const view_net_query& query, std::string& key) {
 }
 
 /// The line of the name; -1 when none.
-int64_t find_by_name(const view_net_index& index, uint64_t hash, std::string_view key) {
+int64_t find_by_name(view_net_index& index, uint64_t hash, std::string_view key) {
   std::size_t mask = index.by_name.size() - 1;
   for (std::size_t at = slot_of(hash, mask);; at = (at + 1) & mask) {
+    ++index.probes;
     const view_net_index::slot& place = index.by_name[at];
-    if (place.line == 0) return -1;
-    if (place.tag == tag_of(hash) && text_iequal(index.lines[place.line - 1]->name.view(), key)) {
-      return place.line - 1;
+    if (place.item == 0) return -1;
+    if (place.tag == tag_of(hash) && text_iequal(index.lines[place.item - 1]->name.view(), key)) {
+      return place.item - 1;
     }
   }
 }
 
-int32_t find_by_place(const view_net_index& index, const view_net_query& query) {
-  std::size_t mask = index.by_place.size() - 1;
-  uint64_t hash = place_hash(query.location);
+void insert_line(view_net_index& index, uint64_t hash, uint32_t line) {
+  std::size_t mask = index.by_name.size() - 1;
   for (std::size_t at = slot_of(hash, mask);; at = (at + 1) & mask) {
-    const view_net_index::slot& place = index.by_place[at];
-    if (place.line == 0) return -1;
-    if (place.tag != tag_of(hash)) continue;
-    const net_pin& line = *index.lines[place.line - 1];
-    std::string_view name = line.name.view();
-    if (line.location.x == query.location.x && line.location.y == query.location.y &&
-        name.size() > query.component.size() && name[query.component.size()] == '-' &&
-        text_istarts_with(name, query.component)) {
-      return index.line_nets[place.line - 1];
-    }
-  }
-}
-
-void insert_line(view_array<view_net_index::slot>& table, uint64_t hash, uint32_t line) {
-  std::size_t mask = table.size() - 1;
-  for (std::size_t at = slot_of(hash, mask);; at = (at + 1) & mask) {
-    if (table[at].line == 0) {
-      table[at] = {line, tag_of(hash)};
+    ++index.probes;
+    if (index.by_name[at].item == 0) {
+      index.by_name[at] = {line, tag_of(hash)};
       return;
     }
+  }
+}
+
+// ---------------------------------------------------------------- the tree by location
+
+constexpr int32_t no_parent = -1;
+
+/// A location that equals itself: one with a NaN is never any pin's.
+bool comparable(const point& location) { return location.x == location.x && location.y == location.y; }
+
+/// The hash of a location under the run's key; +0.0 and -0.0 are one location.
+uint64_t location_hash(const point& location) {
+  const double xy[2] = {location.x == 0.0 ? 0.0 : location.x, location.y == 0.0 ? 0.0 : location.y};
+  char bytes[sizeof xy];
+  std::memcpy(bytes, xy, sizeof xy);
+  return keyed_hash({bytes, sizeof bytes}, keyed_hash_run_key());
+}
+
+/// The hash of a part of a name (ignoring case) under its parent node.
+uint64_t part_hash(int32_t parent, std::string_view part) {
+  return memo_hash_mix(pad_name_hash(part), static_cast<uint32_t>(parent));
+}
+
+std::string_view node_part(const view_net_index& index, const view_net_index::place_node& node) {
+  return index.lines[node.line]->name.view().substr(node.part_start, node.part_size);
+}
+
+/// The slot of the node that `same` accepts among those of the hash, or the free slot where it
+/// belongs.
+template <class Same>
+std::size_t node_slot(view_net_index& index, uint64_t hash, Same same) {
+  std::size_t mask = index.by_place.size() - 1;
+  for (std::size_t at = slot_of(hash, mask);; at = (at + 1) & mask) {
+    ++index.probes;
+    const view_net_index::slot& place = index.by_place[at];
+    if (place.item == 0) return at;
+    if (place.tag == tag_of(hash) && same(index.place_nodes[place.item - 1])) return at;
+  }
+}
+
+/// The node of the location; -1 when none.
+int32_t find_location(view_net_index& index, const point& location, std::size_t* free_slot = nullptr) {
+  uint64_t hash = location_hash(location);
+  std::size_t at = node_slot(index, hash, [&](const view_net_index::place_node& node) {
+    const point& there = index.lines[node.line]->location;
+    return node.parent == no_parent && there.x == location.x && there.y == location.y;
+  });
+  if (free_slot != nullptr) *free_slot = at;
+  return static_cast<int32_t>(index.by_place[at].item) - 1;
+}
+
+/// The node of the part under its parent; -1 when none.
+int32_t find_part(view_net_index& index, int32_t parent, std::string_view part, std::size_t* free_slot = nullptr) {
+  uint64_t hash = part_hash(parent, part);
+  std::size_t at = node_slot(index, hash, [&](const view_net_index::place_node& node) {
+    return node.parent == parent && text_iequal(node_part(index, node), part);
+  });
+  if (free_slot != nullptr) *free_slot = at;
+  return static_cast<int32_t>(index.by_place[at].item) - 1;
+}
+
+int32_t add_node(view_net_index& index, std::size_t at, uint64_t hash, const view_net_index::place_node& node) {
+  index.place_nodes.push_back(node);
+  int32_t number = static_cast<int32_t>(index.place_nodes.size()) - 1;
+  index.by_place[at] = {static_cast<uint32_t>(number + 1), tag_of(hash)};
+  return number;
+}
+
+/// Puts the line's location and the parts of its name before each '-' in the tree. A node made
+/// before keeps its line: lines come in file order, so that is the first of them.
+void add_line_parts(view_net_index& index, uint32_t line) {
+  const net_pin& pin = *index.lines[line];
+  std::size_t at = 0;
+  int32_t node = find_location(index, pin.location, &at);
+  if (node < 0) node = add_node(index, at, location_hash(pin.location), {no_parent, line, 0, 0});
+  std::string_view name = pin.name.view();
+  for (std::size_t start = 0, dash = name.find('-'); dash != std::string_view::npos;
+       start = dash + 1, dash = name.find('-', start)) {
+    std::string_view part = name.substr(start, dash - start);
+    int32_t child = find_part(index, node, part, &at);
+    if (child < 0) {
+      child = add_node(index, at, part_hash(node, part),
+                       {node, line, static_cast<uint32_t>(start), static_cast<uint32_t>(part.size())});
+    }
+    node = child;
+  }
+}
+
+/// The tree of every line that no pin took by name.
+void build_places(view_net_index& index) {
+  std::size_t nodes = 0;
+  for (std::size_t line = 0; line < index.lines.size(); ++line) {
+    if (index.line_taken[line] != 0 || !comparable(index.lines[line]->location)) continue;
+    std::string_view name = index.lines[line]->name.view();
+    nodes += 1 + static_cast<std::size_t>(std::count(name.begin(), name.end(), '-'));
+  }
+  index.by_place.assign(table_size_for(nodes), {});
+  index.place_nodes.clear();
+  index.place_nodes.reserve(nodes);
+  for (std::size_t line = 0; line < index.lines.size(); ++line) {
+    if (index.line_taken[line] != 0 || !comparable(index.lines[line]->location)) continue;
+    add_line_parts(index, static_cast<uint32_t>(line));
   }
 }
 
@@ -116,7 +189,7 @@ void view_net_index_build(view_net_index& index, const neutral_design& design) {
     for (std::size_t line = first; line < end; ++line) {
       // The first line of a name keeps its place: a later one of the same name is found there.
       if (find_by_name(index, hashes[line - first], index.lines[line]->name.view()) < 0) {
-        insert_line(index.by_name, hashes[line - first], static_cast<uint32_t>(line + 1));
+        insert_line(index, hashes[line - first], static_cast<uint32_t>(line + 1));
       }
     }
   }
@@ -137,7 +210,7 @@ void view_net_index_find_block(view_net_index& index, const view_net_query* quer
   // The line that each first place names, fetched ahead of the comparison of names.
   for (std::size_t i = 0; i < count; ++i) {
     const view_net_index::slot& place = index.by_name[slot_of(hashes[i], mask)];
-    if (place.line != 0) prefetch(index.lines[place.line - 1]);
+    if (place.item != 0) prefetch(index.lines[place.item - 1]);
   }
   for (std::size_t i = 0; i < count; ++i) {
     int64_t line = find_by_name(index, hashes[i], keys[i]);
@@ -148,16 +221,15 @@ void view_net_index_find_block(view_net_index& index, const view_net_query* quer
 
 int32_t view_net_index_find_place(view_net_index& index, const view_net_query& query) {
   if (index.lines.empty()) return -1;
-  if (index.by_place.empty()) {
-    // Every line that no pin took by name; lines at one location each get a place.
-    std::size_t count = 0;
-    for (uint8_t taken : index.line_taken) count += taken == 0 ? 1 : 0;
-    index.by_place.assign(table_size_for(count), {});
-    for (std::size_t line = 0; line < index.lines.size(); ++line) {
-      if (index.line_taken[line] == 0) {
-        insert_line(index.by_place, place_hash(index.lines[line]->location), static_cast<uint32_t>(line + 1));
-      }
-    }
+  if (index.by_place.empty()) build_places(index);
+  // The location, then each part of the component's name in turn: the node reached stands for
+  // the lines at the location named "component-...".
+  int32_t node = find_location(index, query.location);
+  std::string_view component = query.component;
+  for (std::size_t start = 0; node >= 0; start = component.find('-', start) + 1) {
+    std::size_t dash = component.find('-', start);
+    node = find_part(index, node, component.substr(start, dash == std::string_view::npos ? dash : dash - start));
+    if (dash == std::string_view::npos) break;
   }
-  return find_by_place(index, query);
+  return node < 0 ? -1 : index.line_nets[index.place_nodes[static_cast<std::size_t>(node)].line];
 }

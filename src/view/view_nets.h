@@ -7,7 +7,10 @@
 // A board has about as many N_PIN lines as pins, so the lines are found through a hash table,
 // and pins are looked up a block at a time: the places of a whole block are fetched from
 // memory together instead of one after the other. The table by location is made only when a
-// pin is not found by name, and holds only the lines that no pin found by name.
+// pin is not found by name, and holds only the lines that no pin found by name. It is a tree
+// of the names' parts: under each location, the parts of the names up to each '-', each part
+// once under the parts before it. Many lines at one location, or names of many parts, then
+// cost one step per part of a name, not one per line at that location.
 #pragma once
 
 #include <cstdint>
@@ -20,16 +23,28 @@
 
 /// The N_PIN lines of a design, found by name and by location.
 struct view_net_index {
-  /// A place of a table: the line's number plus one (0: free) and the high half of its hash.
+  /// A place of a table: the number of its line (or node) plus one (0: free) and the high half
+  /// of its hash.
   struct slot {
-    uint32_t line = 0;
+    uint32_t item = 0;
     uint32_t tag = 0;
+  };
+  /// A node of the tree by location: a location (no parent), or under its parent the next part
+  /// of the names, up to a '-'. It stands for the lines at its location whose names begin with
+  /// the parts of its path, each followed by '-'; `line` is the first of them in file order.
+  struct place_node {
+    int32_t parent = -1;
+    uint32_t line = 0;
+    uint32_t part_start = 0;  ///< where the part begins in the name of `line`
+    uint32_t part_size = 0;
   };
   view_array<const net_pin*> lines;  ///< every N_PIN line, nets in file order
   view_array<int32_t> line_nets;     ///< the number of each line's net
   view_array<slot> by_name;          ///< open addressing, a power of two long, at most 3/4 full
   view_array<uint8_t> line_taken;    ///< per line: a pin was found by its name
-  view_array<slot> by_place;         ///< made on the first pin not found by name
+  view_array<slot> by_place;         ///< nodes; made on the first pin not found by name
+  std::vector<place_node> place_nodes;
+  uint64_t probes = 0;  ///< places of the tables visited so far: the work, which grows with the board
 };
 
 /// One pin to look up: its component's name, its own name and its location.
@@ -48,6 +63,7 @@ void view_net_index_build(view_net_index& index, const neutral_design& design);
 /// The number of the net that holds each pin by name (-1 when no line has its name) into
 /// `nets`; at most view_net_block pins. Marks the lines found.
 void view_net_index_find_block(view_net_index& index, const view_net_query* queries, std::size_t count, int32_t* nets);
-/// The number of the net of a pin that no line names, by its location; -1 when none. Call it
-/// only after every pin has been looked up by name.
+/// The number of the net of a pin that no line names, by its location; -1 when none. Of the
+/// lines at its location whose names begin with "component-", the first in file order wins.
+/// Call it only after every pin has been looked up by name.
 int32_t view_net_index_find_place(view_net_index& index, const view_net_query& query);
