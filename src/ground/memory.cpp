@@ -9,6 +9,7 @@
 
 namespace {
 constexpr char out_of_memory_text[] = "# ! Error: Memory allocation error: out of memory [From Memory Control]!\n";
+int exhausted_status = 0;
 }  // namespace
 
 void memory_exhausted() {
@@ -25,7 +26,10 @@ void memory_exhausted() {
   }
   // An output half written to its temporary file is never to be found afterwards.
   pending_file_remove();
-  ::_exit(0);
+  ::_exit(exhausted_status);
 }
 
-void memory_control_init() { std::set_new_handler(memory_exhausted); }
+void memory_control_init(int exit_status) {
+  exhausted_status = exit_status;
+  std::set_new_handler(memory_exhausted);
+}

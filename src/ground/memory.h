@@ -1,6 +1,7 @@
 // Memory control: every record and text comes from checked allocation, which never hands back
 // nothing. When the heap is exhausted, anywhere (standard containers included), the program
-// prints its one out-of-memory error and ends at once with status 0.
+// prints its one out-of-memory error and ends at once: quorbel with status 0, as on every path,
+// the board viewer with the status of a run that failed.
 #pragma once
 
 #include <cstddef>
@@ -9,11 +10,13 @@
 #include <string>
 #include <string_view>
 
-/// Prints the out-of-memory error whole on standard output and ends the process with status 0.
+/// Prints the out-of-memory error whole on standard output, removes a pending temporary file and
+/// ends the process with the status memory_control_init was given (0 until then).
 [[noreturn]] void memory_exhausted();
 
-/// Installs memory_exhausted as the handler of failed `new` (standard containers included).
-void memory_control_init();
+/// Installs memory_exhausted as the handler of failed `new` (standard containers included); the
+/// process then ends with `exit_status`.
+void memory_control_init(int exit_status = 0);
 
 /// True for a record type whose records live in a record arena (ground/record_arena.h): they
 /// are made by record_arena_new and their lives end with their arena's owner, never through

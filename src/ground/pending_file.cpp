@@ -1,5 +1,6 @@
 #include "ground/pending_file.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -7,8 +8,10 @@
 
 namespace {
 
-/// The pending path, kept in static storage so a signal handler can reach it without allocating.
-char pending_path[4096];
+/// The pending name and its folder, kept in static storage so a signal handler can reach them
+/// without allocating.
+char pending_name[4096];
+int pending_folder = AT_FDCWD;
 volatile std::sig_atomic_t pending = 0;
 
 constexpr int removal_signals[] = {SIGINT, SIGTERM, SIGHUP};
@@ -26,10 +29,11 @@ void pending_file_on_signal(int signal_number) {
 
 }  // namespace
 
-void pending_file_set(const char* path) {
-  std::size_t length = std::strlen(path);
-  if (length >= sizeof pending_path) return;
-  std::memcpy(pending_path, path, length + 1);
+void pending_file_set(int folder, const char* name) {
+  std::size_t length = std::strlen(name);
+  if (length >= sizeof pending_name) return;
+  std::memcpy(pending_name, name, length + 1);
+  pending_folder = folder;
   pending = 1;
   for (std::size_t i = 0; i < sizeof removal_signals / sizeof removal_signals[0]; ++i) {
     sigaction(removal_signals[i], nullptr, &previous_actions[i]);
@@ -53,5 +57,5 @@ void pending_file_clear() {
 void pending_file_remove() {
   if (pending == 0) return;
   pending = 0;
-  ::unlink(pending_path);
+  ::unlinkat(pending_folder, pending_name, 0);
 }

@@ -1,16 +1,12 @@
 #include "input/design_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 
 #include "ground/line_report.h"
 #include "ground/message.h"
-#include "ground/pending_file.h"
+#include "ground/output_file.h"
 #include "ground/text.h"
 
 namespace {
@@ -40,72 +36,6 @@ bool path_is_existing_file(const std::string& path) {
 bool stream_is_directory(std::FILE* stream) {
   struct stat info {};
   return ::fstat(fileno(stream), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-/// The folder part of a path, with its last "/"; empty for a name without one.
-std::string path_folder(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-/// Opens a temporary file in the folder of the file an output of mode 4 replaces, to be renamed
-/// over it when it is written whole. False when the output is to be written in place instead:
-/// it exists and is not a regular file (a pipe, a device), it is a link to nothing, or its folder
-/// takes no new file. An existing output that cannot be opened for writing fails as fopen would.
-bool design_file_open_replacing(design_file& file) {
-  struct stat existing {};
-  bool exists = ::stat(file.path.c_str(), &existing) == 0;
-  if (exists && !S_ISREG(existing.st_mode)) return false;
-  std::string target = file.path;
-  if (exists) {
-    // Opened without truncating, only to learn that the output may be written at all.
-    int probe = ::open(file.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (probe == -1) return false;
-    ::close(probe);
-    char* real = ::realpath(file.path.c_str(), nullptr);
-    if (real == nullptr) return false;
-    target = real;
-    std::free(real);
-  } else {
-    struct stat link {};
-    if (::lstat(file.path.c_str(), &link) == 0) return false;
-  }
-  std::string temporary = path_folder(target) + ".quorbel-XXXXXX";
-  int descriptor = ::mkstemp(temporary.data());
-  if (descriptor == -1) return false;
-  pending_file_set(temporary.c_str());
-  if (exists) {
-    // The new file keeps the old one's permissions, and its owner where the user may give it.
-    ::fchmod(descriptor, existing.st_mode & 07777);
-    if (::fchown(descriptor, existing.st_uid, existing.st_gid) != 0) {
-      // Another owner cannot be given; the file stays the user's own.
-    }
-  } else {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(descriptor, 0666 & ~mask);
-  }
-  file.stream = ::fdopen(descriptor, "w");
-  if (file.stream == nullptr) {
-    ::close(descriptor);
-    ::unlink(temporary.c_str());
-    pending_file_clear();
-    return false;
-  }
-  file.temporary_path = std::move(temporary);
-  file.replaced_path = std::move(target);
-  return true;
-}
-
-/// Renames the written temporary file over the output, or removes it after a failure; true if
-/// the output now holds what was written.
-bool design_file_finish_replacing(design_file& file, bool written) {
-  if (written && ::rename(file.temporary_path.c_str(), file.replaced_path.c_str()) != 0) written = false;
-  if (!written) ::unlink(file.temporary_path.c_str());
-  pending_file_clear();
-  file.temporary_path.clear();
-  file.replaced_path.clear();
-  return written;
 }
 
 bool text_is_blank_from(const std::string& text, std::size_t from) {
@@ -167,15 +97,18 @@ void design_file_set_continuation(design_file& file, char continuation) { file.c
 
 void design_file_open(design_file& file) {
   file.stream = nullptr;
-  file.status &= ~design_file_open_failed;
+  file.status &= ~(design_file_open_failed | design_file_write_failed);
   if (file.mode == open_write_new && path_is_existing_file(file.path)) {
     message_errorf("Error: File %s already exists: Use replace switch to overwrite [From File I/O]!",
                    file.path.c_str());
     return;
   }
   const char* open_mode = design_file_open_mode(file.mode);
-  bool replacing = file.mode == open_write_replace && design_file_open_replacing(file);
-  if (open_mode != nullptr && !replacing) file.stream = std::fopen(file.path.c_str(), open_mode);
+  if (file.mode == open_write_replace) {
+    if (output_file_open(file.output, file.path)) file.stream = file.output.stream;
+  } else if (open_mode != nullptr) {
+    file.stream = std::fopen(file.path.c_str(), open_mode);
+  }
   if (file.stream != nullptr && design_file_mode_reads(file.mode) && stream_is_directory(file.stream)) {
     std::fclose(file.stream);
     file.stream = nullptr;
@@ -199,22 +132,20 @@ bool design_file_close(design_file& file) {
     file.status |= design_file_read_failed;
     message_errorf("Error: Can not read file: %s [From File I/O]!", file.path.c_str());
   }
-  bool written = std::ferror(file.stream) == 0;
-  if (std::fclose(file.stream) != 0) written = false;
+  // A writer that found its own output wanting has marked it failed: it then replaces nothing.
+  bool written = (file.status & design_file_write_failed) == 0;
+  if (file.output.stream == file.stream) {
+    written = output_file_close(file.output, written);
+  } else {
+    if (std::ferror(file.stream) != 0) written = false;
+    if (std::fclose(file.stream) != 0) written = false;
+  }
   file.stream = nullptr;
   // The closed stream no longer uses its output buffer.
   file.write_buffer.reset();
   stream_reader_attach(file.reader, nullptr);
-  if (!file.temporary_path.empty()) written = design_file_finish_replacing(file, written);
   if (!written) file.status |= design_file_write_failed;
   return written;
-}
-
-bool design_file_same_file(const std::string& a, const std::string& b) {
-  struct stat first {};
-  struct stat second {};
-  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
-         first.st_ino == second.st_ino;
 }
 
 bool design_file_next_line(design_file& file) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "ground/output_file.h"
 #include "input/stream_reader.h"
 
 /// Open modes.
@@ -45,8 +46,7 @@ struct design_file {
   std::string field_buffer;              ///< a field whose line a continuation line replaced, for its view
   std::string value_buffer;              ///< a value put together (quoted, or continued), for its view
   std::unique_ptr<char[]> write_buffer;  ///< the large output buffer of a writing stream, while open
-  std::string temporary_path;            ///< a replacing output is written here, then renamed; empty: in place
-  std::string replaced_path;             ///< the file the temporary file is renamed over (links followed)
+  output_file output;                    ///< a replacing output (mode 4), written whole or not at all
   std::string report_line;               ///< the line a report cites instead of `line` (see report_line_number)
   uint32_t report_line_number = 0;       ///< nonzero: a value refused after its continuation lines were
                                          ///< read began on this line, which its report cites
@@ -62,15 +62,14 @@ void design_file_set_path(design_file& file, std::string_view path);
 void design_file_set_mode(design_file& file, int16_t mode);
 void design_file_set_continuation(design_file& file, char continuation);
 /// Opens `path` in `mode`; on failure reports it and leaves `stream` none. An output of mode 4
-/// that is or would be a regular file is written to a temporary file beside it, which replaces
-/// it only when closing finds every write done.
+/// goes through the output file (ground/output_file.h): it replaces an existing file only when
+/// closing finds every write done.
 void design_file_open(design_file& file);
 /// Closes the stream if open. A read that failed is reported here. True unless a write failed
-/// (or the temporary file could not take the output's name); the temporary file is then removed
-/// and an existing output is left as it was.
+/// (or the temporary file could not take the output's name, or the writer set
+/// design_file_write_failed before closing); the temporary file is then removed and an existing
+/// output is left as it was.
 bool design_file_close(design_file& file);
-/// True if both paths name one existing file (links followed): the same device and inode.
-bool design_file_same_file(const std::string& a, const std::string& b);
 /// Reads the next line into `line` (NUL bytes dropped, trailing CR and LF removed); false at end.
 bool design_file_next_line(design_file& file);
 /// True if `line` holds only white space.

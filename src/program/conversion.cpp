@@ -1,26 +1,13 @@
 #include "program/conversion.h"
 
 #include "ground/message.h"
+#include "ground/output_file.h"
 #include "input/name_resolution.h"
 #include "rules/layer_cross_reference.h"
 #include "terminals/artwork_terminal_file.h"
 #include "terminals/terminal_generation.h"
 
 namespace {
-
-/// True, with the error reported, if the output names a file that is read as an input: writing
-/// it would destroy that input.
-bool conversion_output_is_an_input(const conversion& run) {
-  for (const std::string* input :
-       {&run.artwork_order_operand, &run.artwork_order_name, &run.tech_operand, &run.tech_name, &run.neutral_name}) {
-    if (design_file_same_file(run.output_name, *input)) {
-      message_errorf("Error: Output file is also an input file: %s [From Write Artwork Terminal File]!",
-                     run.output_name.c_str());
-      return true;
-    }
-  }
-  return false;
-}
 
 /// True if the status of one of the three input files has the bit.
 bool conversion_an_input_has(const conversion& run, uint32_t status_bit) {
@@ -62,12 +49,23 @@ void conversion_read(conversion& run) {
   compute_pad_extents(*run.design, run.physical_layers);
 }
 
+bool conversion_output_is_an_input(const conversion& run, const char* writer) {
+  for (const std::string* input :
+       {&run.artwork_order_operand, &run.artwork_order_name, &run.tech_operand, &run.tech_name, &run.neutral_name}) {
+    if (output_file_same_file(run.output_name, *input)) {
+      message_errorf("Error: Output file is also an input file: %s [From %s]!", run.output_name.c_str(), writer);
+      return true;
+    }
+  }
+  return false;
+}
+
 bool conversion_opened_all(const conversion& run) { return !conversion_an_input_has(run, design_file_open_failed); }
 
 bool conversion_input_failed(const conversion& run) { return conversion_an_input_has(run, design_file_read_failed); }
 
 void conversion_write(conversion& run) {
-  if (conversion_input_failed(run) || conversion_output_is_an_input(run)) return;
+  if (conversion_input_failed(run) || conversion_output_is_an_input(run, "Write Artwork Terminal File")) return;
   write_artwork_terminal_file(run.output, run.output_name, open_write_replace, run.units_code, run.artwork_layers,
                               *run.design);
 }

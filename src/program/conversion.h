@@ -44,6 +44,10 @@ void conversion_read(conversion& run);
 bool conversion_opened_all(const conversion& run);
 /// True if an input could not be read to its end: an output would hold only part of the board.
 bool conversion_input_failed(const conversion& run);
+/// True, with the error reported in the name of the writer, if the output names a file that is
+/// read as an input (itself, through a link, or a hard link of it): writing it would destroy that
+/// input.
+bool conversion_output_is_an_input(const conversion& run, const char* writer);
 /// Writes the artwork terminal file, unless an input failed to read or the output names one of
 /// the inputs (reported): then every file stays as it was.
 void conversion_write(conversion& run);

@@ -50,6 +50,13 @@ namespace {
     rlimit limit{options.address_limit, options.address_limit};
     if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
   }
+  for (const std::string& setting : options.environment) {
+    std::size_t equals = setting.find('=');
+    if (equals == std::string::npos ||
+        ::setenv(setting.substr(0, equals).c_str(), setting.c_str() + equals + 1, 1) != 0) {
+      ::_exit(126);
+    }
+  }
   ::alarm(options.timeout_seconds);
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(binary.c_str()));
@@ -95,6 +102,7 @@ program_result program_run_binary(const std::string& binary, const std::vector<s
   ::close(out_fd);
   ::close(err_fd);
   if (child < 0) return result;
+  if (options.while_running) options.while_running(child);
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
@@ -129,19 +137,19 @@ program_result program_run(const std::vector<std::string>& words, const program_
   return program_run_binary(options.program.empty() ? QUORBEL_BINARY : options.program.string(), words, options);
 }
 
-other_user_run::other_user_run() : root("/tmp"), user(unprivileged_user()) {
+other_user_run::other_user_run(const std::filesystem::path& binary) : root("/tmp"), user(unprivileged_user()) {
   namespace fs = std::filesystem;
   if (root.path.empty()) {
     unusable = "no folder could be made under /tmp";
     return;
   }
-  program = root.path / "quorbel";
+  program = root.path / binary.filename();
   work = root.path / "work";
   const fs::perms everyone_enters = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                     fs::perms::others_read | fs::perms::others_exec;
   std::error_code error;
   fs::permissions(root.path, everyone_enters, error);
-  if (!error) fs::copy_file(QUORBEL_BINARY, program, error);
+  if (!error) fs::copy_file(binary, program, error);
   if (!error) fs::permissions(program, everyone_enters, error);
   if (!error) fs::create_directory(work, error);
   if (!error) fs::permissions(work, fs::perms::all, error);

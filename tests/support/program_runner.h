@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,16 +25,18 @@ struct program_result {
 
 /// Options of one run.
 struct program_run_options {
-  std::filesystem::path program;          ///< the program to start; empty: the built quorbel
-  std::filesystem::path directory = ".";  ///< the working directory of the run
-  std::filesystem::path input;            ///< file fed to standard input; empty: /dev/null
-  bool close_input = false;               ///< standard input is closed, not even /dev/null
-  uid_t user = 0;                         ///< run as this user (needs root); 0: as we are
-  unsigned long address_limit = 0;        ///< RLIMIT_AS in bytes; 0: none
-  unsigned long file_size_limit = 0;      ///< RLIMIT_FSIZE in bytes; 0: none
-  bool close_output = false;              ///< standard output is closed (nothing is captured)
-  bool output_reader_gone = false;        ///< standard output is a pipe nobody reads any more
-  unsigned timeout_seconds = 300;         ///< the run is killed after this long (huge inputs)
+  std::filesystem::path program;             ///< the program to start; empty: the built quorbel
+  std::filesystem::path directory = ".";     ///< the working directory of the run
+  std::filesystem::path input;               ///< file fed to standard input; empty: /dev/null
+  bool close_input = false;                  ///< standard input is closed, not even /dev/null
+  uid_t user = 0;                            ///< run as this user (needs root); 0: as we are
+  unsigned long address_limit = 0;           ///< RLIMIT_AS in bytes; 0: none
+  unsigned long file_size_limit = 0;         ///< RLIMIT_FSIZE in bytes; 0: none
+  bool close_output = false;                 ///< standard output is closed (nothing is captured)
+  bool output_reader_gone = false;           ///< standard output is a pipe nobody reads any more
+  unsigned timeout_seconds = 300;            ///< the run is killed after this long (huge inputs)
+  std::vector<std::string> environment;      ///< "NAME=value" settings added to the run's environment
+  std::function<void(pid_t)> while_running;  ///< called with the running child before it is waited for
 };
 
 /// The four operands of a whole job on the inputs a test wrote into the run's folder.
@@ -55,7 +58,8 @@ struct other_user_run {
   std::filesystem::path work;     ///< the working folder, mode 0777
   uid_t user = 0;                 ///< unprivileged_user(): the user the run takes
   std::string unusable;           ///< why that user cannot run the copy there; "" if it can
-  other_user_run();
+  /// The place for a copy of the built program: quorbel, unless another is named.
+  explicit other_user_run(const std::filesystem::path& binary = QUORBEL_BINARY);
 };
 
 /// Runs the place's copy of the program with the words as its user, in its working folder.
