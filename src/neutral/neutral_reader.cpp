@@ -1,8 +1,13 @@
 #include "neutral/neutral_reader.h"
 
+#include <array>
+#include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "ground/message.h"
 #include "ground/text.h"
@@ -11,33 +16,7 @@
 
 namespace {
 
-/// The commands of the neutral file, in the order their keywords are tried.
-enum neutral_command : int16_t {
-  command_none = -1,
-  command_b_units,
-  command_net,
-  command_n_pin,
-  command_n_via,
-  command_geom,
-  command_g_pin,
-  command_comp,
-  command_c_pin,
-  command_pad,
-  command_p_shape,
-};
-
-constexpr std::string_view command_keywords[] = {"B_UNITS", "NET",  "N_PIN", "N_VIA", "GEOM",
-                                                 "G_PIN",   "COMP", "C_PIN", "PAD",   "P_SHAPE"};
-
 constexpr std::string_view line_context = "Parsing neutral file line [From Read Neutral File]";
-constexpr std::string_view command_contexts[] = {
-    "Parsing B_UNITS command [From Read Neutral File]", "Parsing NET command [From Read Neutral File]",
-    "Parsing N_PIN command [From Read Neutral File]",   "Parsing N_VIA command [From Read Neutral File]",
-    "Parsing GEOM command [From Read Neutral File]",    "Parsing G_PIN command [From Read Neutral File]",
-    "Parsing COMP command [From Read Neutral File]",    "Parsing C_PIN command [From Read Neutral File]",
-    "Parsing PAD command [From Read Neutral File]",     "Parsing P_SHAPE command [From Read Neutral File]",
-};
-
 /// The state of one reading: the file, the design it fills, the source of the fields of the
 /// line being read, and those fields, as texts of the line, copied into the record the line adds.
 struct neutral_reading {
@@ -63,30 +42,6 @@ struct neutral_reading {
 /// Sets the record's field to a name the line gave; a long one shows the design's one copy of it.
 void take_name(neutral_reading& reading, name_field& field, std::string_view name) {
   neutral_design_set_name(reading.design, field, name);
-}
-
-/// The command whose keyword begins with the whole field, ignoring case; the first in keyword
-/// order wins. Only the keywords of the field's first letter need a look.
-neutral_command neutral_command_of(std::string_view field) {
-  int first = command_none;
-  int last = command_none;
-  switch (char_upper(field.empty() ? '\0' : field[0])) {
-    case 'B': first = last = command_b_units; break;
-    case 'N': first = command_net, last = command_n_via; break;
-    case 'G': first = command_geom, last = command_g_pin; break;
-    case 'C': first = command_comp, last = command_c_pin; break;
-    case 'P': first = command_pad, last = command_p_shape; break;
-    default: return command_none;
-  }
-  // A keyword written out in capitals, as nearly every line has it, is its own command: no
-  // keyword begins with another one.
-  for (int command = first; command <= last; ++command) {
-    if (field == command_keywords[command]) return static_cast<neutral_command>(command);
-  }
-  for (int command = first; command <= last; ++command) {
-    if (text_istarts_with(command_keywords[command], field)) return static_cast<neutral_command>(command);
-  }
-  return command_none;
 }
 
 /// Reports a line whose owner record is missing and passes it over.
@@ -346,23 +301,108 @@ void read_p_shape(neutral_reading& reading) {
   list_append(owner->shapes, entry);
 }
 
+/// One command of the neutral file: its keyword, in capitals, the context its faulty lines are
+/// reported with, and the function that reads the rest of its line into the design.
+struct neutral_command {
+  std::string_view keyword;
+  std::string_view context;
+  void (*read)(neutral_reading&);
+};
+
+/// The commands of the neutral file, in the order their keywords are tried: a keyword written in
+/// part is the first one it begins. Everything else about the keywords is worked out from here.
+constexpr neutral_command neutral_commands[] = {
+    {"B_UNITS", "Parsing B_UNITS command [From Read Neutral File]", read_b_units},
+    {"NET", "Parsing NET command [From Read Neutral File]", read_net},
+    {"N_PIN", "Parsing N_PIN command [From Read Neutral File]", read_n_pin},
+    {"N_VIA", "Parsing N_VIA command [From Read Neutral File]", read_n_via},
+    {"GEOM", "Parsing GEOM command [From Read Neutral File]", read_geom},
+    {"G_PIN", "Parsing G_PIN command [From Read Neutral File]", read_g_pin},
+    {"COMP", "Parsing COMP command [From Read Neutral File]", read_comp},
+    {"C_PIN", "Parsing C_PIN command [From Read Neutral File]", read_c_pin},
+    {"PAD", "Parsing PAD command [From Read Neutral File]", read_pad},
+    {"P_SHAPE", "Parsing P_SHAPE command [From Read Neutral File]", read_p_shape},
+};
+constexpr int command_count = static_cast<int>(std::size(neutral_commands));
+constexpr int command_none = -1;
+
+/// Whether every keyword is a word in capitals that no keyword before it begins with: the
+/// lookup takes a keyword written out in capitals, as nearly every line has it, at once.
+constexpr bool keywords_sound() {
+  for (int command = 0; command < command_count; ++command) {
+    std::string_view keyword = neutral_commands[command].keyword;
+    if (keyword.empty()) return false;
+    for (char c : keyword) {
+      if (char_classes[static_cast<unsigned char>(c)] & char_class_lower) return false;
+    }
+    for (int earlier = 0; earlier < command; ++earlier) {
+      if (neutral_commands[earlier].keyword.starts_with(keyword)) return false;
+    }
+  }
+  return true;
+}
+static_assert(keywords_sound(), "a neutral keyword must be in capitals, and no keyword before it may begin with it");
+static_assert(command_count < 128, "the keyword index holds a command in one byte");
+
+/// The keywords grouped by their first letter, in table order within a group: those beginning
+/// with a byte, a letter in either case, are `keywords[begin[byte]]` to `keywords[end[byte] - 1]`.
+struct keyword_index {
+  std::array<uint8_t, 256> begin{};
+  std::array<uint8_t, 256> end{};
+  std::array<std::string_view, command_count> keywords{};
+  std::array<int8_t, command_count> commands{};  ///< the command of each keyword
+};
+
+constexpr keyword_index keyword_index_of_commands() {
+  keyword_index index;
+  int at = 0;
+  for (int first = 0; first < 256; ++first) {
+    uint8_t classes = char_classes[static_cast<std::size_t>(first)];
+    if (classes & char_class_lower) continue;  // a keyword in capitals begins with none
+    auto begin = static_cast<uint8_t>(at);
+    for (int command = 0; command < command_count; ++command) {
+      if (static_cast<unsigned char>(neutral_commands[command].keyword[0]) != first) continue;
+      index.keywords[static_cast<std::size_t>(at)] = neutral_commands[command].keyword;
+      index.commands[static_cast<std::size_t>(at++)] = static_cast<int8_t>(command);
+    }
+    auto end = static_cast<uint8_t>(at);
+    index.begin[static_cast<std::size_t>(first)] = begin;
+    index.end[static_cast<std::size_t>(first)] = end;
+    if (classes & char_class_upper) {
+      index.begin[static_cast<std::size_t>(first + 32)] = begin;
+      index.end[static_cast<std::size_t>(first + 32)] = end;
+    }
+  }
+  return index;
+}
+constexpr keyword_index keyword_lookup = keyword_index_of_commands();
+
+/// The command whose keyword begins with the whole field, ignoring case; the first in table
+/// order wins. Only the keywords of the field's first letter need a look.
+int neutral_command_of(std::string_view field) {
+  if (field.empty()) return command_none;
+  auto first = static_cast<unsigned char>(field[0]);
+  int begin = keyword_lookup.begin[first];
+  int end = keyword_lookup.end[first];
+  for (int at = begin; at < end; ++at) {
+    if (field == keyword_lookup.keywords[static_cast<std::size_t>(at)]) {
+      return keyword_lookup.commands[static_cast<std::size_t>(at)];
+    }
+  }
+  for (int at = begin; at < end; ++at) {
+    if (text_istarts_with(keyword_lookup.keywords[static_cast<std::size_t>(at)], field)) {
+      return keyword_lookup.commands[static_cast<std::size_t>(at)];
+    }
+  }
+  return command_none;
+}
+
 /// Reads the rest of the current line as a line of the command, into the design. The command
 /// takes its fields from the field source, which splits a plain line in one pass.
-void read_command(neutral_reading& reading, neutral_command command) {
-  field_source_begin_command(reading.fields, command_contexts[command]);
-  switch (command) {
-    case command_b_units: return read_b_units(reading);
-    case command_net: return read_net(reading);
-    case command_n_pin: return read_n_pin(reading);
-    case command_n_via: return read_n_via(reading);
-    case command_geom: return read_geom(reading);
-    case command_g_pin: return read_g_pin(reading);
-    case command_comp: return read_comp(reading);
-    case command_c_pin: return read_c_pin(reading);
-    case command_pad: return read_pad(reading);
-    case command_p_shape: return read_p_shape(reading);
-    case command_none: return;
-  }
+void read_command(neutral_reading& reading, int command) {
+  const neutral_command& row = neutral_commands[command];
+  field_source_begin_command(reading.fields, row.context);
+  row.read(reading);
 }
 
 }  // namespace
@@ -387,9 +427,15 @@ void read_neutral_file(neutral_input& input, std::string_view path, int16_t mode
     std::string_view keyword;
     while (design_file_next_line(file)) {
       if (!field_source_begin_line(reading.fields, keyword, line_context)) continue;
-      neutral_command command = neutral_command_of(keyword);
+      int command = neutral_command_of(keyword);
       if (command != command_none) read_command(reading, command);
     }
   }
   design_file_close(file);
+}
+
+std::vector<std::string_view> neutral_command_keywords() {
+  std::vector<std::string_view> keywords;
+  for (const neutral_command& command : neutral_commands) keywords.push_back(command.keyword);
+  return keywords;
 }

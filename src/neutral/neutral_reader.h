@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "input/design_file.h"
 #include "neutral/design.h"
@@ -44,5 +45,8 @@ struct neutral_input {
   int16_t keep = keep_design;
 };
 
+/// The keywords of the neutral file's commands, in capitals, in the order they are tried: a line
+/// whose first field begins one of them, ignoring case, is a line of the first it begins.
+std::vector<std::string_view> neutral_command_keywords();
 /// Reads the neutral file at `path` into `design`; reports bad lines and goes on.
 void read_neutral_file(neutral_input& input, std::string_view path, int16_t mode, neutral_design& design);

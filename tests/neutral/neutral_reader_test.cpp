@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -147,6 +148,35 @@ TEST(NeutralReader, KeywordsAndTheirAbbreviations) {
        "units 0\nnet [indented]\n", ""},
   };
   run_cases(std::begin(cases), std::end(cases));
+}
+
+TEST(NeutralReader, EveryKeywordReachesItsOwnCommand) {
+  // Each command reads at least one field, so a keyword alone on its line is reported in the
+  // context of the command it reached, whatever its case; a keyword that reached no command
+  // would be passed over in silence. Every first part of a keyword reaches the first command,
+  // in the order they are tried, whose keyword it begins.
+  const std::vector<std::string_view> keywords = neutral_command_keywords();
+  ASSERT_FALSE(keywords.empty());
+  auto lower = [](std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+  };
+  for (std::string_view keyword : keywords) {
+    for (std::size_t size = 1; size <= keyword.size(); ++size) {
+      const std::string part(keyword.substr(0, size));
+      auto reached = std::find_if(keywords.begin(), keywords.end(),
+                                  [&](std::string_view other) { return other.starts_with(part); });
+      ASSERT_NE(reached, keywords.end());
+      const std::string context = std::string(*reached) + " command";
+      for (const std::string& written : {part, lower(part)}) {
+        for (bool split : {true, false}) {
+          EXPECT_EQ(read_text(written + "\n", split).console, field_report(context, written, 1, written.size()))
+              << written << (split ? " split" : " parsed");
+        }
+      }
+    }
+  }
 }
 
 TEST(NeutralReader, Units) {
