@@ -1,6 +1,10 @@
 // The artwork order file reader: the stackup's layer definition attributes, each one artwork
-// layer. Create statements open and close the stretches in which attributes count.
+// layer. Create statements open and close the stretches in which attributes count; each statement
+// is one row of the statement table, its keyword and the function that takes it.
 #include <array>
+#include <cstddef>
+#include <iterator>
+#include <string_view>
 
 #include "ground/text.h"
 #include "rules/artwork_order_file.h"
@@ -8,21 +12,62 @@
 #include "rules/rule_parser.h"
 
 namespace {
-constexpr token_id attribute_id = rule_first_keyword;
-constexpr token_id create_stackup_id = rule_first_keyword + 7;
 constexpr const char* attribute_statement = "$$attribute";
 
-/// ORDER: ids from 100; $$create_stackup (107) is the one create statement that lets attributes count.
-constexpr std::array<rule_keyword, 9> artwork_order_keywords{
-    rule_keyword{attribute_id, "$$attribute"},
-    rule_keyword{rule_first_keyword + 1, "$$create_board"},
-    rule_keyword{rule_first_keyword + 2, "$$create_component"},
-    rule_keyword{rule_first_keyword + 3, "$$create_drawing"},
-    rule_keyword{rule_first_keyword + 4, "$$create_generic_part"},
-    rule_keyword{rule_first_keyword + 5, "$$create_panel"},
-    rule_keyword{rule_first_keyword + 6, "$$create_pin"},
-    rule_keyword{create_stackup_id, "$$create_stackup"},
-    rule_keyword{rule_first_keyword + 8, "$$create_via"}};
+/// One statement of the artwork order file: its keyword and the function that takes it (false
+/// when it added nothing for a fault).
+struct order_statement {
+  std::string_view keyword;
+  bool (*take)(artwork_order_reader&, const token_list&, artwork_layer_list&);
+};
+
+/// A stackup's create statement opens a stretch in which attributes count; its arguments are
+/// not looked at.
+bool open_stackup(artwork_order_reader& reader, const token_list&, artwork_layer_list&) {
+  reader.skip_attributes = false;
+  return true;
+}
+
+/// Every other create statement closes it.
+bool close_stackup(artwork_order_reader& reader, const token_list&, artwork_layer_list&) {
+  reader.skip_attributes = true;
+  return true;
+}
+
+/// ORDER: the keywords are registered in this order, with ids from rule_first_keyword up.
+constexpr order_statement order_statements[] = {
+    {attribute_statement, parse_attribute},   {"$$create_board", close_stackup},
+    {"$$create_component", close_stackup},    {"$$create_drawing", close_stackup},
+    {"$$create_generic_part", close_stackup}, {"$$create_panel", close_stackup},
+    {"$$create_pin", close_stackup},          {"$$create_stackup", open_stackup},
+    {"$$create_via", close_stackup},
+};
+constexpr std::size_t statement_count = std::size(order_statements);
+static_assert(rule_first_keyword + statement_count <= rule_open_bracket, "keyword ids stay below the symbols'");
+
+constexpr std::array<rule_keyword, statement_count> artwork_order_keywords = [] {
+  std::array<rule_keyword, statement_count> keywords{};
+  for (std::size_t i = 0; i < statement_count; ++i) {
+    keywords[i] = {static_cast<token_id>(rule_first_keyword + i), order_statements[i].keyword};
+  }
+  return keywords;
+}();
+
+/// The id of a keyword of the table; none when it is not there.
+constexpr token_id keyword_id(std::string_view keyword) {
+  for (const rule_keyword& row : artwork_order_keywords) {
+    if (row.text == keyword) return row.id;
+  }
+  return 0;
+}
+constexpr token_id attribute_id = keyword_id(attribute_statement);
+static_assert(attribute_id != 0, "the $$attribute statement has a row");
+
+/// The statement a keyword id stands for; none for a token of any other kind.
+const order_statement* order_statement_of(token_id id) {
+  if (id < rule_first_keyword || id >= rule_first_keyword + statement_count) return nullptr;
+  return &order_statements[id - rule_first_keyword];
+}
 
 /// The optional "[ value, value, ... ]" list after the object name: checked, then dropped.
 bool check_numeric_values(token_cursor& cursor) {
@@ -88,11 +133,7 @@ void read_artwork_order_file(artwork_order_reader& reader, std::string_view path
   reader.skip_attributes = true;
   rule_file_read({reader.file, reader.tokens, reader.symbols}, path, mode, "Reading: %s [From Read Artwork Order File]",
                  artwork_order_keywords, [&](const token_list& tokens) {
-                   token_id first = token_list_id(tokens, 0);
-                   if (first == attribute_id) {
-                     parse_attribute(reader, tokens, list);
-                   } else if (first > attribute_id && first <= rule_first_keyword + 8) {
-                     reader.skip_attributes = first != create_stackup_id;
-                   }
+                   const order_statement* statement = order_statement_of(token_list_id(tokens, 0));
+                   if (statement != nullptr) statement->take(reader, tokens, list);
                  });
 }

@@ -1,16 +1,54 @@
-// The tech file reader: one physical layer per $$define_physical_layer statement.
+// The tech file reader: one physical layer per $$define_physical_layer statement; each statement
+// is one row of the statement table, its keyword and the function that takes it.
 #include <array>
+#include <cstddef>
+#include <iterator>
+#include <string_view>
 
 #include "rules/physical_rule_file.h"
 #include "rules/rule_file.h"
 #include "rules/rule_parser.h"
 
 namespace {
-constexpr token_id define_physical_layer_id = rule_first_keyword;
 constexpr const char* define_physical_layer = "$$define_physical_layer";
 
-constexpr std::array<rule_keyword, 1> physical_rule_keywords{
-    rule_keyword{define_physical_layer_id, "$$define_physical_layer"}};
+/// One statement of the tech file: its keyword and the function that takes it (false when it
+/// added nothing for a fault).
+struct tech_statement {
+  std::string_view keyword;
+  bool (*take)(physical_rule_reader&, const token_list&, physical_layer_list&);
+};
+
+/// ORDER: the keywords are registered in this order, with ids from rule_first_keyword up.
+constexpr tech_statement tech_statements[] = {
+    {define_physical_layer, parse_define_physical_layer},
+};
+constexpr std::size_t statement_count = std::size(tech_statements);
+static_assert(rule_first_keyword + statement_count <= rule_open_bracket, "keyword ids stay below the symbols'");
+
+constexpr std::array<rule_keyword, statement_count> physical_rule_keywords = [] {
+  std::array<rule_keyword, statement_count> keywords{};
+  for (std::size_t i = 0; i < statement_count; ++i) {
+    keywords[i] = {static_cast<token_id>(rule_first_keyword + i), tech_statements[i].keyword};
+  }
+  return keywords;
+}();
+
+/// The id of a keyword of the table; none when it is not there.
+constexpr token_id keyword_id(std::string_view keyword) {
+  for (const rule_keyword& row : physical_rule_keywords) {
+    if (row.text == keyword) return row.id;
+  }
+  return 0;
+}
+constexpr token_id define_physical_layer_id = keyword_id(define_physical_layer);
+static_assert(define_physical_layer_id != 0, "the $$define_physical_layer statement has a row");
+
+/// The statement a keyword id stands for; none for a token of any other kind.
+const tech_statement* tech_statement_of(token_id id) {
+  if (id < rule_first_keyword || id >= rule_first_keyword + statement_count) return nullptr;
+  return &tech_statements[id - rule_first_keyword];
+}
 }  // namespace
 
 bool parse_define_physical_layer(physical_rule_reader&, const token_list& tokens, physical_layer_list& list) {
@@ -46,8 +84,7 @@ void read_physical_rule_file(physical_rule_reader& reader, std::string_view path
                              physical_layer_list& list) {
   rule_file_read({reader.file, reader.tokens, reader.symbols}, path, mode, "Reading: %s [From Read Physical Rule File]",
                  physical_rule_keywords, [&](const token_list& tokens) {
-                   if (token_list_id(tokens, 0) == define_physical_layer_id) {
-                     parse_define_physical_layer(reader, tokens, list);
-                   }
+                   const tech_statement* statement = tech_statement_of(token_list_id(tokens, 0));
+                   if (statement != nullptr) statement->take(reader, tokens, list);
                  });
 }

@@ -86,6 +86,41 @@ TEST(ArtworkOrderFile, SectionsDecideWhichAttributesCount) {
   check_cases(cases, "");
 }
 
+TEST(ArtworkOrderFile, EveryStatementOfTheTableIsTaken) {
+  // Each keyword, in capitals and in lower case, with the arguments of a layer definition, while
+  // attributes count and while they do not, then a layer definition: an attribute adds its layer
+  // while they count, a stackup lets them count, every other create statement stops them; a
+  // statement that reached nothing would leave it as it was.
+  const std::string arguments = "(ARTWORK_02_LAYER_DEFINITION, B);\n";
+  const std::string after = layer_definition("ARTWORK_01_LAYER_DEFINITION", "A");
+  const std::span<const rule_keyword> keywords = artwork_order_keyword_table();
+  ASSERT_FALSE(keywords.empty());
+  for (const rule_keyword& keyword : keywords) {
+    const std::string word(keyword.text);
+    std::string layers_open;
+    std::string layers_closed;
+    if (word == "$$attribute") {
+      layers_open = "2 [B] -1\n1 [A] -1\n";
+    } else if (word == "$$create_stackup") {
+      layers_open = layers_closed = "1 [A] -1\n";
+    } else {
+      ASSERT_TRUE(word.starts_with("$$create_")) << word << ": a statement this test does not know";
+    }
+    for (const std::string& written : {text_upper(word), word}) {
+      for (bool open : {true, false}) {
+        artwork_layer_list list;
+        std::string path;
+        std::string console =
+            read_order((open ? stackup : "$$create_via(V);\n") + written + arguments + after, list, path);
+        EXPECT_EQ(console, with_path(note, path)) << written;
+        EXPECT_EQ(dump_artwork_layers(list), open ? layers_open : layers_closed)
+            << written << (open ? " open" : " closed");
+        artwork_layer_list_free(list);
+      }
+    }
+  }
+}
+
 TEST(ArtworkOrderFile, LayerNumberAndNames) {
   const order_case cases[] = {
       {"1_", layer_definition("ARTWORK_1_LAYER_DEFINITION", "A"), "1 [A] -1\n", ""},
