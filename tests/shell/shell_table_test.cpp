@@ -57,6 +57,7 @@ TEST(ShellTable, SetDefaultStoresInTheTypesForm) {
       {SHELL_DOUBLE, 2.5, "2.500000"},
       {SHELL_DOUBLE, int32_t{3}, "3.000000"},
       {SHELL_FLOAT, 0.1, "0.100000"},
+      {SHELL_DOUBLE, 0.25f, "0.250000"},  // a float default is a number like any other
       {SHELL_INT, int32_t{-12}, "-12"},
       {SHELL_SHORT, int32_t{70000}, "4464"},
       {SHELL_SHORT, int32_t{-1}, "-1"},
