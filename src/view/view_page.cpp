@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cinttypes>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -55,7 +56,12 @@ const char* units_name(int16_t units_code) {
   }
 }
 
+/// A number as JSON has it; one that is not finite, which JSON cannot write, as null.
 void json_number(std::string& out, double value) {
+  if (!std::isfinite(value)) {
+    out += "null";
+    return;
+  }
   char text[32];
   std::snprintf(text, sizeof text, "%.17g", value);
   out += text;

@@ -203,6 +203,40 @@ function mix(rgb, other, share) {
 // ---------------------------------------------------------------- the board, prepared
 let board = null;
 
+// The largest coordinate or pad reach the page draws: the sum or the difference of any two
+// numbers within it is still a finite number, which the view's arithmetic needs.
+const FARTHEST = Number.MAX_VALUE / 4;
+
+/** A number within the drawable range (false for infinities and NaN). */
+function drawable(v) { return v >= -FARTHEST && v <= FARTHEST; }
+
+/** Which terminals can be drawn (their location and their placement's box within reach), how
+ *  many cannot, and the board's extent: the one the data give when everything can be drawn,
+ *  else the one of the terminals that can. */
+function findDrawable(b) {
+  b.drawable = new Uint8Array(b.count);
+  b.undrawable = 0;
+  const boxes = b.placementBoxes;
+  let x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
+  for (let i = 0; i < b.count; i++) {
+    const p = b.placement[i];
+    const x = b.xy[2 * i], y = b.xy[2 * i + 1];
+    if (p >= b.placements || b.placementFar[p] || !drawable(x) || !drawable(y)) {
+      b.undrawable++;
+      continue;
+    }
+    b.drawable[i] = 1;
+    x0 = Math.min(x0, x + boxes[4 * p], x);
+    y0 = Math.min(y0, y + boxes[4 * p + 1], y);
+    x1 = Math.max(x1, x + boxes[4 * p + 2], x);
+    y1 = Math.max(y1, y + boxes[4 * p + 3], y);
+  }
+  const given = b.info.bounds;
+  const usable = Array.isArray(given) && given.length === 4 && given.every((v) => typeof v === "number" && drawable(v));
+  if (b.undrawable === 0 && usable) b.bounds = given;
+  else b.bounds = x0 <= x1 ? [x0, y0, x1, y1] : [0, 0, 0, 0];
+}
+
 /** Everything derived once from the data: per placement its range, kind and reach; per range
  *  its colours and counts; the layers; and the spatial grid. */
 function prepareBoard(b) {
@@ -216,6 +250,7 @@ function prepareBoard(b) {
   b.placementCos = new Float64Array(P);
   b.placementSin = new Float64Array(P);
   b.placementMirror = new Int8Array(P);
+  b.placementFar = new Uint8Array(P);
   let reach = 0;
   for (let p = 0; p < P; p++) {
     b.placementRange[p] = ints[p * PLACEMENT_INTS + P_RANGE];
@@ -229,9 +264,14 @@ function prepareBoard(b) {
     b.placementIsVia[p] = padType >= 4 ? 1 : 0;
     const x0 = boxes[4 * p], y0 = boxes[4 * p + 1], x1 = boxes[4 * p + 2], y1 = boxes[4 * p + 3];
     if (x1 - x0 <= 0 && y1 - y0 <= 0) b.placementDegenerate[p] = 1;
+    if (!drawable(x0) || !drawable(y0) || !drawable(x1) || !drawable(y1)) {
+      b.placementFar[p] = 1;
+      continue;
+    }
     reach = Math.max(reach, Math.abs(x0), Math.abs(y0), Math.abs(x1), Math.abs(y1));
   }
   b.reach = reach;
+  findDrawable(b);
 
   // Ranges: kind, colours, counts.
   const background = parseColour(BACKGROUND);
@@ -277,7 +317,7 @@ function prepareBoard(b) {
 /** A spatial grid over the terminals' locations: the terminals of each cell stand together in
  *  `cellItems`, from `cellStart[cell]` to `cellStart[cell + 1]`. A view visits only its cells. */
 function buildGrid(b) {
-  const bounds = b.info.bounds;
+  const bounds = b.bounds;
   const width = Math.max(bounds[2] - bounds[0], 1e-9);
   const height = Math.max(bounds[3] - bounds[1], 1e-9);
   const cells = Math.max(1, Math.min(4 * 1024 * 1024, Math.ceil(b.count / 6)));
@@ -288,18 +328,20 @@ function buildGrid(b) {
   const grid = {
     x0: bounds[0], y0: bounds[1], columns: columns, rows: rows,
     cellWidth: width / columns, cellHeight: height / rows,
-    cellStart: new Int32Array(columns * rows + 1), cellItems: new Int32Array(b.count),
+    cellStart: new Int32Array(columns * rows + 1), cellItems: new Int32Array(b.count - b.undrawable),
   };
+  // Only the terminals that can be drawn: the others are in no cell.
   const cellOf = new Int32Array(b.count);
   const start = grid.cellStart;
   for (let i = 0; i < b.count; i++) {
+    if (!b.drawable[i]) continue;
     const cell = gridCell(grid, b.xy[2 * i], b.xy[2 * i + 1]);
     cellOf[i] = cell;
     start[cell + 1]++;
   }
   for (let c = 0; c < columns * rows; c++) start[c + 1] += start[c];
   const fill = start.slice(0, columns * rows);
-  for (let i = 0; i < b.count; i++) grid.cellItems[fill[cellOf[i]]++] = i;
+  for (let i = 0; i < b.count; i++) if (b.drawable[i]) grid.cellItems[fill[cellOf[i]]++] = i;
   b.grid = grid;
 }
 

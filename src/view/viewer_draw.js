@@ -111,7 +111,7 @@ function fitRect(x0, y0, x1, y1, margin) {
 }
 
 function fitBoard() {
-  const bounds = info().bounds;
+  const bounds = board.bounds;
   let [x0, y0, x1, y1] = bounds;
   // A board of one point still gets a sensible view around it.
   const least = Math.max(x1 - x0, y1 - y0, 1) * 0.05 || 1;
@@ -158,7 +158,7 @@ function terminalsInView(t) {
   if (all && wholeBoardRanks === rangeRank) return wholeBoard;
   if (all) {
     list = grid.cellItems;
-    total = b.count;
+    total = list.length;
   } else {
     for (let r = r0; r <= r1; r++) {
       total += grid.cellStart[r * grid.columns + c1 + 1] - grid.cellStart[r * grid.columns + c0];

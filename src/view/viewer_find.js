@@ -86,7 +86,7 @@ function zoomToFound() {
   const b = board;
   let x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity, size = 0;
   for (let i = 0; i < b.count; i++) {
-    if (!found[i]) continue;
+    if (!found[i] || !b.drawable[i]) continue;
     const p = b.placement[i];
     const x = b.xy[2 * i], y = b.xy[2 * i + 1];
     const boxes = b.placementBoxes;
@@ -96,7 +96,8 @@ function zoomToFound() {
     y1 = Math.max(y1, y + boxes[4 * p + 3], y);
     size = Math.max(size, boxes[4 * p + 2] - boxes[4 * p], boxes[4 * p + 3] - boxes[4 * p + 1]);
   }
-  const bounds = info().bounds;
+  if (x0 > x1) return;
+  const bounds = b.bounds;
   const least = Math.max(8 * size, 0.02 * Math.max(bounds[2] - bounds[0], bounds[3] - bounds[1]), 1e-6);
   const cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
   const half = [Math.max(x1 - x0, least) / 2, Math.max(y1 - y0, least) / 2];

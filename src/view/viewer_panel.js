@@ -142,6 +142,7 @@ function buildCounts() {
   ];
   const missing = c.pins - c.pinTerminals + c.vias - c.viaTerminals;
   if (missing > 0) rows.splice(1, 0, ["without a known pad", missing, true]);
+  if (board.undrawable > 0) rows.splice(1, 0, ["too far out to draw", board.undrawable, true]);
   const list = document.getElementById("read-counts");
   list.textContent = "";
   for (const [label, value, warning] of rows) {
@@ -191,6 +192,10 @@ function updateStatus() {
     state.mirrored ? "bottom view (mirrored)" : "top view",
   ];
   if (found) parts.push(foundCount.toLocaleString("en-US") + " found");
+  if (board.undrawable > 0) {
+    parts.push(board.undrawable.toLocaleString("en-US") + " terminal" + (board.undrawable === 1 ? "" : "s") +
+      " could not be drawn: too far out");
+  }
   if (pointer) {
     const [x, y] = boardPoint(pointer[0], pointer[1]);
     parts.push("x " + x.toFixed(2) + ", y " + y.toFixed(2) + " " + units);
@@ -199,6 +204,7 @@ function updateStatus() {
   const rect = canvas.getBoundingClientRect();
   const d = status.dataset;
   d.total = String(board.count);
+  d.undrawable = String(board.undrawable);
   d.drawn = String(drawn);
   d.found = found ? String(foundCount) : "";
   d.drawMs = lastDrawMs.toFixed(2);

@@ -11,8 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "../terminals/design_builder.h"
+#include "rules/layer_cross_reference.h"
 #include "support/console_sink.h"
+#include "support/json_value.h"
 #include "support/program_runner.h"
+#include "terminals/terminal_generation.h"
 #include "view/view_assets.h"
 #include "view/view_page.h"
 
@@ -238,6 +242,77 @@ TEST(ViewPage, ArraysComeBackFromTheirBytes) {
   EXPECT_EQ(array_of<float>(page, "placement-boxes"),
             std::vector<float>(view.placement_boxes.begin(), view.placement_boxes.end()));
   EXPECT_EQ(array_of<float>(page, "shape-reals"), std::vector<float>(view.shape_reals.begin(), view.shape_reals.end()));
+}
+
+namespace {
+
+/// The page's board data read as one JSON record; fails the test when it is not one.
+json_value board_record(const std::string& page) {
+  json_value record;
+  std::string error;
+  std::string text = element_text(page, "board-data");
+  EXPECT_TRUE(json_parse(text, record, error)) << error << "\n" << text;
+  return record;
+}
+
+}  // namespace
+
+// JSON has no infinity: an extent that is not finite is written as null, which the page
+// reads as "work it out from the terminals it can draw".
+TEST(ViewPage, BoundsThatAreNotFiniteAreNull) {
+  const double inf = HUGE_VAL;
+  struct {
+    extent bounds;
+    const char* written;
+  } const cases[] = {
+      {{{-inf, -1}, {inf, 1}}, "[null,-1,null,1]"},
+      {{{0, -inf}, {1.5e308, inf}}, "[0,null,1.5e+308,null]"},
+      {{{std::nan(""), 0}, {1, 1}}, "[null,0,1,1]"},
+  };
+  for (const auto& c : cases) {
+    view_board view = small_view();
+    view.bounds = c.bounds;
+    std::string page = page_text(view, {"board", "1"});
+    json_value record = board_record(page);
+    EXPECT_EQ(record["bounds"].items.size(), 4u);
+    EXPECT_NE(element_text(page, "board-data").find("\"bounds\":" + std::string(c.written)), std::string::npos)
+        << element_text(page, "board-data");
+  }
+}
+
+// A via at 1.7e308 whose pad is 1e308 wide reaches past the largest double: the page's data
+// are still JSON, the via's location is kept as it is, and its box is infinite.
+TEST(ViewPage, AHugeViaStillGivesJson) {
+  using namespace design_builder;
+  conversion& input = *conversion_create("", "", "", "");
+  add_physical_layer(input.physical_layers, "TOP", 1);
+  add_physical_layer(input.physical_layers, "BOTTOM", 2);
+  add_artwork_layer(input.artwork_layers, 1, {"SIGNAL_TOP"}, 1);
+  add_artwork_layer(input.artwork_layers, 2, {"SIGNAL_BOTTOM"}, 2);
+  neutral_design& d = *input.design;
+  pad* huge = add_pad(d, "HUGE", pad_via_thru);
+  add_shape(d, *huge, shape_circle, 0, 0, 1e308, 1e308, "TOP");
+  pad* small = add_pad(d, "V24", pad_via_thru);
+  add_shape(d, *small, shape_circle, 0, 0, 24, 24, "TOP");
+  net* wire = add_net(d, "GND");
+  add_via(d, *wire, "V24", 100, 200, 1, 2);
+  add_via(d, *wire, "HUGE", 1.7e308, 0, 1, 2);
+  assign_physical_layers(input.artwork_layers.head, input.physical_layers.head);
+  resolve_pad_layers(d, input.physical_layers);
+  compute_pad_extents(d, input.physical_layers);
+  view_board view;
+  view_board_collect(view, input);
+  conversion_release(&input);
+  ASSERT_EQ(view_board_size(view), 2u);
+  std::string page = page_text(view, {"board", "1"});
+  json_value record = board_record(page);
+  EXPECT_EQ(record["terminals"].value, 2);
+  EXPECT_EQ(record["bounds"][2].kind, json_value::null);  // 1.7e308 + 1e308
+  EXPECT_EQ(record["bounds"][0].value, 88);
+  EXPECT_EQ(array_of<double>(page, "terminal-xy"), (std::vector<double>{100, 200, 1.7e308, 0}));
+  std::vector<float> boxes = array_of<float>(page, "placement-boxes");
+  ASSERT_EQ(boxes.size(), 8u);
+  EXPECT_TRUE(std::isinf(boxes[6])) << boxes[6];
 }
 
 TEST(ViewPage, SavedWholeOrNotAtAll) {
