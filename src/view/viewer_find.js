@@ -112,23 +112,93 @@ function encodePart(text) {
   return encodeURIComponent(text).replace(/%2C/gi, ",").replace(/%3A/gi, ":");
 }
 
+function decodeText(text) {
+  try {
+    return decodeURIComponent(text.replace(/\+/g, " "));
+  } catch (error) {
+    return text;  // taken as written
+  }
+}
+
+// ---------------------------------------------------------------- layers in the address
+// "layer=" lists the layers shown, by name: an artwork layer's ("artwork_2") or a physical
+// layer's, each name encoded whole (a comma in it too) and compared ignoring case. Words that
+// name no layer keep the meanings they have always had: a physical layer's index, "stray" for
+// the layers the tech file does not name, and "none" (or nothing) for no layer. Where a layer's
+// name is one of those words, a word that begins with "*" (which no encoded name does) says it
+// instead: "*none", "*stray", "*2" for the physical layer of index 2.
+
+/** A layer name as a word of the list: encoded so that it holds no "," and begins with no "*". */
+function encodeLayerName(name) {
+  return encodeURIComponent(name).replace(/[!'()*~]/g, (c) => "%" + c.charCodeAt(0).toString(16).toUpperCase());
+}
+
+/** The layers (physical indexes, or STRAY) that a name names: the physical layers of the artwork
+ *  layers of that name and the physical layers of that name. */
+function layersNamed(name) {
+  const lower = name.toLowerCase();
+  const found = new Set();
+  for (const layer of info().artworkLayers) {
+    if (layer.physical >= 0 && layer.name.toLowerCase() === lower) found.add(layer.physical);
+  }
+  for (const [index, layerName] of board.layerNames) {
+    if (String(layerName).toLowerCase() === lower) found.add(index);
+  }
+  return found;
+}
+
+/** Whether some artwork or physical layer has the name (ignoring case). */
+function isLayerName(name) {
+  const lower = name.toLowerCase();
+  return info().artworkLayers.some((layer) => layer.name.toLowerCase() === lower) ||
+    [...board.layerNames.values()].some((layerName) => String(layerName).toLowerCase() === lower);
+}
+
+/** The layers that one word of "layer=" stands for. */
+function layersOfWord(word) {
+  const raw = word.trim();
+  if (raw.startsWith("*")) {
+    const special = raw.slice(1).toLowerCase();
+    if (special === STRAY) return new Set([STRAY]);
+    if (/^-?\d+$/.test(special) && board.layerNames.has(Number(special))) return new Set([Number(special)]);
+    return new Set();
+  }
+  const name = decodeText(raw);
+  if (isLayerName(name)) return layersNamed(name);
+  if (name.toLowerCase() === STRAY) return new Set([STRAY]);
+  if (/^-?\d+$/.test(name) && board.layerNames.has(Number(name))) return new Set([Number(name)]);
+  return new Set();  // "none", "" and names of no layer
+}
+
+/** The words of "layer=" for the layers shown: each layer by its artwork layer's name, else by
+ *  its own, else (when that name would bring back other layers too) by "*" and its index. */
+function layerWords() {
+  const words = [];
+  const covered = new Set();
+  for (const layer of info().artworkLayers) {
+    if (layer.physical < 0) continue;
+    covered.add(layer.physical);
+    if (!layerShown(layer.physical)) continue;
+    const named = layersNamed(layer.name);
+    if (named.size === 1) words.push(encodeLayerName(layer.name));
+    else if (board.layerNames.has(layer.physical)) words.push("*" + layer.physical);
+  }
+  for (const [index, name] of board.layerNames) {
+    if (covered.has(index) || !layerShown(index)) continue;
+    const named = layersNamed(String(name));
+    words.push(named.size === 1 ? encodeLayerName(String(name)) : "*" + index);
+  }
+  if (board.strayShapes > 0 && !state.hiddenLayers.has(STRAY)) words.push(isLayerName(STRAY) ? "*" + STRAY : STRAY);
+  if (words.length === 0) words.push(isLayerName("none") ? "*none" : "none");
+  return words;
+}
+
 /** The state as a fragment: view=cx,cy,scale, side=bottom, layer=visible layers (only when
  *  some are off), pins=off, vias=off, search=text. */
 function fragmentOf() {
   const parts = [];
   if (state.search.trim() !== "") parts.push("search=" + encodePart(state.search.trim()));
-  if (state.hiddenLayers.size > 0) {
-    const names = [];
-    for (const layer of info().artworkLayers) {
-      if (layer.physical >= 0 && layerShown(layer.physical)) names.push(layer.name);
-    }
-    const covered = new Set(info().artworkLayers.map((layer) => layer.physical));
-    for (const [index, name] of board.layerNames) {
-      if (!covered.has(index) && layerShown(index)) names.push(name);
-    }
-    if (board.strayShapes > 0 && !state.hiddenLayers.has(STRAY)) names.push(STRAY);
-    parts.push("layer=" + (names.length ? names.map(encodePart).join(",") : "none"));
-  }
+  if (state.hiddenLayers.size > 0) parts.push("layer=" + layerWords().join(","));
   if (state.mirrored) parts.push("side=bottom");
   if (!state.showPins) parts.push("pins=off");
   if (!state.showVias) parts.push("vias=off");
@@ -159,7 +229,8 @@ function readFragment() {
     const equals = part.indexOf("=");
     const key = equals < 0 ? part : part.slice(0, equals);
     let value = equals < 0 ? "" : part.slice(equals + 1);
-    try { value = decodeURIComponent(value.replace(/\+/g, " ")); } catch (error) { /* taken as written */ }
+    // The layers are a list whose names are each encoded: it is split before they are decoded.
+    if (key !== "layer") value = decodeText(value);
     values[key] = value;
   }
   return values;
@@ -174,16 +245,10 @@ function applyFragment() {
   state.showVias = values.vias !== "off";
   state.hiddenLayers = new Set();
   if (values.layer !== undefined) {
-    const wanted = new Set(values.layer.split(",").map((name) => name.trim().toLowerCase()));
     const shown = new Set();
-    for (const layer of info().artworkLayers) {
-      if (wanted.has(layer.name.toLowerCase()) && layer.physical >= 0) shown.add(layer.physical);
-    }
-    for (const [index, name] of board.layerNames) {
-      if (wanted.has(String(name).toLowerCase()) || wanted.has(String(index))) shown.add(index);
-    }
+    for (const word of values.layer.split(",")) for (const index of layersOfWord(word)) shown.add(index);
     for (const index of board.layerNames.keys()) if (!shown.has(index)) state.hiddenLayers.add(index);
-    if (!wanted.has(STRAY)) state.hiddenLayers.add(STRAY);
+    if (!shown.has(STRAY)) state.hiddenLayers.add(STRAY);
   }
   const search = values.search || "";
   document.getElementById("search").value = search;
