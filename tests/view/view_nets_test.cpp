@@ -27,6 +27,7 @@ struct net_board {
     add_net_pin(*design, *again, "u1-2", 5, 5);    // a second line of a name: the first one wins
     add_net_pin(*design, *again, "X9-1", 10, 20);  // another component at the same place
     add_net_pin(*design, *again, "R1-9", 0, 0);    // a later line of R1 at its place: the first wins
+    add_net_pin(*design, *again, "D1-K", 7, -0.0);
     add_net_pin(*design, *again, "J-2-1", 30, 30);  // a component whose name holds a '-'
   }
   ~net_board() { neutral_design_free(design); }
@@ -55,6 +56,10 @@ TEST(ViewNets, PinsAreFoundByNameThenByPlace) {
       {"U5", "GATE 1", {10, 21}, -1, -1},  // no line at the place
       {"R1", "2", {0, 0}, -1, 2},          // "R1-1" stands at its place, of its component
       {"R1", "2", {0, 1}, -1, -1},
+      {"R1", "2", {0, -0.0}, -1, 2},  // -0.0 is the place of 0
+      {"R1", "2", {-0.0, -0.0}, -1, 2},
+      {"D1", "A", {7, 0}, -1, 3},  // and 0 the place of -0.0
+      {"D1", "A", {7, -0.0}, -1, 3},
       {"J-2", "x", {30, 30}, -1, 3},  // the name's parts up to any '-' name a component
       {"j", "x", {30, 30}, -1, 3},
       {"J-2-1", "x", {30, 30}, -1, -1},  // the whole name is no component's name and a pin's

@@ -255,7 +255,57 @@ json_value board_record(const std::string& page) {
   return record;
 }
 
+std::vector<std::string> strings_of(const json_value& list) {
+  std::vector<std::string> texts;
+  for (const json_value& item : list.items) texts.push_back(item.kind == json_value::string ? item.text : "(not text)");
+  return texts;
+}
+
 }  // namespace
+
+// The page reads its board data with JSON.parse: the record must be JSON as a whole, with
+// every member the page reads, of its kind and value.
+TEST(ViewPage, BoardDataIsOneJsonRecord) {
+  view_board view = small_view();
+  view.nets = {"GND", "a\"b\\c", "tab\there", "line\nbreak", "\x01", "µ-", "</SCRIPT>", "<!--"};
+  json_value record = board_record(page_text(view, {"title \"x\"", "9.9.9"}));
+  ASSERT_EQ(record.kind, json_value::object);
+  EXPECT_EQ(record["format"].value, 1);
+  EXPECT_EQ(record["title"].text, "title \"x\"");
+  EXPECT_EQ(record["version"].text, "9.9.9");
+  EXPECT_EQ(record["units"].text, "mils");
+  EXPECT_EQ(record["terminals"].value, 2);
+  ASSERT_EQ(record["bounds"].items.size(), 4u);
+  const double bounds[] = {-30, -2030, 1030.5, 30};
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(record["bounds"][i].value, bounds[i]) << i;
+  const json_value& counts = record["counts"];
+  ASSERT_EQ(counts.kind, json_value::object);
+  for (const char* name :
+       {"components", "unplacedComponents", "pins", "vias", "pinTerminals", "viaTerminals", "pinsWithNet"}) {
+    EXPECT_EQ(counts[name].kind, json_value::number) << name;
+  }
+  ASSERT_EQ(record["physicalLayers"].items.size(), 2u);
+  EXPECT_EQ(record["physicalLayers"][1]["index"].value, 2);
+  EXPECT_EQ(record["physicalLayers"][1]["name"].text, "IN1");
+  ASSERT_EQ(record["artworkLayers"].items.size(), 1u);
+  EXPECT_EQ(record["artworkLayers"][0]["name"].text, "artwork_1");
+  EXPECT_EQ(record["artworkLayers"][0]["physical"].value, 1);
+  EXPECT_EQ(record["artworkLayers"][0]["names"].text, "SIGNAL_TOP, TOP");
+  EXPECT_EQ(record["stack"][0].value, 1);
+  EXPECT_EQ(record["stack"][1].value, 2);
+  ASSERT_EQ(record["ranges"].items.size(), 2u);
+  EXPECT_EQ(record["ranges"][1][0].value, 2);
+  EXPECT_EQ(record["ranges"][1][1].value, 3);
+  EXPECT_EQ(record["ranges"][1][2].text, "buried");
+  ASSERT_EQ(record["padTypes"].items.size(), 2u);
+  EXPECT_EQ(record["padTypes"][1].value, 6);
+  EXPECT_EQ(strings_of(record["pads"]), (std::vector<std::string>{"P60", "V24"}));
+  EXPECT_EQ(strings_of(record["components"]), (std::vector<std::string>{"</script><b>U1"}));
+  EXPECT_EQ(strings_of(record["pinNames"]), (std::vector<std::string>{"1"}));
+  EXPECT_EQ(strings_of(record["nets"]), std::vector<std::string>(view.nets.begin(), view.nets.end()));
+  EXPECT_EQ(record["end"].kind, json_value::boolean);
+  EXPECT_TRUE(record["end"].flag);
+}
 
 // JSON has no infinity: an extent that is not finite is written as null, which the page
 // reads as "work it out from the terminals it can draw".
