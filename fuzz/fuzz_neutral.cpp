@@ -1,4 +1,5 @@
-// Fuzzes the neutral file reader: the input is the neutral file.
+// Fuzzes the neutral file reader: the input is the neutral file, read from memory through the
+// reader's own design file (a file layer), twice: whole, and for the terminals only.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -7,14 +8,16 @@
 #include "neutral/neutral_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  static const std::string path = fuzz::scratch_path("board.neutral");
+  static const std::string path = "board.neutral";
   std::string_view content(reinterpret_cast<const char*>(data), size);
-  fuzz::write_file(path, content);
+  file_layer& files = fuzz::memory_files();
+  file_layer_put(files, path, content);
 
   neutral_design* design = create_neutral_design();
   // One record for every run, as its read-ahead block is costly to take anew under ASan; each
   // reading starts by initialising the record.
   static neutral_input input;
+  input.file.layer = &files;
   console_sink_begin();
   read_neutral_file(input, path, open_read_text, *design);
   std::string console = console_sink_end();
@@ -46,4 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   neutral_design_free(sources);
   neutral_design_free(design);
   return 0;
+}
+
+extern "C" std::size_t LLVMFuzzerCustomMutator(uint8_t* data, std::size_t size, std::size_t max_size, unsigned seed) {
+  return fuzz::mutate_input(fuzz::file_kind::neutral, data, size, max_size, seed);
 }

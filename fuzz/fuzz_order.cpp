@@ -1,4 +1,5 @@
-// Fuzzes the artwork order file reader: the input is the artwork order file.
+// Fuzzes the artwork order file reader: the input is the artwork order file, read from memory
+// through the reader's own design file (a file layer).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -7,8 +8,9 @@
 #include "rules/artwork_order_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  static const std::string path = fuzz::scratch_path("order.rules");
-  fuzz::write_file(path, {reinterpret_cast<const char*>(data), size});
+  static const std::string path = "order.rules";
+  file_layer& files = fuzz::memory_files();
+  file_layer_put(files, path, {reinterpret_cast<const char*>(data), size});
 
   artwork_layer_list layers;
   artwork_layer_list_init(layers);
@@ -16,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // One reader for every run, as its read-ahead block is costly to take anew under ASan; each
   // reading starts by initialising the record.
   static artwork_order_reader reader;
+  reader.file.layer = &files;
   read_artwork_order_file(reader, path, open_read_text, layers);
   std::string console = console_sink_end();
 
@@ -30,4 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
   artwork_layer_list_free(layers);
   return 0;
+}
+
+extern "C" std::size_t LLVMFuzzerCustomMutator(uint8_t* data, std::size_t size, std::size_t max_size, unsigned seed) {
+  return fuzz::mutate_input(fuzz::file_kind::order, data, size, max_size, seed);
 }

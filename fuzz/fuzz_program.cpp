@@ -1,6 +1,11 @@
 // Fuzzes the whole job on three files made from the input: the artwork order file, the tech file
 // and the neutral file, separated by record separators (0x1e). Each input runs one conversion,
-// the driver's own, which releases everything it took when it is released.
+// the driver's own, on files in memory (a file layer handed to the conversion: the same readers
+// and writer as the program's), which releases everything it took when it is released. A sample
+// of the inputs runs again through real files, which must give the same console and output.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -37,35 +42,86 @@ std::size_t count_lines_starting(std::string_view text, std::string_view head) {
   return count;
 }
 
-}  // namespace
+/// The console and the output of one conversion of the three files named in the parts' order,
+/// through the file layer when one is given, else through the files on disk.
+struct job_result {
+  std::string console;
+  std::string output;
+  bool output_written = false;
+  bool names_resolved = false;  ///< a rule file's name was resolved against an attribute file
+};
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  static const std::string order_path = fuzz::scratch_path("order.rules");
-  static const std::string tech_path = fuzz::scratch_path("tech.rules");
-  static const std::string neutral_path = fuzz::scratch_path("board.neutral");
-  static const std::string output_path = fuzz::scratch_path("board.terminals");
-  std::vector<std::string_view> parts = fuzz::split_parts({reinterpret_cast<const char*>(data), size}, '\x1e', 3);
-  fuzz::write_file(order_path, parts[0]);
-  fuzz::write_file(tech_path, parts[1]);
-  fuzz::write_file(neutral_path, parts[2]);
+const std::string names[4] = {fuzz::scratch_path("job/order.rules"), fuzz::scratch_path("job/tech.rules"),
+                              fuzz::scratch_path("job/board.neutral"), fuzz::scratch_path("job/board.terminals")};
 
+job_result run_job(file_layer* files) {
+  job_result result;
   console_sink_begin();
-  conversion* run = conversion_create(order_path, tech_path, neutral_path, output_path);
+  conversion* run = conversion_create(names[0], names[1], names[2], names[3]);
+  if (files != nullptr) conversion_use_files(*run, *files);
   conversion_resolve_names(*run);
+  result.names_resolved = run->artwork_order_name != names[0] || run->tech_name != names[1];
   conversion_read(*run);
   conversion_write(*run);
-  std::string console = console_sink_end();
+  result.console = console_sink_end();
 
-  fuzz::check_console(console, {});
-  std::string written = fuzz::read_file(output_path);
-  fuzz::check_artwork_terminal_file(written);
-  std::string writing_note = "#   Writing: " + output_path + " [From Write Artwork Terminal File]\n";
-  if (console.find(writing_note) == std::string::npos) fuzz::fail("no writing note", console);
-  if (count_lines_starting(written, "        terminal(") != expected_terminals(*run->design)) {
-    fuzz::fail("terminals lost or added", written);
+  fuzz::check_console(result.console, {});
+  if (files != nullptr) {
+    const std::string* written = file_layer_find(*files, names[3]);
+    result.output_written = written != nullptr;
+    if (written != nullptr) result.output = *written;
+  } else {
+    result.output = fuzz::read_file(names[3]);
+    result.output_written = ::unlink(names[3].c_str()) == 0;
+  }
+  if (!result.output_written) fuzz::fail("no output", result.console);
+  fuzz::check_artwork_terminal_file(result.output);
+  std::string writing_note = "#   Writing: " + names[3] + " [From Write Artwork Terminal File]\n";
+  if (result.console.find(writing_note) == std::string::npos) fuzz::fail("no writing note", result.console);
+  if (count_lines_starting(result.output, "        terminal(") != expected_terminals(*run->design)) {
+    fuzz::fail("terminals lost or added", result.output);
   }
   fuzz::check_artwork_layers(run->artwork_layers);
   fuzz::check_physical_layers(run->physical_layers);
   conversion_release(run);
+  return result;
+}
+
+/// The output without its date line, which two runs a second apart write differently.
+std::string without_date(std::string text) {
+  std::size_t at = text.find("\n//  Date Created: ");
+  if (at != std::string::npos) text.erase(at + 1, text.find('\n', at + 1) - at);
+  return text;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  std::string_view input(reinterpret_cast<const char*>(data), size);
+  std::vector<std::string_view> parts = fuzz::split_parts(input, '\x1e', 3);
+  file_layer& files = fuzz::memory_files();
+  for (std::size_t i = 0; i < 3; ++i) file_layer_put(files, names[i], parts[i]);
+  file_layer_remove(files, names[3]);
+  job_result in_memory = run_job(&files);
+
+  // One input in 64 runs again through real files of the same names.
+  if (!fuzz::sampled(input, 64)) return 0;
+  ::mkdir(fuzz::scratch_path("job").c_str(), 0700);
+  for (std::size_t i = 0; i < 3; ++i) fuzz::write_file(names[i], parts[i]);
+  job_result on_disk = run_job(nullptr);
+  for (std::size_t i = 0; i < 3; ++i) ::unlink(names[i].c_str());
+  // Attribute files are read from disk alone: a rule file that is one names another file there.
+  if (on_disk.names_resolved) return 0;
+  if (on_disk.console != in_memory.console) {
+    fuzz::fail("the console differs between files in memory and on disk",
+               on_disk.console + "\n---\n" + in_memory.console);
+  }
+  if (without_date(on_disk.output) != without_date(in_memory.output)) {
+    fuzz::fail("the output differs between files in memory and on disk", on_disk.output);
+  }
   return 0;
+}
+
+extern "C" std::size_t LLVMFuzzerCustomMutator(uint8_t* data, std::size_t size, std::size_t max_size, unsigned seed) {
+  return fuzz::mutate_job(data, size, max_size, seed);
 }

@@ -140,6 +140,17 @@ std::string read_file(const std::string& path) {
   return text;
 }
 
+file_layer& memory_files() {
+  static file_layer& files = *new file_layer;
+  return files;
+}
+
+bool sampled(std::string_view input, uint32_t one_in) {
+  uint32_t hash = 2166136261u;
+  for (char c : input) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  return hash % one_in == 0;
+}
+
 bool all_digits(std::string_view text) {
   if (text.empty()) return false;
   for (char c : text) {

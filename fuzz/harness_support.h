@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "input/file_layer.h"
 #include "neutral/design.h"
 #include "rules/artwork_layer.h"
 #include "rules/physical_layer.h"
@@ -25,6 +26,22 @@ std::string scratch_path(std::string_view name);
 void write_file(const std::string& path, std::string_view data);
 /// The whole content of a file; empty if it cannot be read.
 std::string read_file(const std::string& path);
+
+/// The harness's file layer (input/file_layer.h): the files a run hands the readers and the
+/// conversion, in memory.
+file_layer& memory_files();
+/// Whether the input is one of the sample, about one in `one_in`, that a harness also runs a
+/// costlier way: chosen by the input's bytes, so that a finding reproduces from its input alone.
+bool sampled(std::string_view input, uint32_t one_in);
+
+/// The three files of a job.
+enum class file_kind { order, tech, neutral };
+/// libFuzzer's custom mutation of one file of the kind: lines and fields of its commands or
+/// statements changed, or (one time in four) its bytes (harness_mutator.cpp).
+std::size_t mutate_input(file_kind kind, uint8_t* data, std::size_t size, std::size_t max_size, unsigned seed);
+/// The same for a whole job, the three files separated by record separators (0x1e): one of them
+/// is changed.
+std::size_t mutate_job(uint8_t* data, std::size_t size, std::size_t max_size, unsigned seed);
 
 /// Reports a broken invariant with the offending text on standard error and aborts, so that
 /// libFuzzer keeps the input as a crash.

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "ground/line_report.h"
@@ -36,6 +37,37 @@ bool path_is_existing_file(const std::string& path) {
 bool stream_is_directory(std::FILE* stream) {
   struct stat info {};
   return ::fstat(fileno(stream), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+/// True if the file's path names a file of its layer, or on disk one that is not a directory.
+bool design_file_exists(const design_file& file) {
+  return file.layer != nullptr ? file_layer_find(*file.layer, file.path) != nullptr : path_is_existing_file(file.path);
+}
+
+/// Opens the file in its file layer: an input from the file's bytes there, an output into a
+/// memory stream that closing puts into the layer. None for an input the layer lacks.
+std::FILE* design_file_open_in_layer(design_file& file) {
+  if (design_file_mode_reads(file.mode)) {
+    const std::string* content = file_layer_find(*file.layer, file.path);
+    // The stream only reads: the layer's bytes stay as they are.
+    return content != nullptr ? ::fmemopen(const_cast<char*>(content->data()), content->size(), "r") : nullptr;
+  }
+  if (design_file_open_mode(file.mode) == nullptr) return nullptr;
+  std::FILE* stream = ::open_memstream(&file.memory_text, &file.memory_size);
+  const std::string* earlier = file_layer_find(*file.layer, file.path);
+  if (stream != nullptr && file.mode == open_append_text && earlier != nullptr) {
+    std::fwrite(earlier->data(), 1, earlier->size(), stream);
+  }
+  return stream;
+}
+
+/// Puts an output written into memory into the file layer when it was written whole, and lets
+/// its memory go.
+void design_file_store_in_layer(design_file& file, bool written) {
+  if (written) file_layer_put(*file.layer, file.path, std::string_view(file.memory_text, file.memory_size));
+  std::free(file.memory_text);
+  file.memory_text = nullptr;
+  file.memory_size = 0;
 }
 
 bool text_is_blank_from(const std::string& text, std::size_t from) {
@@ -98,18 +130,21 @@ void design_file_set_continuation(design_file& file, char continuation) { file.c
 void design_file_open(design_file& file) {
   file.stream = nullptr;
   file.status &= ~(design_file_open_failed | design_file_write_failed);
-  if (file.mode == open_write_new && path_is_existing_file(file.path)) {
+  if (file.mode == open_write_new && design_file_exists(file)) {
     message_errorf("Error: File %s already exists: Use replace switch to overwrite [From File I/O]!",
                    file.path.c_str());
     return;
   }
   const char* open_mode = design_file_open_mode(file.mode);
-  if (file.mode == open_write_replace) {
+  if (file.layer != nullptr) {
+    file.stream = design_file_open_in_layer(file);
+  } else if (file.mode == open_write_replace) {
     if (output_file_open(file.output, file.path)) file.stream = file.output.stream;
   } else if (open_mode != nullptr) {
     file.stream = std::fopen(file.path.c_str(), open_mode);
   }
-  if (file.stream != nullptr && design_file_mode_reads(file.mode) && stream_is_directory(file.stream)) {
+  if (file.stream != nullptr && file.layer == nullptr && design_file_mode_reads(file.mode) &&
+      stream_is_directory(file.stream)) {
     std::fclose(file.stream);
     file.stream = nullptr;
   }
@@ -120,7 +155,8 @@ void design_file_open(design_file& file) {
   }
   if (design_file_mode_reads(file.mode)) {
     stream_reader_attach(file.reader, file.stream);
-  } else {
+  } else if (file.layer == nullptr) {
+    // A memory stream grows its own buffer.
     if (!file.write_buffer) file.write_buffer = std::make_unique_for_overwrite<char[]>(design_file_write_buffer_size);
     std::setvbuf(file.stream, file.write_buffer.get(), _IOFBF, design_file_write_buffer_size);
   }
@@ -140,6 +176,7 @@ bool design_file_close(design_file& file) {
     if (std::ferror(file.stream) != 0) written = false;
     if (std::fclose(file.stream) != 0) written = false;
   }
+  if (file.memory_text != nullptr) design_file_store_in_layer(file, written);
   file.stream = nullptr;
   // The closed stream no longer uses its output buffer.
   file.write_buffer.reset();

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "ground/output_file.h"
+#include "input/file_layer.h"
 #include "input/stream_reader.h"
 
 /// Open modes.
@@ -50,20 +51,26 @@ struct design_file {
   std::string report_line;               ///< the line a report cites instead of `line` (see report_line_number)
   uint32_t report_line_number = 0;       ///< nonzero: a value refused after its continuation lines were
                                          ///< read began on this line, which its report cites
+  file_layer* layer = nullptr;           ///< when set, the path is opened in this layer, not on disk;
+                                         ///< design_file_init leaves it as it is
+  char* memory_text = nullptr;           ///< an output bound for the layer, while open (its memory stream's)
+  std::size_t memory_size = 0;           ///< the bytes of `memory_text`
 };
 
 /// Size of the output buffer given to a stream opened for writing; the terminal writer hands it
 /// blocks of its own, so a larger one would only hold more memory.
 constexpr std::size_t design_file_write_buffer_size = std::size_t{256} << 10;
 
-/// Clears the record: no stream, empty path and line, everything else 0.
+/// Clears the record: no stream, empty path and line, everything else 0 but the file layer it
+/// was handed, which the reader owning the record keeps from file to file.
 void design_file_init(design_file& file);
 void design_file_set_path(design_file& file, std::string_view path);
 void design_file_set_mode(design_file& file, int16_t mode);
 void design_file_set_continuation(design_file& file, char continuation);
 /// Opens `path` in `mode`; on failure reports it and leaves `stream` none. An output of mode 4
 /// goes through the output file (ground/output_file.h): it replaces an existing file only when
-/// closing finds every write done.
+/// closing finds every write done. With a file layer, the path is opened in the layer: a file
+/// it lacks cannot be read, and an output is put into it when closing finds every write done.
 void design_file_open(design_file& file);
 /// Closes the stream if open. A read that failed is reported here. True unless a write failed
 /// (or the temporary file could not take the output's name, or the writer set

@@ -34,6 +34,12 @@ conversion* conversion_create(const std::string& artwork_order_name, const std::
   return run;
 }
 
+void conversion_use_files(conversion& run, file_layer& files) {
+  for (design_file* file : {&run.artwork_reader.file, &run.physical_reader.file, &run.neutral.file, &run.output}) {
+    file->layer = &files;
+  }
+}
+
 void conversion_resolve_names(conversion& run) {
   resolve_version_name(run.artwork_order_name);
   resolve_version_name(run.tech_name);
@@ -52,7 +58,9 @@ void conversion_read(conversion& run) {
 bool conversion_output_is_an_input(const conversion& run, const char* writer) {
   for (const std::string* input :
        {&run.artwork_order_operand, &run.artwork_order_name, &run.tech_operand, &run.tech_name, &run.neutral_name}) {
-    if (output_file_same_file(run.output_name, *input)) {
+    bool same =
+        run.output.layer != nullptr ? run.output_name == *input : output_file_same_file(run.output_name, *input);
+    if (same) {
       message_errorf("Error: Output file is also an input file: %s [From %s]!", run.output_name.c_str(), writer);
       return true;
     }

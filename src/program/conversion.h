@@ -35,6 +35,10 @@ struct conversion {
 /// A new conversion of the four named files: empty layer lists, an empty design.
 conversion* conversion_create(const std::string& artwork_order_name, const std::string& tech_name,
                               const std::string& neutral_name, const std::string& output_name);
+/// Hands the conversion a file layer: its three inputs are then read from the layer and its
+/// output written into it, through the same readers and writers as files on disk. The layer
+/// must outlive the conversion.
+void conversion_use_files(conversion& run, file_layer& files);
 /// Resolves the two rule-file names against attribute files.
 void conversion_resolve_names(conversion& run);
 /// Reads the three inputs (reporting every fault and going on), ties the artwork layers to
@@ -45,8 +49,8 @@ bool conversion_opened_all(const conversion& run);
 /// True if an input could not be read to its end: an output would hold only part of the board.
 bool conversion_input_failed(const conversion& run);
 /// True, with the error reported in the name of the writer, if the output names a file that is
-/// read as an input (itself, through a link, or a hard link of it): writing it would destroy that
-/// input.
+/// read as an input (itself, through a link, or a hard link of it; in a file layer, the same
+/// path): writing it would destroy that input.
 bool conversion_output_is_an_input(const conversion& run, const char* writer);
 /// Writes the artwork terminal file, unless an input failed to read or the output names one of
 /// the inputs (reported): then every file stays as it was.

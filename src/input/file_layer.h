@@ -1,0 +1,27 @@
+// A file layer: files held in memory under their paths. A design file handed a layer opens its
+// path there instead of on disk, through the very readers and writers of files on disk (a memory
+// stream stands for the file's stream): inputs are read from the layer, and an output is written
+// into it when it is closed, whole or not at all. The fuzz harnesses and tests run whole
+// conversions on a layer; the programs hand none, and read and write the file system as always.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+/// One file of a layer.
+struct memory_file {
+  std::string path;     ///< the path it is opened by, as written (no folder is resolved)
+  std::string content;  ///< its bytes
+};
+
+struct file_layer {
+  std::vector<memory_file> files;  ///< in the order they were first put
+};
+
+/// Puts the file into the layer, replacing the content of a file of that path.
+void file_layer_put(file_layer& layer, std::string_view path, std::string_view content);
+/// The content of the file of that path; none if the layer has no such file.
+const std::string* file_layer_find(const file_layer& layer, std::string_view path);
+/// Removes the file of that path, if the layer has one.
+void file_layer_remove(file_layer& layer, std::string_view path);
