@@ -1,0 +1,170 @@
+// Fuzzes quorbel-view's page on the whole job (the artwork order file, the tech file and the
+// neutral file, separated by record separators, 0x1e), in memory: the board is read as the
+// viewer reads it and its page written through the design file as the viewer writes it, and
+// the same files are converted as quorbel converts them. The viewer's terminals must be
+// quorbel's, in the same order at the same places; the page must hold its board's data where
+// the page's reader looks for them. With QUORBEL_FUZZ_PAGES naming a folder, each page is also
+// written there with what the board holds (NAME.html and NAME.json), for the page's own reader
+// to decode under Node (fuzz/check_pages.mjs): fuzz/run does so over the grown corpus.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "harness_support.h"
+#include "program/conversion.h"
+#include "view/view_board.h"
+#include "view/view_page.h"
+
+namespace {
+
+const std::string names[4] = {"order.rules", "tech.rules", "board.neutral", "board.terminals"};
+const std::string page_name = "board.html";
+
+/// quorbel's artwork terminal file of the files in the layer.
+std::string convert(file_layer& files) {
+  conversion* run = conversion_create(names[0], names[1], names[2], names[3]);
+  conversion_use_files(*run, files);
+  run->neutral.keep = keep_terminals;
+  conversion_read(*run);
+  conversion_write(*run);
+  conversion_release(run);
+  const std::string* written = file_layer_find(files, names[3]);
+  if (written == nullptr) fuzz::fail("quorbel wrote no output", "");
+  return *written;
+}
+
+/// The location of each terminal statement of the output, as the output prints it.
+std::vector<std::string> terminal_locations(std::string_view output) {
+  std::vector<std::string> locations;
+  constexpr std::string_view head = "        terminal(@";
+  for (std::size_t at = output.find(head); at != std::string_view::npos; at = output.find(head, at + 1)) {
+    std::size_t end = output.find('\n', at);
+    std::string_view line = output.substr(at, end - at);
+    // The name is quoted with its quotes escaped: the six reals follow its closing quote.
+    std::size_t close = line.rfind("\",");
+    std::size_t first = line.find(',', close + 2);
+    std::size_t second = line.find(',', first + 1);
+    locations.emplace_back(line.substr(close + 2, second - close - 2));
+  }
+  return locations;
+}
+
+/// A location as the output prints it: "%6.5lf" twice.
+std::string printed_location(double x, double y) {
+  char text[2 * 330];
+  std::snprintf(text, sizeof text, "%6.5lf,%6.5lf", x, y);
+  return text;
+}
+
+/// The page written as quorbel-view writes it: through a design file in mode 4.
+std::string write_page(file_layer& files, const conversion& board, const view_board& view) {
+  design_file page;
+  design_file_init(page);
+  page.layer = &files;
+  design_file_set_path(page, page_name);
+  design_file_set_mode(page, open_write_replace);
+  design_file_open(page);
+  if (page.stream == nullptr) fuzz::fail("the page could not be opened", "");
+  if (!view_page_write(page.stream, view, {board.neutral_name, "fuzz"})) page.status |= design_file_write_failed;
+  if (!design_file_close(page)) fuzz::fail("the page was not written", "");
+  return *file_layer_find(files, page_name);
+}
+
+/// The board's record as the page's reader finds it: the text of the element "board-data" up to
+/// the first end tag of a script, which no name may bring forward.
+void check_board_record(std::string_view page, const view_board& view) {
+  constexpr std::string_view open = "<script type=\"application/json\" id=\"board-data\">";
+  std::size_t start = page.find(open);
+  if (start == std::string_view::npos) fuzz::fail("the page has no board record", "");
+  start += open.size();
+  std::string lower(page.substr(start));
+  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  std::size_t end = lower.find("</script");
+  std::string_view record = page.substr(start, end);
+  if (!record.ends_with("\"end\":true}")) fuzz::fail("a name ends the page's board record early", record);
+  // A comment opened in a script's text changes where the browser ends it.
+  if (lower.substr(0, end).find("<!--") != std::string::npos) fuzz::fail("the board record opens a comment", record);
+  std::string terminals = "\n\"terminals\":" + std::to_string(view_board_size(view)) + ",";
+  if (record.find(terminals) == std::string_view::npos) fuzz::fail("the board record counts otherwise", record);
+}
+
+/// Writes the page and what its reader must find in it to the folder, named by the input.
+void save_for_reader(const char* folder, std::string_view input, const std::string& page, const view_board& view) {
+  uint64_t hash = 1469598103934665603ull;
+  for (char c : input) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  char stem[32];
+  std::snprintf(stem, sizeof stem, "/%016llx", static_cast<unsigned long long>(hash));
+  // The page's legend tells pins from vias by their pads' kinds: a via may have a pin's pad.
+  int64_t vias = 0;
+  for (std::size_t i = 0; i < view_board_size(view); ++i) {
+    auto pad = static_cast<std::size_t>(
+        view.placement_ints[static_cast<std::size_t>(view.placement[i]) * placement_int_count + placement_pad]);
+    vias += pad < view.pad_types.size() && view.pad_types[pad] >= pad_via_thru;
+  }
+  std::string expected = "{\"terminals\":" + std::to_string(view_board_size(view)) +
+                         ",\"pins\":" + std::to_string(static_cast<int64_t>(view_board_size(view)) - vias) +
+                         ",\"vias\":" + std::to_string(vias) +
+                         ",\"placements\":" + std::to_string(view.placement_ints.size() / placement_int_count) +
+                         ",\"shapes\":" + std::to_string(view.shape_ints.size() / shape_int_count) +
+                         ",\"components\":" + std::to_string(view.components.size()) +
+                         ",\"pinNames\":" + std::to_string(view.pin_names.size()) +
+                         ",\"nets\":" + std::to_string(view.nets.size()) +
+                         ",\"pads\":" + std::to_string(view.pads.size()) + ",\"xy\":\"";
+  // The locations bit for bit, as hexadecimal of their little-endian bytes.
+  for (std::size_t i = 0; i < view.xy.size(); ++i) {
+    unsigned char bytes[8];
+    std::memcpy(bytes, &view.xy[i], 8);
+    char hex[17];
+    for (int b = 0; b < 8; ++b) std::snprintf(hex + 2 * b, 3, "%02x", bytes[b]);
+    expected += hex;
+  }
+  expected += "\"}\n";
+  fuzz::write_file(std::string(folder) + stem + ".html", page);
+  fuzz::write_file(std::string(folder) + stem + ".json", expected);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  std::string_view input(reinterpret_cast<const char*>(data), size);
+  std::vector<std::string_view> parts = fuzz::split_parts(input, '\x1e', 3);
+  file_layer& files = fuzz::memory_files();
+  for (std::size_t i = 0; i < 3; ++i) file_layer_put(files, names[i], parts[i]);
+  file_layer_remove(files, names[3]);
+
+  console_sink_begin();
+  std::string output = convert(files);
+  conversion* board = conversion_create(names[0], names[1], names[2], page_name);
+  conversion_use_files(*board, files);
+  board->neutral.keep = keep_board;
+  conversion_read(*board);
+  view_board view;
+  view_board_collect(view, *board);
+  std::string page = write_page(files, *board, view);
+  std::string console = console_sink_end();
+  fuzz::check_console(console, {});
+
+  // The viewer's terminals are quorbel's.
+  std::vector<std::string> locations = terminal_locations(output);
+  if (locations.size() != view_board_size(view)) fuzz::fail("the page counts other terminals than quorbel", output);
+  if (view.xy.size() != 2 * locations.size()) fuzz::fail("a terminal of the page has no location", "");
+  for (std::size_t i = 0; i < locations.size(); ++i) {
+    std::string shown = printed_location(view.xy[2 * i], view.xy[2 * i + 1]);
+    if (shown != locations[i]) fuzz::fail("a terminal of the page stands elsewhere", shown + "\n" + locations[i]);
+  }
+  if (view.counts.pin_terminals + view.counts.via_terminals != static_cast<int64_t>(view_board_size(view))) {
+    fuzz::fail("pin and via terminals do not add up", "");
+  }
+  check_board_record(page, view);
+  if (const char* folder = std::getenv("QUORBEL_FUZZ_PAGES")) save_for_reader(folder, input, page, view);
+  conversion_release(board);
+  return 0;
+}
+
+extern "C" std::size_t LLVMFuzzerCustomMutator(uint8_t* data, std::size_t size, std::size_t max_size, unsigned seed) {
+  return fuzz::mutate_job(data, size, max_size, seed);
+}
