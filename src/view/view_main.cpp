@@ -10,7 +10,6 @@
 #include "ground/message.h"
 #include "ground/process_setup.h"
 #include "ground/version.h"
-#include "input/design_file.h"
 #include "input/name_resolution.h"
 #include "program/conversion.h"
 #include "view/view_board.h"
@@ -41,25 +40,6 @@ constexpr const char* usage_text =
 int usage_error(const std::string& text) {
   std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", program_name, text.c_str(), program_name);
   return 2;
-}
-
-/// Writes the page as quorbel writes its output: never over an input, and whole or not at all.
-/// False, with the failure reported, when the page was not written.
-bool save_page(const conversion& board, const view_board& view, const view_page_source& source) {
-  if (conversion_output_is_an_input(board, "Write Board Page")) return false;
-  design_file page;
-  design_file_init(page);
-  design_file_set_path(page, board.output_name);
-  design_file_set_mode(page, open_write_replace);
-  design_file_open(page);
-  if (page.stream == nullptr) return false;
-  message_notef("Writing: %s [From Write Board Page]", page.path.c_str());
-  if (!view_page_write(page.stream, view, source)) page.status |= design_file_write_failed;
-  if (!design_file_close(page)) {
-    message_errorf("Error: Can not write file: %s [From File I/O]!", page.path.c_str());
-    return false;
-  }
-  return true;
 }
 
 /// The last part of a path: the board's name on the page.
@@ -120,7 +100,7 @@ int main(int argc, char** argv) {
   view_board view;
   view_board_collect(view, *board);
   view_page_source source{base_name(neutral_name), quorbel_version};
-  bool saved = save_page(*board, view, source);
+  bool saved = view_page_save(*board, view, source);
   if (saved) {
     message_notef("Board page: %zu terminals (%lld pins, %lld vias) [From Write Board Page]", view_board_size(view),
                   static_cast<long long>(view.counts.pin_terminals), static_cast<long long>(view.counts.via_terminals));

@@ -1,9 +1,5 @@
 #include "view/view_page.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <bit>
 #include <cinttypes>
 #include <cmath>
@@ -12,6 +8,8 @@
 #include <vector>
 
 #include "ground/message.h"
+#include "input/design_file.h"
+#include "program/conversion.h"
 #include "view/view_assets.h"
 #include "view/view_encode.h"
 #include "view/view_pack.h"
@@ -270,35 +268,19 @@ bool view_page_write(std::FILE* stream, const view_board& board, const view_page
   return true;
 }
 
-bool view_page_save(std::string_view path, const view_board& board, const view_page_source& source) {
-  std::string target(path);
-  std::string temporary = target + ".XXXXXX";
-  int descriptor = ::mkstemp(temporary.data());
-  if (descriptor < 0) {
-    message_errorf("Error: Can not open file: %s [From File I/O]!", target.c_str());
+bool view_page_save(const conversion& run, const view_board& board, const view_page_source& source) {
+  if (conversion_output_is_an_input(run, "Write Board Page")) return false;
+  design_file page;
+  design_file_init(page);
+  design_file_set_path(page, run.output_name);
+  design_file_set_mode(page, open_write_replace);
+  design_file_open(page);
+  if (page.stream == nullptr) return false;
+  message_notef("Writing: %s [From Write Board Page]", page.path.c_str());
+  if (!view_page_write(page.stream, board, source)) page.status |= design_file_write_failed;
+  if (!design_file_close(page)) {
+    message_errorf("Error: Can not write file: %s [From File I/O]!", page.path.c_str());
     return false;
   }
-  // The page gets the permissions of any new file, not the private ones of a temporary file.
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(descriptor, 0666 & ~mask);
-  std::FILE* stream = ::fdopen(descriptor, "wb");
-  if (stream == nullptr) {
-    ::close(descriptor);
-    ::unlink(temporary.c_str());
-    message_errorf("Error: Can not open file: %s [From File I/O]!", target.c_str());
-    return false;
-  }
-  message_notef("Writing: %s [From Write Board Page]", target.c_str());
-  std::vector<char> buffer(std::size_t{1} << 20);
-  std::setvbuf(stream, buffer.data(), _IOFBF, buffer.size());
-  bool written = view_page_write(stream, board, source);
-  if (std::ferror(stream) != 0) written = false;
-  if (std::fclose(stream) != 0) written = false;
-  if (written && std::rename(temporary.c_str(), target.c_str()) != 0) written = false;
-  if (!written) {
-    ::unlink(temporary.c_str());
-    message_errorf("Error: Can not write file: %s [From File I/O]!", target.c_str());
-  }
-  return written;
+  return true;
 }

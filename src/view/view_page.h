@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "program/conversion.h"
 #include "view/view_board.h"
 
 /// What the page says about where it came from.
@@ -28,6 +29,7 @@ std::string view_page_board_json(const view_board& board, const view_page_source
 /// nothing is written). Write errors show on the stream.
 bool view_page_write(std::FILE* stream, const view_board& board, const view_page_source& source);
 
-/// Writes the page to `path` through a temporary file beside it, renamed into place only when
-/// everything was written and closed; reports a failure on the console and returns false.
-bool view_page_save(std::string_view path, const view_board& board, const view_page_source& source);
+/// Writes the page to the conversion's output as quorbel writes its own: refused when it names
+/// an input, else through the output file (whole or not at all). Reports a failure on the
+/// console and returns false.
+bool view_page_save(const conversion& run, const view_board& board, const view_page_source& source);

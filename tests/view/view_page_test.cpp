@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../terminals/design_builder.h"
+#include "program/conversion.h"
 #include "rules/layer_cross_reference.h"
 #include "support/console_sink.h"
 #include "support/json_value.h"
@@ -371,34 +372,42 @@ TEST(ViewPage, SavedWholeOrNotAtAll) {
   view_page_source source{"board", "1"};
   fs::path target = work.path / "board.html";
   write_file_text(target, "an older page");
+  write_file_text(work.path / "board.neutral", "");
+  // The page of a conversion whose inputs lie beside it.
+  auto save_as = [&](const fs::path& page) {
+    conversion* run = conversion_create((work.path / "order.rules").string(), (work.path / "tech.rules").string(),
+                                        (work.path / "board.neutral").string(), page.string());
+    bool saved = view_page_save(*run, view, source);
+    conversion_release(run);
+    return saved;
+  };
 
   bool saved = false;
-  std::string console = console_output([&] { saved = view_page_save(target.string(), view, source); });
+  std::string console = console_output([&] { saved = save_as(target); });
   ASSERT_TRUE(saved) << console;
   EXPECT_EQ(file_text(target), page_text(view, source));
   EXPECT_EQ(console, "#   Writing: " + target.string() + " [From Write Board Page]\n");
-  // Only the page: no temporary file is left beside it.
-  EXPECT_EQ(std::distance(fs::directory_iterator(work.path), fs::directory_iterator()), 1);
+  // Only the page and the neutral file: no temporary file is left beside them.
+  EXPECT_EQ(std::distance(fs::directory_iterator(work.path), fs::directory_iterator()), 2);
 
-  // A page that cannot be put in place leaves what was there, and nothing else.
+  // A page that cannot be written, or names an input, leaves what was there, and nothing else.
   fs::create_directory(work.path / "taken.html");
   fs::path missing = work.path / "no_such_dir" / "board.html";
   struct {
     fs::path path;
-    const char* error;
+    std::string error;
   } const failures[] = {
-      {work.path / "taken.html", "Can not write file"},
-      {missing, "Can not open file"},
+      {work.path / "taken.html", "Can not open file: " + (work.path / "taken.html").string() + " [From File I/O]!"},
+      {missing, "Can not open file: " + missing.string() + " [From File I/O]!"},
+      {work.path / "board.neutral",
+       "Output file is also an input file: " + (work.path / "board.neutral").string() + " [From Write Board Page]!"},
   };
   for (const auto& failure : failures) {
-    console =
-        console_output([&] { EXPECT_FALSE(view_page_save(failure.path.string(), view, source)) << failure.path; });
-    EXPECT_NE(
-        console.find("# ! Error: " + std::string(failure.error) + ": " + failure.path.string() + " [From File I/O]!"),
-        std::string::npos)
-        << console;
+    console = console_output([&] { EXPECT_FALSE(save_as(failure.path)) << failure.path; });
+    EXPECT_EQ(console, "# ! Error: " + failure.error + "\n");
   }
   EXPECT_TRUE(fs::is_directory(work.path / "taken.html"));
   EXPECT_TRUE(fs::is_empty(work.path / "taken.html"));
-  EXPECT_EQ(std::distance(fs::directory_iterator(work.path), fs::directory_iterator()), 2);
+  EXPECT_EQ(file_text(work.path / "board.neutral"), "");
+  EXPECT_EQ(std::distance(fs::directory_iterator(work.path), fs::directory_iterator()), 3);
 }
