@@ -42,32 +42,10 @@ constexpr order_statement order_statements[] = {
     {"$$create_pin", close_stackup},          {"$$create_stackup", open_stackup},
     {"$$create_via", close_stackup},
 };
-constexpr std::size_t statement_count = std::size(order_statements);
-static_assert(rule_first_keyword + statement_count <= rule_open_bracket, "keyword ids stay below the symbols'");
-
-constexpr std::array<rule_keyword, statement_count> artwork_order_keywords = [] {
-  std::array<rule_keyword, statement_count> keywords{};
-  for (std::size_t i = 0; i < statement_count; ++i) {
-    keywords[i] = {static_cast<token_id>(rule_first_keyword + i), order_statements[i].keyword};
-  }
-  return keywords;
-}();
-
-/// The id of a keyword of the table; none when it is not there.
-constexpr token_id keyword_id(std::string_view keyword) {
-  for (const rule_keyword& row : artwork_order_keywords) {
-    if (row.text == keyword) return row.id;
-  }
-  return 0;
-}
-constexpr token_id attribute_id = keyword_id(attribute_statement);
+constexpr std::array<rule_keyword, std::size(order_statements)> artwork_order_keywords =
+    rule_table_keywords(order_statements);
+constexpr token_id attribute_id = rule_keyword_id(artwork_order_keywords, attribute_statement);
 static_assert(attribute_id != 0, "the $$attribute statement has a row");
-
-/// The statement a keyword id stands for; none for a token of any other kind.
-const order_statement* order_statement_of(token_id id) {
-  if (id < rule_first_keyword || id >= rule_first_keyword + statement_count) return nullptr;
-  return &order_statements[id - rule_first_keyword];
-}
 
 /// The optional "[ value, value, ... ]" list after the object name: checked, then dropped.
 bool check_numeric_values(token_cursor& cursor) {
@@ -133,7 +111,7 @@ void read_artwork_order_file(artwork_order_reader& reader, std::string_view path
   reader.skip_attributes = true;
   rule_file_read({reader.file, reader.tokens, reader.symbols}, path, mode, "Reading: %s [From Read Artwork Order File]",
                  artwork_order_keywords, [&](const token_list& tokens) {
-                   const order_statement* statement = order_statement_of(token_list_id(tokens, 0));
+                   const order_statement* statement = rule_table_statement(order_statements, token_list_id(tokens, 0));
                    if (statement != nullptr) statement->take(reader, tokens, list);
                  });
 }

@@ -23,32 +23,10 @@ struct tech_statement {
 constexpr tech_statement tech_statements[] = {
     {define_physical_layer, parse_define_physical_layer},
 };
-constexpr std::size_t statement_count = std::size(tech_statements);
-static_assert(rule_first_keyword + statement_count <= rule_open_bracket, "keyword ids stay below the symbols'");
-
-constexpr std::array<rule_keyword, statement_count> physical_rule_keywords = [] {
-  std::array<rule_keyword, statement_count> keywords{};
-  for (std::size_t i = 0; i < statement_count; ++i) {
-    keywords[i] = {static_cast<token_id>(rule_first_keyword + i), tech_statements[i].keyword};
-  }
-  return keywords;
-}();
-
-/// The id of a keyword of the table; none when it is not there.
-constexpr token_id keyword_id(std::string_view keyword) {
-  for (const rule_keyword& row : physical_rule_keywords) {
-    if (row.text == keyword) return row.id;
-  }
-  return 0;
-}
-constexpr token_id define_physical_layer_id = keyword_id(define_physical_layer);
+constexpr std::array<rule_keyword, std::size(tech_statements)> physical_rule_keywords =
+    rule_table_keywords(tech_statements);
+constexpr token_id define_physical_layer_id = rule_keyword_id(physical_rule_keywords, define_physical_layer);
 static_assert(define_physical_layer_id != 0, "the $$define_physical_layer statement has a row");
-
-/// The statement a keyword id stands for; none for a token of any other kind.
-const tech_statement* tech_statement_of(token_id id) {
-  if (id < rule_first_keyword || id >= rule_first_keyword + statement_count) return nullptr;
-  return &tech_statements[id - rule_first_keyword];
-}
 }  // namespace
 
 bool parse_define_physical_layer(physical_rule_reader&, const token_list& tokens, physical_layer_list& list) {
@@ -84,7 +62,7 @@ void read_physical_rule_file(physical_rule_reader& reader, std::string_view path
                              physical_layer_list& list) {
   rule_file_read({reader.file, reader.tokens, reader.symbols}, path, mode, "Reading: %s [From Read Physical Rule File]",
                  physical_rule_keywords, [&](const token_list& tokens) {
-                   const tech_statement* statement = tech_statement_of(token_list_id(tokens, 0));
+                   const tech_statement* statement = rule_table_statement(tech_statements, token_list_id(tokens, 0));
                    if (statement != nullptr) statement->take(reader, tokens, list);
                  });
 }
