@@ -3,8 +3,12 @@
 // splitmix64 generator and every coordinate is computed in integer hundredths of a mil, so the
 // files are byte-identical on every machine and library version.
 //
-// usage: generate small|medium|large OUTDIR
+// usage: generate small|medium|large|nets OUTDIR
 //   writes OUTDIR/order.rules, OUTDIR/tech.rules and OUTDIR/board.neutral
+// "nets" is a board of the size of medium shaped to stress what depends on nets: many of them
+// (a lot with vias alone), big ones of hundreds of pins beside many of one to three, components
+// stacked on one another so that net pins share their places, net pins named otherwise than
+// their component pins (found by their place), and long hierarchical names of components and nets.
 
 #include <cstdint>
 #include <cstdio>
@@ -26,12 +30,24 @@ struct design_size {
   int copper_layers;
   int64_t board_width;   ///< hundredths of a mil
   int64_t board_height;  ///< hundredths of a mil
+  // The shape of the nets; the defaults are those of the plain boards, which draw no more
+  // random numbers than they always did.
+  int small_net_min = 2;  ///< pins of a signal net that is not big
+  int small_net_max = 6;
+  int big_net_per_mille = 0;  ///< signal nets that are big, of big_net_min to big_net_max pins
+  int big_net_min = 0;
+  int big_net_max = 0;
+  int64_t lone_nets = 0;      ///< nets no pin belongs to (vias may)
+  int stacked_per_mille = 0;  ///< components placed on the one before them, footprint and all
+  int renamed_per_mille = 0;  ///< N_PIN lines naming their pin otherwise than its C_PIN line
+  bool long_names = false;    ///< components and nets named by long hierarchical paths
 };
 
 constexpr design_size sizes[] = {
     {"small", 1000, 1200, 180, 20, 8, 800000, 600000},
     {"medium", 50000, 60000, 1800, 200, 10, 6000000, 4500000},
     {"large", 200000, 250000, 18000, 2000, 10, 12000000, 9000000},
+    {"nets", 60000, 80000, 1800, 200, 10, 6000000, 4500000, 1, 3, 5, 100, 2000, 100000, 150, 100, true},
 };
 
 /// splitmix64: tiny, fast and the same everywhere.
@@ -461,6 +477,12 @@ std::vector<comp_def> make_comps(prng& random, const design_size& size, int64_t 
   comps.reserve(static_cast<size_t>(size.components));
   static constexpr int16_t rotations[] = {0, 90, 180, 270};
   for (int64_t i = 0; i < size.components; ++i) {
+    if (size.stacked_per_mille > 0 && i > 0 && random.chance(size.stacked_per_mille)) {
+      // On the component before it, footprint and all: every pin shares its place with one.
+      comps.push_back(comps.back());
+      comps.back().placed = true;
+      continue;
+    }
     comp_def comp;
     comp.geom = static_cast<int32_t>(random.below(geoms));
     comp.x = random.range(-size.board_width / 2, size.board_width / 2);
@@ -500,29 +522,41 @@ void place_offset(const comp_def& comp, int64_t x, int64_t y, int64_t& out_x, in
   out_y += comp.y;
 }
 
-std::string comp_name(const geom_def& geom, int64_t index) {
+/// A long hierarchical path of blocks for the index, ending in "-" (or "/" between the parts of
+/// a net's name): the names of a board designed in sheets.
+std::string block_path(int64_t index, char separator) {
+  static constexpr const char* blocks[] = {"MAINBOARD", "BACKPLANE", "CARRIER"};
+  static constexpr const char* units[] = {"DDR4_CHANNEL", "PCIE_SWITCH", "POWER_STAGE", "SERDES_QUAD", "CLOCK_TREE"};
+  char text[96];
+  std::snprintf(text, sizeof text, "%s%c%s_%02lld%cLANE_%lld%c", blocks[index / 97 % 3], separator,
+                units[index / 13 % 5], static_cast<long long>(index / 7 % 40), separator,
+                static_cast<long long>(index % 8), separator);
+  return text;
+}
+
+std::string comp_name(const geom_def& geom, int64_t index, bool long_names) {
   static constexpr const char* kinds[][2] = {{"RES", "R"},  {"CAP", "C"}, {"IC", "U"},
                                              {"CONN", "J"}, {"IND", "L"}, {"DIODE", "D"}};
   const char* prefix = "X";
   for (const auto& row : kinds) {
     if (geom.kind == row[0]) prefix = row[1];
   }
-  return prefix + std::to_string(index + 1);
+  return (long_names ? block_path(index / 50, '-') : std::string()) + prefix + std::to_string(index + 1);
 }
 
 constexpr const char* power_nets[] = {"GND", "VCC", "+3V3", "+1V8", "VDDIO"};
 constexpr int power_net_count = 5;
 
-std::string net_name(int32_t net) {
+std::string net_name(int32_t net, bool long_names) {
   if (net < power_net_count) return power_nets[net];
   char text[32];
   std::snprintf(text, sizeof text, "N%06d", net);
-  return text;
+  return long_names ? "/" + block_path(net / 20, '/') + text + "_SIGNAL" : text;
 }
 
 /// Gives every component pin a net (-1 for a pin left unconnected): a share to the power nets,
 /// the rest in signal nets of two to six pins drawn from all over the board.
-std::vector<int32_t> make_pin_nets(prng& random, int64_t pins, int32_t& net_count) {
+std::vector<int32_t> make_pin_nets(prng& random, const design_size& shape, int64_t pins, int32_t& net_count) {
   std::vector<int32_t> nets(static_cast<size_t>(pins), -1);
   std::vector<int64_t> signal;
   for (int64_t i = 0; i < pins; ++i) {
@@ -541,13 +575,15 @@ std::vector<int32_t> make_pin_nets(prng& random, int64_t pins, int32_t& net_coun
   }
   int32_t net = power_net_count;
   for (size_t i = 0; i < signal.size();) {
-    const auto size = static_cast<size_t>(random.range(2, 6));
+    const bool big = shape.big_net_per_mille > 0 && random.chance(shape.big_net_per_mille);
+    const auto size = static_cast<size_t>(big ? random.range(shape.big_net_min, shape.big_net_max)
+                                              : random.range(shape.small_net_min, shape.small_net_max));
     for (size_t k = 0; k < size && i < signal.size(); ++k, ++i) {
       nets[static_cast<size_t>(signal[i])] = net;
     }
     ++net;
   }
-  net_count = net;
+  net_count = net + static_cast<int32_t>(shape.lone_nets);
   return nets;
 }
 
@@ -604,7 +640,7 @@ void write_comps(out_file& out, prng& random, const design& d) {
   for (size_t c = 0; c < d.comps.size(); ++c) {
     const comp_def& comp = d.comps[c];
     const geom_def& geom = d.geoms[static_cast<size_t>(comp.geom)];
-    const std::string name = comp_name(geom, static_cast<int64_t>(c));
+    const std::string name = comp_name(geom, static_cast<int64_t>(c), d.size.long_names);
     out << (random.chance(20) ? "comp " : "COMP ") << name << ' ' << geom.name << ' ';
     if (geom.kind == "RES") {
       out << int64_t{random.range(1, 999)} << "K ";
@@ -628,7 +664,8 @@ void write_comps(out_file& out, prng& random, const design& d) {
       out << (random.chance(10) ? "C_Pin " : "C_PIN ") << geom.pin_names[p] << ' ' << mils{x} << ' ' << mils{y}
           << " -1 " << int64_t{comp.side} << ' ' << rotation;
       if (random.chance(2)) out << " -\n    ";
-      out << ' ' << pad_reference(random, pad) << ' ' << (net < 0 ? std::string("NC") : net_name(net)) << '\n';
+      out << ' ' << pad_reference(random, pad) << ' '
+          << (net < 0 ? std::string("NC") : net_name(net, d.size.long_names)) << '\n';
     }
   }
 }
@@ -677,7 +714,7 @@ void write_nets(out_file& out, prng& random, const design& d) {
     vias[static_cast<size_t>(net)].push_back(via);
   }
   for (int32_t net = 0; net < d.net_count; ++net) {
-    const std::string name = net_name(net);
+    const std::string name = net_name(net, d.size.long_names);
     if (net == 2) {
       out << "NET '" << name << "'\n";
     } else {
@@ -696,8 +733,10 @@ void write_nets(out_file& out, prng& random, const design& d) {
       for (char& ch : pin) {
         if (ch == ' ' || ch == '\'' || ch == '"') ch = '_';
       }
-      out << "N_PIN " << comp_name(geom, ref.comp) << '-' << pin << ' ' << mils{x} << ' ' << mils{y} << ' ' << pad.name
-          << ' ' << int64_t{pad.from_layer};
+      // Now and then named otherwise: the pin is then found by its place.
+      if (d.size.renamed_per_mille > 0 && random.chance(d.size.renamed_per_mille)) pin = "ALT_" + pin;
+      out << "N_PIN " << comp_name(geom, ref.comp, d.size.long_names) << '-' << pin << ' ' << mils{x} << ' ' << mils{y}
+          << ' ' << pad.name << ' ' << int64_t{pad.from_layer};
       if (random.chance(700)) out << ' ' << int64_t{comp.side == 2 ? d.size.copper_layers : pad.to_layer};
       out << '\n';
     }
@@ -734,7 +773,7 @@ void write_neutral_file(const std::string& path, prng& random, const design& d) 
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: generate small|medium|large OUTDIR\n");
+    std::fprintf(stderr, "usage: generate small|medium|large|nets OUTDIR\n");
     return 2;
   }
   const design_size* chosen = nullptr;
@@ -742,7 +781,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[1], size.name) == 0) chosen = &size;
   }
   if (chosen == nullptr) {
-    std::fprintf(stderr, "generate: unknown size %s (small, medium or large)\n", argv[1]);
+    std::fprintf(stderr, "generate: unknown size %s (small, medium, large or nets)\n", argv[1]);
     return 2;
   }
   const std::string dir = argv[2];
@@ -757,7 +796,7 @@ int main(int argc, char** argv) {
   for (const comp_def& comp : d.comps) {
     pins += static_cast<int64_t>(d.geoms[static_cast<size_t>(comp.geom)].pin_names.size());
   }
-  d.pin_nets = make_pin_nets(random, pins, d.net_count);
+  d.pin_nets = make_pin_nets(random, *chosen, pins, d.net_count);
 
   write_tech_file(dir + "/tech.rules", d.layers);
   write_order_file(dir + "/order.rules", d.layers, chosen->name);
