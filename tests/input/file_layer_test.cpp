@@ -1,0 +1,174 @@
+#include "input/file_layer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "input/design_file.h"
+#include "program/conversion.h"
+#include "support/console_sink.h"
+#include "support/program_runner.h"
+#include "support/scratch_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+/// Every line a design file in the layer reads from the path; the console beside them.
+std::string read_all(file_layer& files, const std::string& path, std::string& console) {
+  std::string lines;
+  console = console_output([&] {
+    design_file file;
+    design_file_init(file);
+    file.layer = &files;
+    design_file_set_path(file, path);
+    design_file_set_mode(file, open_read_text);
+    design_file_open(file);
+    while (design_file_next_line(file)) lines += file.line + "|";
+    design_file_close(file);
+  });
+  return lines;
+}
+
+/// Writes the text in the mode, as the writers do; `fail` marks the writing failed before closing.
+bool write_in(file_layer& files, const std::string& path, int16_t mode, std::string_view text, bool fail,
+              std::string& console) {
+  bool written = false;
+  console = console_output([&] {
+    design_file file;
+    design_file_init(file);
+    file.layer = &files;
+    design_file_set_path(file, path);
+    design_file_set_mode(file, mode);
+    design_file_open(file);
+    if (file.stream == nullptr) return;
+    std::fwrite(text.data(), 1, text.size(), file.stream);
+    if (fail) file.status |= design_file_write_failed;
+    written = design_file_close(file);
+  });
+  return written;
+}
+
+TEST(FileLayer, ReadsLinesAsFromDisk) {
+  // The layer's bytes go through the same block reader as a file's: byte-order mark, NUL bytes,
+  // carriage returns and a last line without its feed, and a file longer than one block.
+  std::string long_line(300000, 'x');
+  struct case_row {
+    std::string content;
+    std::string lines;
+  } cases[] = {
+      {"", ""},
+      {"\xEF\xBB\xBF"
+       "A\r\nB",
+       "A|B|"},
+      {std::string("N\0UL\n\n", 6), "NUL||"},
+      {long_line + "\nend\n", long_line + "|end|"},
+  };
+  for (const case_row& row : cases) {
+    file_layer files;
+    file_layer_put(files, "in.txt", row.content);
+    std::string console;
+    EXPECT_EQ(read_all(files, "in.txt", console), row.lines);
+    EXPECT_EQ(console, "");
+    // The same bytes on disk read alike.
+    std::string path = write_test_file(row.content);
+    design_file file;
+    design_file_init(file);
+    design_file_set_path(file, path);
+    design_file_set_mode(file, open_read_text);
+    design_file_open(file);
+    std::string lines;
+    while (design_file_next_line(file)) lines += file.line + "|";
+    design_file_close(file);
+    EXPECT_EQ(lines, row.lines);
+  }
+}
+
+TEST(FileLayer, OpensOnlyWhatTheLayerHolds) {
+  // A file missing from the layer is missing, even where the disk has one of that name; the
+  // layer handed survives the initialisation that each reader starts with.
+  std::string on_disk = write_test_file("on disk\n");
+  file_layer files;
+  std::string console;
+  EXPECT_EQ(read_all(files, on_disk, console), "");
+  EXPECT_EQ(console, "# ! Error: Can not open file: " + on_disk + " [From File I/O]!\n");
+  design_file file;
+  file.layer = &files;
+  design_file_init(file);
+  EXPECT_EQ(file.layer, &files);
+}
+
+TEST(FileLayer, OutputsAreWrittenWholeOrNotAtAll) {
+  file_layer files;
+  std::string console;
+  // A replacing output takes the place of what was there only once it was written whole.
+  file_layer_put(files, "out.txt", "old\n");
+  EXPECT_FALSE(write_in(files, "out.txt", open_write_replace, "half", true, console));
+  EXPECT_EQ(*file_layer_find(files, "out.txt"), "old\n");
+  EXPECT_TRUE(write_in(files, "out.txt", open_write_replace, "new\n", false, console));
+  EXPECT_EQ(*file_layer_find(files, "out.txt"), "new\n");
+  // Appending goes on behind what the file holds; a new file refuses a name in use.
+  EXPECT_TRUE(write_in(files, "out.txt", open_append_text, "more\n", false, console));
+  EXPECT_EQ(*file_layer_find(files, "out.txt"), "new\nmore\n");
+  EXPECT_FALSE(write_in(files, "out.txt", open_write_new, "x", false, console));
+  EXPECT_NE(console.find("Error: File out.txt already exists"), std::string::npos) << console;
+  EXPECT_TRUE(write_in(files, "other.txt", open_write_new, "x", false, console));
+  EXPECT_EQ(*file_layer_find(files, "other.txt"), "x");
+  EXPECT_EQ(files.files.size(), 2u);
+  EXPECT_FALSE(fs::exists("out.txt"));
+}
+
+TEST(FileLayer, AConversionInTheLayerMatchesOneOnDisk) {
+  // The example board and a faulty one converted in memory give the console and the artwork
+  // terminal file that the same files give on disk, under the same names.
+  const fs::path board = fs::path(QUORBEL_SOURCE_DIR) / "examples" / "board";
+  const std::string faulty_neutral = "B_UNITS MILS\nPAD PIN P THRU 1 TOP BOTTOM\nCOMP U1 G V K 1 2 0 0\nC_PIN 1 x\n";
+  for (bool faulty : {false, true}) {
+    temporary_directory work;
+    std::string names[4];
+    file_layer files;
+    const char* leaves[4] = {"order.rules", "tech.rules", "board.neutral", "out.atf"};
+    for (int i = 0; i < 4; ++i) names[i] = (work.path / leaves[i]).string();
+    for (int i = 0; i < 3; ++i) {
+      std::string content = faulty && i == 2 ? faulty_neutral : file_text(board / leaves[i]);
+      ASSERT_TRUE(write_file_text(names[i], content));
+      file_layer_put(files, names[i], content);
+    }
+    auto convert = [&](file_layer* layer) {
+      return console_output([&] {
+        conversion* run = conversion_create(names[0], names[1], names[2], names[3]);
+        if (layer != nullptr) conversion_use_files(*run, *layer);
+        conversion_resolve_names(*run);
+        conversion_read(*run);
+        conversion_write(*run);
+        conversion_release(run);
+      });
+    };
+    std::string disk_console = convert(nullptr);
+    std::string disk_output = file_text(names[3]);
+    fs::remove(names[3]);
+    std::string memory_console = convert(&files);
+    EXPECT_FALSE(fs::exists(names[3]));
+    ASSERT_NE(file_layer_find(files, names[3]), nullptr);
+    EXPECT_EQ(memory_console, disk_console);
+    EXPECT_EQ(output_without_date(*file_layer_find(files, names[3])), output_without_date(disk_output));
+    EXPECT_EQ(faulty, disk_console.find("# ! ") != std::string::npos) << disk_console;
+  }
+}
+
+TEST(FileLayer, AnOutputNamingAnInputIsRefusedInTheLayer) {
+  file_layer files;
+  file_layer_put(files, "board.neutral", "B_UNITS MILS\n");
+  std::string console = console_output([&] {
+    conversion* run = conversion_create("order.rules", "tech.rules", "board.neutral", "board.neutral");
+    conversion_use_files(*run, files);
+    conversion_read(*run);
+    conversion_write(*run);
+    conversion_release(run);
+  });
+  EXPECT_NE(console.find("Error: Output file is also an input file: board.neutral"), std::string::npos) << console;
+  EXPECT_EQ(*file_layer_find(files, "board.neutral"), "B_UNITS MILS\n");
+}
+
+}  // namespace
