@@ -2,7 +2,8 @@
 // and the neutral file, separated by record separators (0x1e). Each input runs one conversion,
 // the driver's own, on files in memory (a file layer handed to the conversion: the same readers
 // and writer as the program's), which releases everything it took when it is released. A sample
-// of the inputs runs again through real files, which must give the same console and output.
+// of the inputs runs again as the program runs (its driver on real files of the same names), which
+// must give the same console, around its banner, and the same output.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,7 +13,9 @@
 #include <vector>
 
 #include "harness_support.h"
+#include "input/name_resolution.h"
 #include "program/conversion.h"
+#include "program/driver.h"
 
 namespace {
 
@@ -43,47 +46,57 @@ std::size_t count_lines_starting(std::string_view text, std::string_view head) {
 }
 
 /// The console and the output of one conversion of the three files named in the parts' order,
-/// through the file layer when one is given, else through the files on disk.
+/// in the file layer.
 struct job_result {
   std::string console;
   std::string output;
-  bool output_written = false;
-  bool names_resolved = false;  ///< a rule file's name was resolved against an attribute file
 };
 
 const std::string names[4] = {fuzz::scratch_path("job/order.rules"), fuzz::scratch_path("job/tech.rules"),
                               fuzz::scratch_path("job/board.neutral"), fuzz::scratch_path("job/board.terminals")};
 
-job_result run_job(file_layer* files) {
-  job_result result;
-  console_sink_begin();
-  conversion* run = conversion_create(names[0], names[1], names[2], names[3]);
-  if (files != nullptr) conversion_use_files(*run, *files);
-  conversion_resolve_names(*run);
-  result.names_resolved = run->artwork_order_name != names[0] || run->tech_name != names[1];
-  conversion_read(*run);
-  conversion_write(*run);
-  result.console = console_sink_end();
-
-  fuzz::check_console(result.console, {});
-  if (files != nullptr) {
-    const std::string* written = file_layer_find(*files, names[3]);
-    result.output_written = written != nullptr;
-    if (written != nullptr) result.output = *written;
-  } else {
-    result.output = fuzz::read_file(names[3]);
-    result.output_written = ::unlink(names[3].c_str()) == 0;
-  }
-  if (!result.output_written) fuzz::fail("no output", result.console);
+/// Checks what every run gives: a console of well-formed lines, a writing note and an output of
+/// the right shape.
+void check_job(const job_result& result, const fuzz::console_rules& rules) {
+  fuzz::check_console(result.console, rules);
   fuzz::check_artwork_terminal_file(result.output);
   std::string writing_note = "#   Writing: " + names[3] + " [From Write Artwork Terminal File]\n";
   if (result.console.find(writing_note) == std::string::npos) fuzz::fail("no writing note", result.console);
+}
+
+job_result run_in_memory(file_layer& files) {
+  job_result result;
+  console_sink_begin();
+  conversion* run = conversion_create(names[0], names[1], names[2], names[3]);
+  conversion_use_files(*run, files);
+  conversion_resolve_names(*run);
+  conversion_read(*run);
+  conversion_write(*run);
+  result.console = console_sink_end();
+  const std::string* written = file_layer_find(files, names[3]);
+  if (written == nullptr) fuzz::fail("no output", result.console);
+  result.output = *written;
+  check_job(result, {});
   if (count_lines_starting(result.output, "        terminal(") != expected_terminals(*run->design)) {
     fuzz::fail("terminals lost or added", result.output);
   }
   fuzz::check_artwork_layers(run->artwork_layers);
   fuzz::check_physical_layers(run->physical_layers);
   conversion_release(run);
+  return result;
+}
+
+/// The whole program, its driver included, on the files written to disk.
+job_result run_on_disk() {
+  job_result result;
+  std::string words[5] = {"quorbel", names[0], names[1], names[2], names[3]};
+  char* argv[6] = {words[0].data(), words[1].data(), words[2].data(), words[3].data(), words[4].data(), nullptr};
+  console_sink_begin();
+  run_driver(5, argv);
+  result.console = console_sink_end();
+  result.output = fuzz::read_file(names[3]);
+  if (::unlink(names[3].c_str()) != 0) fuzz::fail("no output on disk", result.console);
+  check_job(result, {.echo_line = true});
   return result;
 }
 
@@ -102,17 +115,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   file_layer& files = fuzz::memory_files();
   for (std::size_t i = 0; i < 3; ++i) file_layer_put(files, names[i], parts[i]);
   file_layer_remove(files, names[3]);
-  job_result in_memory = run_job(&files);
+  job_result in_memory = run_in_memory(files);
 
-  // One input in 64 runs again through real files of the same names.
+  // One input in 64 runs again as the program runs, on real files of the same names.
   if (!fuzz::sampled(input, 64)) return 0;
   ::mkdir(fuzz::scratch_path("job").c_str(), 0700);
   for (std::size_t i = 0; i < 3; ++i) fuzz::write_file(names[i], parts[i]);
-  job_result on_disk = run_job(nullptr);
-  for (std::size_t i = 0; i < 3; ++i) ::unlink(names[i].c_str());
   // Attribute files are read from disk alone: a rule file that is one names another file there.
-  if (on_disk.names_resolved) return 0;
-  if (on_disk.console != in_memory.console) {
+  bool resolved = is_attribute_file(names[0]) || is_attribute_file(names[1]);
+  job_result on_disk = run_on_disk();
+  for (std::size_t i = 0; i < 3; ++i) ::unlink(names[i].c_str());
+  if (resolved) return 0;
+  // The program's console has its banner and echo line around the conversion's.
+  if (on_disk.console.find(in_memory.console) == std::string::npos) {
     fuzz::fail("the console differs between files in memory and on disk",
                on_disk.console + "\n---\n" + in_memory.console);
   }
