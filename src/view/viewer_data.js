@@ -26,11 +26,11 @@ const PAD_TYPE_WORDS = ["unknown", "pin, through", "pin, surface", "pin, blind",
 // ---------------------------------------------------------------- look
 const BACKGROUND = "#0d1117";
 const HIGHLIGHT = "#ffffff";
+const HIGHLIGHT_PIXEL = 0xffffffff;  // the highlight as a pixel of an ImageData
 const DIM_SHARE = 0.25;      // share of its own colour in a pad that a search leaves out
 const DETAIL_PIXELS = 4;     // pads smaller than this on screen are drawn as boxes of pixels
 const SHAPE_PIXELS = 16;     // pads smaller than this have their shapes set pixel by pixel
 const MARK_PIXELS = 2;       // arm of the cross that marks a terminal covering nothing
-const FOUND_PIXELS = 3;      // least half size of a found terminal drawn as pixels
 const VIA_RING_PIXELS = SHAPE_PIXELS;  // least size on screen of a via that shows its drill ring
 // One family of colours per kind of layer range; the ranges of a kind take its colours in turn.
 const PALETTES = {
@@ -119,7 +119,8 @@ function findArrays() {
 }
 
 /** The values of one array as the board has them, its packing undone (see
- *  src/view/view_pack.h). Its text is let go: it is not needed again. */
+ *  src/view/view_pack.h). Its text goes with the element that holds it, removed once every
+ *  array is read: emptying the comments one by one costs the page more. */
 function readArray(arrays, id, terminals) {
   const found = arrays.get(id);
   if (!found) return new Int32Array(0);
@@ -133,7 +134,6 @@ function readArray(arrays, id, terminals) {
   for (let k = 0; k < texts.length; k++) {
     decodeBase64(texts[k], found.pieces[k].start, bytes, offset);
     offset += base64Size(texts[k], found.pieces[k].start);
-    found.pieces[k].node.data = "";
   }
   const length = Math.min(Number(header.length) || 0, Math.floor(bytes.length / Kind.BYTES_PER_ELEMENT));
   const packed = new Kind(bytes.buffer, 0, length);

@@ -1,7 +1,8 @@
 // quorbel-view, the board page's script, part 2 of 4: what is shown and drawing it. The board
-// is drawn on a canvas to scale in its units with y up: terminals small on screen as boxes of
-// pixels, larger ones as their pads' shapes, found ones on top; hovering picks a terminal
-// through the spatial grid.
+// is drawn on a canvas to scale in its units with y up, from tiles drawn once and kept:
+// terminals small on screen as boxes of pixels, larger ones as their pads' shapes, found ones
+// on tiles of their own over the dimmed board; hovering picks a terminal through the spatial
+// grid.
 
 // ---------------------------------------------------------------- what is shown
 const state = {
@@ -57,6 +58,7 @@ function updateShown() {
   rangeRank = new Int32Array(b.ranges.length + 1);
   order.forEach((r, rank) => { rangeRank[r.index] = rank; });
   b.rangeOrder = order;
+  tilesChanged();
 }
 
 // ---------------------------------------------------------------- canvas and transform
@@ -65,8 +67,6 @@ const canvas = document.getElementById("board");
 const overlay = document.getElementById("overlay");
 const context = canvas.getContext("2d", { alpha: false });
 const overlayContext = overlay.getContext("2d");
-let image = null;
-let pixels = null;
 
 /** Device pixels per CSS pixel. */
 function ratio() { return window.devicePixelRatio || 1; }
@@ -79,10 +79,6 @@ function fitCanvas() {
       c.width = width;
       c.height = height;
     }
-  }
-  if (!image || image.width !== width || image.height !== height) {
-    image = context.createImageData(width, height);
-    pixels = new Uint32Array(image.data.buffer);
   }
 }
 
@@ -120,12 +116,316 @@ function fitBoard() {
   fitRect(x0, y0, x1, y1, 0.06);
 }
 
-// ---------------------------------------------------------------- drawing
+// ---------------------------------------------------------------- tiles
+// The board is drawn into square tiles of TILE device pixels at fixed levels of detail, level L
+// at 2^(L / LEVELS_PER_DOUBLING) device pixels per unit, the x axis turned round in the bottom
+// view. A view shows the finest level not finer than itself, its tiles stretched by less than
+// one level's step; a tile is drawn once per setting of the switches and kept while it is near
+// the view, so that a frame costs the pixels on the screen, not the terminals of the board. The
+// tiles a view lacks are drawn nearest its middle first, in slices of a few milliseconds per
+// frame, and until they are there the tiles of other levels stand in for them. The found
+// terminals of a search are tiles of their own, drawn over the dimmed board.
+const TILE = 256;
+const LEVELS_PER_DOUBLING = 4;
+const MOVING_BUDGET_MS = 8;      // tile drawing per frame while the user moves the view
+const RESTING_BUDGET_MS = 24;    // and while nothing moves
+const RESTING_AFTER_MS = 300;
+const CLOCK_EVERY = 512;         // terminals drawn between looks at the clock
+const STAND_IN_LEVELS = 4 * LEVELS_PER_DOUBLING;  // farthest level whose tiles stand in
+const COUNT_AFTER_MS = 150;      // the terminals in view are counted once the view rests
+
+let tileSetting = 0;             // bumped whenever the board's tiles would show something else
+let foundSetting = 0;            // bumped with every search
+const tileCache = new Map();     // key -> tile
+let frameNumber = 0;
+let lastMove = -Infinity;        // when the user last moved the view
+let missingTiles = 0;            // tiles the last frame lacked
+let foundGrid = null;            // the found terminals by cell of the spatial grid
+
+function levelOf(scale) { return Math.floor(Math.log2(scale) * LEVELS_PER_DOUBLING + 1e-9); }
+function levelScale(level) { return Math.pow(2, level / LEVELS_PER_DOUBLING); }
+
+/** What the board's tiles show changed (layers, kinds or side): they are drawn anew. */
+function tilesChanged() {
+  tileSetting++;
+  for (const [key, tile] of tileCache) if (!tile.found) tileCache.delete(key);
+  requestDraw();
+}
+
+/** The search changed: the found terminals by cell of the grid, and their tiles drawn anew. */
+function foundChanged() {
+  foundSetting++;
+  for (const [key, tile] of tileCache) if (tile.found) tileCache.delete(key);
+  foundGrid = null;
+  if (found && board && board.grid) {
+    const grid = board.grid;
+    const cells = grid.columns * grid.rows;
+    const start = new Int32Array(cells + 1);
+    const items = new Int32Array(foundCount);
+    let at = 0;
+    for (let c = 0; c < cells; c++) {
+      start[c] = at;
+      for (let k = grid.cellStart[c]; k < grid.cellStart[c + 1]; k++) {
+        const i = grid.cellItems[k];
+        if (found[i]) items[at++] = i;
+      }
+    }
+    start[cells] = at;
+    foundGrid = { cellStart: start, cellItems: items.subarray(0, at) };
+  }
+  searchStarted = performance.now();
+  searchPaintMs = 0;
+  searchFirstMs = 0;
+  requestDraw();
+}
+
+/** The view in the pixels of a level: screen = origin + stretch * level pixel. */
+function levelView(t, level) {
+  const stretch = t.s / levelScale(level);
+  return { level: level, stretch: stretch, ox: t.ox, oy: t.oy };
+}
+
+/** The columns and rows of tiles of a level that the canvas shows. */
+function tileSpan(v) {
+  const size = TILE * v.stretch;
+  return {
+    c0: Math.floor(-v.ox / size), c1: Math.floor((canvas.width - v.ox) / size),
+    r0: Math.floor(-v.oy / size), r1: Math.floor((canvas.height - v.oy) / size),
+  };
+}
+
+function tileKey(found, level, col, row) {
+  return (found ? "f" + foundSetting : "b" + tileSetting) + ":" + level + ":" + col + ":" + row;
+}
+
+/** The terminals that may touch a tile, sorted by the drawing rank of their range; null when
+ *  none can. */
+function tileTerminals(tile, t) {
+  const b = board;
+  const sL = t.s;
+  const margin = b.reach + (MARK_PIXELS + 2) / sL;
+  const xa = tile.col * TILE / t.mx, xb = (tile.col + 1) * TILE / t.mx;
+  const x0 = Math.min(xa, xb) - margin, x1 = Math.max(xa, xb) + margin;
+  const y0 = -(tile.row + 1) * TILE / sL - margin, y1 = -tile.row * TILE / sL + margin;
+  const bounds = b.bounds;
+  const cells = tile.found ? foundGrid : b.grid;
+  if (!cells || b.count === 0 || !(x1 >= bounds[0] && x0 <= bounds[2] && y1 >= bounds[1] && y0 <= bounds[3])) {
+    return null;
+  }
+  const grid = b.grid;
+  const c0 = gridColumn(grid, x0), c1 = gridColumn(grid, x1);
+  const r0 = gridRow(grid, y0), r1 = gridRow(grid, y1);
+  let total = 0;
+  for (let r = r0; r <= r1; r++) {
+    total += cells.cellStart[r * grid.columns + c1 + 1] - cells.cellStart[r * grid.columns + c0];
+  }
+  if (total === 0) return null;
+  const ranks = b.ranges.length + 1;
+  const counts = new Int32Array(ranks + 1);
+  const list = new Int32Array(total);
+  const rankOf = new Uint16Array(total);
+  let at = 0;
+  for (let r = r0; r <= r1; r++) {
+    const to = cells.cellStart[r * grid.columns + c1 + 1];
+    for (let k = cells.cellStart[r * grid.columns + c0]; k < to; k++) {
+      const i = cells.cellItems[k];
+      const range = b.placementRange[b.placement[i]];
+      const rank = range >= 0 && range < b.ranges.length ? rangeRank[range] : ranks - 1;
+      list[at] = i;
+      rankOf[at++] = rank;
+      counts[rank + 1]++;
+    }
+  }
+  // Counting sort by rank: the pads of the far side first.
+  for (let r = 0; r < ranks; r++) counts[r + 1] += counts[r];
+  const sorted = new Int32Array(total);
+  const fill = counts.slice(0, ranks);
+  for (let k = 0; k < total; k++) sorted[fill[rankOf[k]]++] = list[k];
+  return { items: sorted, rankStart: counts };
+}
+
+/** Starts drawing a tile: its transform (tile pixels from its corner) and its terminals. */
+function startTile(tile) {
+  const sL = levelScale(tile.level);
+  const mx = state.mirrored ? -sL : sL;
+  const t = { s: sL, mx: mx, ox: -tile.col * TILE, oy: -tile.row * TILE };
+  const terminals = tileTerminals(tile, t);
+  if (!terminals) {
+    tile.done = true;
+    return;
+  }
+  const image = new ImageData(TILE, TILE);
+  tile.job = {
+    t: t, items: terminals.items, rankStart: terminals.rankStart, k: 0, rank: 0, any: false, vectors: [],
+    image: image, target: { pixels: new Uint32Array(image.data.buffer), width: TILE, height: TILE },
+  };
+}
+
+/** Goes on drawing a tile until it is done (true) or the deadline has passed (false). */
+function drawTile(tile, deadline) {
+  if (!tile.job && !tile.done) startTile(tile);
+  const job = tile.job;
+  if (!job) return true;
+  const b = board;
+  const t = job.t;
+  const items = job.items;
+  const rankStart = job.rankStart;
+  const order = b.rangeOrder;
+  const box = [0, 0, 0, 0];
+  const edge = MARK_PIXELS + 1;
+  const foundTile = tile.found;
+  target = job.target;
+  let rank = job.rank;
+  const end = rankStart[order.length];
+  for (let k = job.k; k < end; k++) {
+    if ((k & (CLOCK_EVERY - 1)) === 0 && k > job.k && performance.now() > deadline) {
+      job.k = k;
+      job.rank = rank;
+      return false;
+    }
+    while (k >= rankStart[rank + 1]) rank++;
+    const i = items[k];
+    const p = b.placement[i];
+    if (!placementShown[p]) continue;
+    screenBox(t, i, box);
+    if (box[2] < -edge || box[0] > TILE + edge || box[3] < -edge || box[1] > TILE + edge) continue;
+    job.any = true;
+    const range = order[rank];
+    const small = box[2] - box[0] < DETAIL_PIXELS && box[3] - box[1] < DETAIL_PIXELS;
+    // A found terminal too small to show its shape marks its pixels in the highlight colour.
+    const colour = foundTile && (small || b.placementDegenerate[p]) ? HIGHLIGHT_PIXEL : range.pixel;
+    if (b.placementDegenerate[p]) {
+      markPixels(Math.floor(box[0]), Math.floor(box[1]), colour);
+    } else if (small) {
+      const x0 = Math.floor(box[0]), y0 = Math.floor(box[1]);
+      fillPixels(x0, y0, Math.max(x0 + 1, Math.round(box[2])), Math.max(y0 + 1, Math.round(box[3])), colour);
+    } else if (box[2] - box[0] < SHAPE_PIXELS && box[3] - box[1] < SHAPE_PIXELS) {
+      shapePixels(t, i, colour);
+    } else {
+      (job.vectors[rank] || (job.vectors[rank] = [])).push(i);
+    }
+  }
+  finishTile(tile);
+  return true;
+}
+
+/** Puts a drawn tile's pixels on its own canvas and draws its large pads over them. */
+function finishTile(tile) {
+  const job = tile.job;
+  tile.job = null;
+  tile.done = true;
+  if (!job.any) return;
+  const picture = typeof OffscreenCanvas === "function" ? new OffscreenCanvas(TILE, TILE)
+    : Object.assign(document.createElement("canvas"), { width: TILE, height: TILE });
+  const ctx = picture.getContext("2d");
+  ctx.putImageData(job.image, 0, 0);
+  const order = board.rangeOrder;
+  for (let rank = 0; rank < order.length; rank++) {
+    const list = job.vectors[rank];
+    if (!list) continue;
+    if (tile.found) drawFoundShapes(ctx, job.t, list, order[rank].colour);
+    else drawShapes(ctx, job.t, list, order[rank].colour);
+  }
+  tile.canvas = picture;
+}
+
+/** The tiles of the view at its level, nearest the middle first. */
+function viewTiles(v) {
+  const span = tileSpan(v);
+  const size = TILE * v.stretch;
+  const middle = [(canvas.width / 2 - v.ox) / size - 0.5, (canvas.height / 2 - v.oy) / size - 0.5];
+  const list = [];
+  if (!(span.c1 - span.c0 < 64 && span.r1 - span.r0 < 64)) return list;  // a view past drawing
+  for (let row = span.r0; row <= span.r1; row++) {
+    for (let col = span.c0; col <= span.c1; col++) {
+      list.push({ col: col, row: row, distance: Math.hypot(col - middle[0], row - middle[1]) });
+    }
+  }
+  return list.sort((a, c) => a.distance - c.distance);
+}
+
+function cachedTile(found, level, col, row) {
+  const key = tileKey(found, level, col, row);
+  let tile = tileCache.get(key);
+  if (!tile) {
+    tile = { key: key, found: found, level: level, col: col, row: row, done: false, job: null, canvas: null, used: 0 };
+    tileCache.set(key, tile);
+  }
+  tile.used = frameNumber;
+  return tile;
+}
+
+/** The screen box of a tile: [left, top, right, bottom] in whole device pixels. */
+function tileScreen(tile, t) {
+  const size = TILE * t.s / levelScale(tile.level);
+  return [Math.round(t.ox + tile.col * size), Math.round(t.oy + tile.row * size),
+    Math.round(t.ox + (tile.col + 1) * size), Math.round(t.oy + (tile.row + 1) * size)];
+}
+
+/** Draws one layer of tiles (the board's, or the found terminals'): those of the view's level
+ *  that are done, and where some are missing, the done tiles of the levels nearest it. */
+function drawLayer(ctx, t, tiles, found, level) {
+  const missing = [];
+  for (const tile of tiles) {
+    if (!tile.done) missing.push(tileScreen(tile, t));
+  }
+  if (missing.length > 0) {
+    const standIns = [];
+    for (const tile of tileCache.values()) {
+      if (tile.found !== found || !tile.done || !tile.canvas || tile.level === level) continue;
+      if (tile.key !== tileKey(found, tile.level, tile.col, tile.row)) continue;
+      if (Math.abs(tile.level - level) > STAND_IN_LEVELS) continue;
+      const box = tileScreen(tile, t);
+      if (box[2] < 0 || box[0] > canvas.width || box[3] < 0 || box[1] > canvas.height) continue;
+      standIns.push({ tile: tile, box: box });
+    }
+    if (standIns.length > 0) {
+      // Nearest level on top, and only where the view's own tiles are missing.
+      standIns.sort((a, c) => Math.abs(c.tile.level - level) - Math.abs(a.tile.level - level));
+      ctx.save();
+      ctx.beginPath();
+      for (const box of missing) ctx.rect(box[0], box[1], box[2] - box[0], box[3] - box[1]);
+      ctx.clip();
+      for (const { tile, box } of standIns) {
+        tile.used = frameNumber;
+        ctx.drawImage(tile.canvas, box[0], box[1], box[2] - box[0], box[3] - box[1]);
+      }
+      ctx.restore();
+    }
+  }
+  for (const tile of tiles) {
+    if (!tile.done || !tile.canvas) continue;
+    const box = tileScreen(tile, t);
+    ctx.drawImage(tile.canvas, box[0], box[1], box[2] - box[0], box[3] - box[1]);
+  }
+  return missing.length;
+}
+
+/** Forgets the tiles least recently used beyond a few screens' worth. */
+function trimTiles(inView) {
+  const kept = Math.max(256, 3 * inView);
+  if (tileCache.size <= kept) return;
+  const tiles = [...tileCache.values()].sort((a, c) => a.used - c.used);
+  for (let k = 0; k < tiles.length - kept; k++) {
+    if (tiles[k].used === frameNumber) break;
+    tileCache.delete(tiles[k].key);
+  }
+}
+
+// ---------------------------------------------------------------- frames
 let drawn = 0;
 let lastDrawMs = 0;
+let firstPictureMs = 0;
 let firstDrawMs = 0;
+let searchStarted = 0;
+let searchPaintMs = 0;           // from a search to its found terminals all painted
+let searchFirstMs = 0;           // and to the first of them painted
 const timings = { script: 0, decode: 0, prepare: 0, ready: 0 };  // milliseconds
 let drawPending = false;
+let countTimer = 0;
+let statusWritten = -Infinity;
+const STATUS_EVERY_MS = 200;
+let target = null;              // the pixels that fillPixels sets: { pixels, width, height }
 
 function requestDraw() {
   if (drawPending) return;
@@ -136,69 +436,106 @@ function requestDraw() {
   });
 }
 
-let wholeBoard = null;          // every terminal by rank, kept while the ranks stay the same
-let wholeBoardRanks = null;
-
-/** The terminals that may touch the view, bucketed by the drawing rank of their range. */
-function terminalsInView(t) {
-  const b = board;
-  const grid = b.grid;
-  const margin = b.reach;
-  // The board rectangle the canvas shows, widened by the reach of the largest pad.
-  const xa = (0 - t.ox) / t.mx, xb = (canvas.width - t.ox) / t.mx;
-  const x0 = Math.min(xa, xb) - margin, x1 = Math.max(xa, xb) + margin;
-  const y0 = (t.oy - canvas.height) / t.s - margin, y1 = t.oy / t.s + margin;
-  const c0 = gridColumn(grid, x0), c1 = gridColumn(grid, x1);
-  const r0 = gridRow(grid, y0), r1 = gridRow(grid, y1);
-  const ranks = b.ranges.length + 1;
-  const counts = new Int32Array(ranks + 1);
-  let total = 0;
-  const all = (c1 - c0 + 1) * (r1 - r0 + 1) === grid.columns * grid.rows;
-  let list;
-  if (all && wholeBoardRanks === rangeRank) return wholeBoard;
-  if (all) {
-    list = grid.cellItems;
-    total = list.length;
-  } else {
-    for (let r = r0; r <= r1; r++) {
-      total += grid.cellStart[r * grid.columns + c1 + 1] - grid.cellStart[r * grid.columns + c0];
-    }
-    list = new Int32Array(total);
-    let at = 0;
-    for (let r = r0; r <= r1; r++) {
-      const from = grid.cellStart[r * grid.columns + c0];
-      const to = grid.cellStart[r * grid.columns + c1 + 1];
-      list.set(grid.cellItems.subarray(from, to), at);
-      at += to - from;
-    }
-  }
-  // Counting sort by rank: the pads of the far side first.
-  const rankOf = new Uint16Array(total);
-  for (let k = 0; k < total; k++) {
-    const range = b.placementRange[b.placement[list[k]]];
-    const rank = range >= 0 && range < b.ranges.length ? rangeRank[range] : ranks - 1;
-    rankOf[k] = rank;
-    counts[rank + 1]++;
-  }
-  for (let r = 0; r < ranks; r++) counts[r + 1] += counts[r];
-  const sorted = new Int32Array(total);
-  const fill = counts.slice(0, ranks);
-  for (let k = 0; k < total; k++) sorted[fill[rankOf[k]]++] = list[k];
-  if (all) {
-    wholeBoard = { items: sorted, rankStart: counts };
-    wholeBoardRanks = rangeRank;
-    return wholeBoard;
-  }
-  return { items: sorted, rankStart: counts };
+/** The user moved the view: frames keep their tile drawing short until it rests. */
+function viewMoved() {
+  lastMove = performance.now();
 }
 
-/** Fills a box of device pixels, clipped to the canvas. */
+/** Draws a frame: some of the missing tiles, then the view from the tiles there are. */
+function draw() {
+  if (!board) return;
+  const started = performance.now();
+  frameNumber++;
+  fitCanvas();
+  const t = transform();
+  const level = levelOf(t.s);
+  const v = levelView(t, level);
+  const places = viewTiles(v);
+  const searching = found !== null;
+  const tiles = places.map((place) => cachedTile(false, level, place.col, place.row));
+  const foundTiles = searching ? places.map((place) => cachedTile(true, level, place.col, place.row)) : [];
+  // Drawing missing tiles, nearest the middle first, the board's before the found ones'.
+  const budget = started - lastMove < RESTING_AFTER_MS ? MOVING_BUDGET_MS : RESTING_BUDGET_MS;
+  const deadline = started + budget;
+  for (const list of searching ? [tiles, foundTiles] : [tiles]) {
+    for (const tile of list) {
+      if (tile.done) continue;
+      if (performance.now() > deadline || !drawTile(tile, deadline)) break;
+    }
+  }
+  context.fillStyle = BACKGROUND;
+  context.globalAlpha = 1;
+  context.imageSmoothingEnabled = false;
+  context.fillRect(0, 0, canvas.width, canvas.height);
+  let missing = drawLayer(context, t, tiles, false, level);
+  if (searching) {
+    // The board dimmed, the found terminals in full over it.
+    context.globalAlpha = 1 - DIM_SHARE;
+    context.fillRect(0, 0, canvas.width, canvas.height);
+    context.globalAlpha = 1;
+    missing += drawLayer(context, t, foundTiles, true, level);
+  }
+  trimTiles(tiles.length + foundTiles.length);
+  missingTiles = missing;
+  const now = performance.now();
+  lastDrawMs = now - started;
+  if (!firstPictureMs) firstPictureMs = now;
+  if (missing > 0) {
+    requestDraw();
+  } else {
+    if (!firstDrawMs) firstDrawMs = now;
+    if (searching && !searchPaintMs) searchPaintMs = Math.max(now - searchStarted, 0.01);
+  }
+  if (searching && !searchFirstMs && foundTiles.some((tile) => tile.done)) {
+    searchFirstMs = Math.max(now - searchStarted, 0.01);
+  }
+  window.clearTimeout(countTimer);
+  countTimer = window.setTimeout(countDrawn, COUNT_AFTER_MS);
+  drawOverlay();
+  // The status bar and the scale bar follow a moving view a few times a second.
+  if (missing === 0 || now - statusWritten > STATUS_EVERY_MS) {
+    statusWritten = now;
+    updateScaleBar();
+    updateStatus();
+  }
+}
+
+/** Counts the shown terminals in view, for the status bar, once the view rests. */
+function countDrawn() {
+  const b = board;
+  const t = transform();
+  const grid = b.grid;
+  const margin = b.reach;
+  const width = canvas.width, height = canvas.height;
+  const xa = (0 - t.ox) / t.mx, xb = (width - t.ox) / t.mx;
+  const c0 = gridColumn(grid, Math.min(xa, xb) - margin), c1 = gridColumn(grid, Math.max(xa, xb) + margin);
+  const r0 = gridRow(grid, (t.oy - height) / t.s - margin), r1 = gridRow(grid, t.oy / t.s + margin);
+  const box = [0, 0, 0, 0];
+  let count = 0;
+  for (let r = r0; r <= r1; r++) {
+    const to = grid.cellStart[r * grid.columns + c1 + 1];
+    for (let k = grid.cellStart[r * grid.columns + c0]; k < to; k++) {
+      const i = grid.cellItems[k];
+      const p = b.placement[i];
+      if (!placementShown[p] || !b.ranges[b.placementRange[p]]) continue;
+      screenBox(t, i, box);
+      if (box[2] < -1 || box[0] > width + 1 || box[3] < -1 || box[1] > height + 1) continue;
+      count++;
+    }
+  }
+  drawn = count;
+  updateStatus();
+}
+
+// ---------------------------------------------------------------- drawing a tile's terminals
+/** Fills a box of pixels of the target, clipped to it. */
 function fillPixels(x0, y0, x1, y1, colour) {
-  const width = canvas.width;
+  const width = target.width;
+  const pixels = target.pixels;
   if (x0 < 0) x0 = 0;
   if (y0 < 0) y0 = 0;
   if (x1 > width) x1 = width;
-  if (y1 > canvas.height) y1 = canvas.height;
+  if (y1 > target.height) y1 = target.height;
   for (let y = y0; y < y1; y++) {
     const row = y * width;
     for (let x = x0; x < x1; x++) pixels[row + x] = colour;
@@ -306,81 +643,34 @@ function screenBox(t, i, out) {
   return out;
 }
 
-function draw() {
-  if (!board) return;
-  const started = performance.now();
-  fitCanvas();
-  const b = board;
-  const t = transform();
-  const width = canvas.width, height = canvas.height;
-  const background = pixelColour(parseColour(BACKGROUND));
-  pixels.fill(background);
-  const view = terminalsInView(t);
-  const items = view.items;
-  const rankStart = view.rankStart;
-  const vectors = [];           // per rank: terminals drawn as shapes
-  const foundItems = [];
-  const box = [0, 0, 0, 0];
-  const searching = found !== null;
-  let count = 0;
-  for (let rank = 0; rank < b.rangeOrder.length; rank++) {
-    const range = b.rangeOrder[rank];
-    const colour = searching ? range.dimPixel : range.pixel;
-    const list = [];
-    for (let k = rankStart[rank]; k < rankStart[rank + 1]; k++) {
-      const i = items[k];
-      const p = b.placement[i];
-      if (!placementShown[p]) continue;
-      screenBox(t, i, box);
-      if (box[2] < -1 || box[0] > width + 1 || box[3] < -1 || box[1] > height + 1) continue;
-      count++;
-      if (searching && found[i]) {
-        foundItems.push(i);
-        continue;
-      }
-      if (b.placementDegenerate[p]) {
-        markPixels(Math.floor(box[0]), Math.floor(box[1]), colour);
-      } else if (box[2] - box[0] < DETAIL_PIXELS && box[3] - box[1] < DETAIL_PIXELS) {
-        const x0 = Math.floor(box[0]), y0 = Math.floor(box[1]);
-        fillPixels(x0, y0, Math.max(x0 + 1, Math.round(box[2])), Math.max(y0 + 1, Math.round(box[3])), colour);
-      } else if (box[2] - box[0] < SHAPE_PIXELS && box[3] - box[1] < SHAPE_PIXELS) {
-        shapePixels(t, i, colour);
-      } else {
-        list.push(i);
-      }
-    }
-    vectors.push(list);
-  }
-  context.putImageData(image, 0, 0);
-  for (let rank = 0; rank < b.rangeOrder.length; rank++) {
-    const range = b.rangeOrder[rank];
-    drawShapes(t, vectors[rank], searching ? range.dim : range.colour, searching);
-  }
-  drawFound(t, foundItems);
-  drawn = count;
-  lastDrawMs = performance.now() - started;
-  if (!firstDrawMs) firstDrawMs = performance.now();
-  drawOverlay();
-  updateScaleBar();
-  updateStatus();
-}
-
 /** Fills the terminals' shapes in one colour; a via gets the ring of its drill when it is
  *  large enough on screen to show one, so that vias stand apart from pins. */
-function drawShapes(t, list, colour, dimmed) {
+function drawShapes(ctx, t, list, colour) {
   if (list.length === 0) return;
-  context.fillStyle = colour;
-  context.beginPath();
-  for (const i of list) addShapes(context, t, i);
-  context.fill();
-  drawDrills(t, list, dimmed ? "rgba(13, 17, 23, 0.5)" : "rgba(13, 17, 23, 0.9)");
+  ctx.fillStyle = colour;
+  ctx.beginPath();
+  for (const i of list) addShapes(ctx, t, i);
+  ctx.fill();
+  drawDrills(ctx, t, list, "rgba(13, 17, 23, 0.9)");
+}
+
+/** Found terminals large enough to show their shapes: in their colour, outlined. */
+function drawFoundShapes(ctx, t, list, colour) {
+  ctx.beginPath();
+  for (const i of list) addShapes(ctx, t, i);
+  ctx.strokeStyle = HIGHLIGHT;
+  ctx.lineWidth = 2 * ratio();
+  ctx.stroke();
+  ctx.fillStyle = colour;
+  ctx.fill();
+  drawDrills(ctx, t, list, "rgba(13, 17, 23, 0.9)");
 }
 
 /** The drill ring of every via of the list that is at least VIA_RING_PIXELS across. */
-function drawDrills(t, list, colour) {
+function drawDrills(ctx, t, list, colour) {
   const b = board;
   const box = [0, 0, 0, 0];
-  context.beginPath();
+  ctx.beginPath();
   let any = false;
   for (const i of list) {
     if (!b.placementIsVia[b.placement[i]]) continue;
@@ -389,41 +679,14 @@ function drawDrills(t, list, colour) {
     if (size < VIA_RING_PIXELS * ratio()) continue;
     const sx = t.ox + t.mx * b.xy[2 * i], sy = t.oy - t.s * b.xy[2 * i + 1];
     const radius = size * 0.22;
-    context.moveTo(sx + radius, sy);
-    context.arc(sx, sy, radius, 0, 2 * Math.PI);
+    ctx.moveTo(sx + radius, sy);
+    ctx.arc(sx, sy, radius, 0, 2 * Math.PI);
     any = true;
   }
   if (!any) return;
-  context.strokeStyle = colour;
-  context.lineWidth = 1.5 * ratio();
-  context.stroke();
-}
-
-/** The terminals the search found, in full colour with a white outline, never smaller than
- *  a few pixels, so that they stand out at any zoom. */
-function drawFound(t, list) {
-  const b = board;
-  const box = [0, 0, 0, 0];
-  const least = FOUND_PIXELS * ratio();
-  for (const i of list) {
-    const p = b.placement[i];
-    const range = b.ranges[b.placementRange[p]];
-    screenBox(t, i, box);
-    context.fillStyle = range ? range.colour : HIGHLIGHT;
-    context.strokeStyle = HIGHLIGHT;
-    context.lineWidth = 2 * ratio();
-    if (b.placementDegenerate[p] || (box[2] - box[0] < 2 * least && box[3] - box[1] < 2 * least)) {
-      const cx = Math.floor((box[0] + box[2]) / 2), cy = Math.floor((box[1] + box[3]) / 2);
-      context.strokeRect(cx - least - 1, cy - least - 1, 2 * least + 3, 2 * least + 3);
-      context.fillRect(cx - least, cy - least, 2 * least + 1, 2 * least + 1);
-      continue;
-    }
-    context.beginPath();
-    addShapes(context, t, i);
-    context.stroke();
-    context.fill();
-    drawDrills(t, [i], "rgba(13, 17, 23, 0.9)");
-  }
+  ctx.strokeStyle = colour;
+  ctx.lineWidth = 1.5 * ratio();
+  ctx.stroke();
 }
 
 // ---------------------------------------------------------------- hover
@@ -465,10 +728,14 @@ function pick(x, y) {
   return best;
 }
 
+let overlayUsed = false;
+
 function drawOverlay() {
   const ctx = overlayContext;
-  ctx.clearRect(0, 0, overlay.width, overlay.height);
+  if (overlayUsed) ctx.clearRect(0, 0, overlay.width, overlay.height);
+  overlayUsed = false;
   if (hovered < 0 || !board) return;
+  overlayUsed = true;
   const t = transform();
   const box = screenBox(t, hovered, [0, 0, 0, 0]);
   const r = ratio();

@@ -26,9 +26,11 @@ function runSearch(text) {
   const result = document.getElementById("search-result");
   const query = text.trim().toLowerCase();
   if (!board || query === "") {
+    const had = found !== null;
     found = null;
     foundCount = 0;
     result.textContent = "";
+    if (had) foundChanged();
     return;
   }
   const data = info();
@@ -78,6 +80,7 @@ function runSearch(text) {
   }
   result.textContent = parts.length === 0 ? "nothing found" :
     parts.join(", ") + ": " + foundCount.toLocaleString("en-US") + " terminal" + (foundCount === 1 ? "" : "s");
+  foundChanged();
 }
 
 /** Zooms to the found terminals, leaving room around them. */

@@ -192,6 +192,7 @@ function updateStatus() {
     state.mirrored ? "bottom view (mirrored)" : "top view",
   ];
   if (found) parts.push(foundCount.toLocaleString("en-US") + " found");
+  if (missingTiles > 0) parts.push("drawing…");
   if (board.undrawable > 0) {
     parts.push(board.undrawable.toLocaleString("en-US") + " terminal" + (board.undrawable === 1 ? "" : "s") +
       " could not be drawn: too far out");
@@ -209,6 +210,11 @@ function updateStatus() {
   d.found = found ? String(foundCount) : "";
   d.drawMs = lastDrawMs.toFixed(2);
   d.firstDrawMs = firstDrawMs.toFixed(1);
+  d.firstPictureMs = firstPictureMs.toFixed(1);
+  d.pending = String(missingTiles);
+  d.searchMs = searchPaintMs.toFixed(1);
+  d.searchFirstMs = searchFirstMs.toFixed(1);
+  d.frames = String(frameNumber);
   // Since the page began to load: its text read up to the script, the data decoded and
   // prepared, the first picture drawn.
   d.scriptMs = timings.script.toFixed(1);
@@ -262,6 +268,7 @@ function panBy(dx, dy) {
 }
 
 function viewChanged() {
+  viewMoved();
   requestDraw();
   writeFragment();
 }

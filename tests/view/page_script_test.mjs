@@ -30,7 +30,10 @@ function loadScript() {
   const elements = new Map();
   const sandbox = {
     document: { getElementById: (id) => elements.get(id) || elements.set(id, element()).get(id) },
-    window: { location: { hash: "" }, devicePixelRatio: 1, history: { replaceState() {} } },
+    window: {
+      location: { hash: "" }, devicePixelRatio: 1, history: { replaceState() {} },
+      requestAnimationFrame() {}, setTimeout() { return 0; }, clearTimeout() {},
+    },
     Node: { COMMENT_NODE: 8 },
     performance: { now: () => 0 },
     result: null,
