@@ -153,7 +153,9 @@ void design_file_open(design_file& file) {
     message_errorf("Error: Can not open file: %s [From File I/O]!", file.path.c_str());
     return;
   }
-  if (design_file_mode_reads(file.mode)) {
+  if (design_file_mode_reads(file.mode) && file.layer != nullptr) {
+    stream_reader_attach_sized(file.reader, file.stream, file_layer_find(*file.layer, file.path)->size());
+  } else if (design_file_mode_reads(file.mode)) {
     stream_reader_attach(file.reader, file.stream);
   } else if (file.layer == nullptr) {
     // A memory stream grows its own buffer.

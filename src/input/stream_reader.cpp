@@ -14,11 +14,11 @@ constexpr std::size_t byte_order_mark_size = sizeof byte_order_mark - 1;
 
 bool stream_fill(stream_reader& reader) {
   if (reader.at_end || reader.file == nullptr) return false;
-  if (!reader.block) reader.block = std::make_unique_for_overwrite<char[]>(stream_block_size);
-  std::size_t got = std::fread(reader.block.get(), 1, stream_block_size, reader.file);
+  if (!reader.block) reader.block = std::make_unique_for_overwrite<char[]>(reader.block_size);
+  std::size_t got = std::fread(reader.block.get(), 1, reader.block_size, reader.file);
   reader.begin = 0;
   reader.end = got;
-  if (got < stream_block_size && std::ferror(reader.file) != 0) {
+  if (got < reader.block_size && std::ferror(reader.file) != 0) {
     // What was read before the failure is kept; nothing after it is read.
     reader.failed = true;
     reader.at_end = true;
@@ -41,8 +41,15 @@ bool stream_fill(stream_reader& reader) {
 }  // namespace
 
 void stream_reader_attach(stream_reader& reader, std::FILE* file) {
-  // Without a file the block serves nothing: it goes, and the next file's first read takes one.
-  if (file == nullptr) reader.block.reset();
+  stream_reader_attach_sized(reader, file, stream_block_size);
+}
+
+void stream_reader_attach_sized(stream_reader& reader, std::FILE* file, std::size_t size) {
+  std::size_t block_size = size < stream_block_size ? size + 1 : stream_block_size;
+  // Without a file the block serves nothing: it goes, and the next file's first read takes one
+  // (as does a file that needs a block of another size).
+  if (file == nullptr || block_size != reader.block_size) reader.block.reset();
+  reader.block_size = block_size;
   reader.file = file;
   reader.begin = 0;
   reader.end = 0;

@@ -20,6 +20,8 @@ struct stream_reader {
   bool at_start = true;            ///< nothing has been read yet: a byte-order mark is skipped
   bool block_has_nul = false;      ///< `block` holds a NUL byte somewhere
   bool line_may_hold_nul = false;  ///< the last line read came from a block holding a NUL byte
+  std::size_t block_size = 0;      ///< bytes of `block` (stream_block_size, or less for a stream
+                                   ///< known to be short)
 };
 
 /// Size of one read-ahead block: large enough that reads are few, small enough to stay in the
@@ -31,6 +33,9 @@ constexpr std::size_t stream_block_size = std::size_t{256} << 10;
 /// very start of the file is passed over; a read that fails ends the reading as the end of the
 /// file does, and sets `failed`.
 void stream_reader_attach(stream_reader& reader, std::FILE* file);
+/// The same for a stream known to hold `size` bytes (a file held in memory): a block of at most
+/// one byte more is enough to find its end, and costs less to take for a short one.
+void stream_reader_attach_sized(stream_reader& reader, std::FILE* file, std::size_t size);
 
 /// The next line when it lies whole in the read-ahead block and the block holds no NUL byte: its
 /// bytes up to and including its line feed are passed over and `line` shows them (until the next
