@@ -129,6 +129,7 @@ const TILE = 256;
 const LEVELS_PER_DOUBLING = 4;
 const MOVING_BUDGET_MS = 8;      // tile drawing per frame while the user moves the view
 const RESTING_BUDGET_MS = 24;    // and while nothing moves
+const LOADING_BUDGET_MS = 100;   // and until the page's first full picture
 const RESTING_AFTER_MS = 300;
 const CLOCK_EVERY = 512;         // terminals drawn between looks at the clock
 const STAND_IN_LEVELS = 4 * LEVELS_PER_DOUBLING;  // farthest level whose tiles stand in
@@ -220,6 +221,7 @@ function tileTerminals(tile, t) {
     total += cells.cellStart[r * grid.columns + c1 + 1] - cells.cellStart[r * grid.columns + c0];
   }
   if (total === 0) return null;
+  if (tile.found) return { items: gatherCells(cells, grid, c0, c1, r0, r1, total), rankStart: null };
   const ranks = b.ranges.length + 1;
   const counts = new Int32Array(ranks + 1);
   const list = new Int32Array(total);
@@ -244,6 +246,19 @@ function tileTerminals(tile, t) {
   return { items: sorted, rankStart: counts };
 }
 
+/** The items of a block of cells of the grid, row by row. */
+function gatherCells(cells, grid, c0, c1, r0, r1, total) {
+  const list = new Int32Array(total);
+  let at = 0;
+  for (let r = r0; r <= r1; r++) {
+    const from = cells.cellStart[r * grid.columns + c0];
+    const to = cells.cellStart[r * grid.columns + c1 + 1];
+    list.set(cells.cellItems.subarray(from, to), at);
+    at += to - from;
+  }
+  return list;
+}
+
 /** Starts drawing a tile: its transform (tile pixels from its corner) and its terminals. */
 function startTile(tile) {
   const sL = levelScale(tile.level);
@@ -266,6 +281,7 @@ function drawTile(tile, deadline) {
   if (!tile.job && !tile.done) startTile(tile);
   const job = tile.job;
   if (!job) return true;
+  if (!job.rankStart) return drawFoundTile(tile, deadline);
   const b = board;
   const t = job.t;
   const items = job.items;
@@ -273,7 +289,6 @@ function drawTile(tile, deadline) {
   const order = b.rangeOrder;
   const box = [0, 0, 0, 0];
   const edge = MARK_PIXELS + 1;
-  const foundTile = tile.found;
   target = job.target;
   let rank = job.rank;
   const end = rankStart[order.length];
@@ -290,17 +305,61 @@ function drawTile(tile, deadline) {
     screenBox(t, i, box);
     if (box[2] < -edge || box[0] > TILE + edge || box[3] < -edge || box[1] > TILE + edge) continue;
     job.any = true;
-    const range = order[rank];
-    const small = box[2] - box[0] < DETAIL_PIXELS && box[3] - box[1] < DETAIL_PIXELS;
-    // A found terminal too small to show its shape marks its pixels in the highlight colour.
-    const colour = foundTile && (small || b.placementDegenerate[p]) ? HIGHLIGHT_PIXEL : range.pixel;
+    const colour = order[rank].pixel;
     if (b.placementDegenerate[p]) {
       markPixels(Math.floor(box[0]), Math.floor(box[1]), colour);
-    } else if (small) {
+    } else if (box[2] - box[0] < DETAIL_PIXELS && box[3] - box[1] < DETAIL_PIXELS) {
       const x0 = Math.floor(box[0]), y0 = Math.floor(box[1]);
       fillPixels(x0, y0, Math.max(x0 + 1, Math.round(box[2])), Math.max(y0 + 1, Math.round(box[3])), colour);
     } else if (box[2] - box[0] < SHAPE_PIXELS && box[3] - box[1] < SHAPE_PIXELS) {
       shapePixels(t, i, colour);
+    } else {
+      (job.vectors[rank] || (job.vectors[rank] = [])).push(i);
+    }
+  }
+  finishTile(tile);
+  return true;
+}
+
+/** Goes on drawing a tile of found terminals. Those too small to show their shapes mark their
+ *  pixels in the highlight colour, in any order; the few larger ones are drawn after them, in
+ *  their colours, the far side's first. */
+function drawFoundTile(tile, deadline) {
+  const job = tile.job;
+  const b = board;
+  const t = job.t;
+  const items = job.items;
+  const box = [0, 0, 0, 0];
+  const edge = MARK_PIXELS + 1;
+  const larger = job.larger || (job.larger = []);
+  target = job.target;
+  for (let k = job.k; k < items.length; k++) {
+    if ((k & (CLOCK_EVERY - 1)) === 0 && k > job.k && performance.now() > deadline) {
+      job.k = k;
+      return false;
+    }
+    const i = items[k];
+    const p = b.placement[i];
+    if (!placementShown[p] || !b.ranges[b.placementRange[p]]) continue;
+    screenBox(t, i, box);
+    if (box[2] < -edge || box[0] > TILE + edge || box[3] < -edge || box[1] > TILE + edge) continue;
+    job.any = true;
+    if (b.placementDegenerate[p]) {
+      markPixels(Math.floor(box[0]), Math.floor(box[1]), HIGHLIGHT_PIXEL);
+    } else if (box[2] - box[0] < DETAIL_PIXELS && box[3] - box[1] < DETAIL_PIXELS) {
+      const x0 = Math.floor(box[0]), y0 = Math.floor(box[1]);
+      fillPixels(x0, y0, Math.max(x0 + 1, Math.round(box[2])), Math.max(y0 + 1, Math.round(box[3])), HIGHLIGHT_PIXEL);
+    } else {
+      larger.push(i);
+    }
+  }
+  const rankOf = (i) => rangeRank[b.placementRange[b.placement[i]]];
+  larger.sort((i, j) => rankOf(i) - rankOf(j));
+  for (const i of larger) {
+    screenBox(t, i, box);
+    const rank = rankOf(i);
+    if (box[2] - box[0] < SHAPE_PIXELS && box[3] - box[1] < SHAPE_PIXELS) {
+      shapePixels(t, i, b.rangeOrder[rank].pixel);
     } else {
       (job.vectors[rank] || (job.vectors[rank] = [])).push(i);
     }
@@ -454,14 +513,15 @@ function draw() {
   const searching = found !== null;
   const tiles = places.map((place) => cachedTile(false, level, place.col, place.row));
   const foundTiles = searching ? places.map((place) => cachedTile(true, level, place.col, place.row)) : [];
-  // Drawing missing tiles, nearest the middle first, the board's before the found ones'.
-  const budget = started - lastMove < RESTING_AFTER_MS ? MOVING_BUDGET_MS : RESTING_BUDGET_MS;
+  // Drawing missing tiles, nearest the middle first, at each place the board's and then the
+  // found terminals'.
+  const budget = started - lastMove < RESTING_AFTER_MS ? MOVING_BUDGET_MS
+    : firstDrawMs ? RESTING_BUDGET_MS : LOADING_BUDGET_MS;
   const deadline = started + budget;
-  for (const list of searching ? [tiles, foundTiles] : [tiles]) {
-    for (const tile of list) {
-      if (tile.done) continue;
-      if (performance.now() > deadline || !drawTile(tile, deadline)) break;
-    }
+  for (let k = 0; k < tiles.length + foundTiles.length; k++) {
+    const tile = searching ? (k & 1 ? foundTiles : tiles)[k >> 1] : tiles[k];
+    if (tile.done) continue;
+    if (performance.now() > deadline || !drawTile(tile, deadline)) break;
   }
   context.fillStyle = BACKGROUND;
   context.globalAlpha = 1;
