@@ -128,7 +128,7 @@ function fitBoard() {
 const TILE = 256;
 const LEVELS_PER_DOUBLING = 4;
 const MOVING_BUDGET_MS = 8;      // tile drawing per frame while the user moves the view
-const RESTING_BUDGET_MS = 24;    // and while nothing moves
+const RESTING_BUDGET_MS = 40;    // and while nothing moves
 const LOADING_BUDGET_MS = 100;   // and until the page's first full picture
 const RESTING_AFTER_MS = 300;
 const CLOCK_EVERY = 512;         // terminals drawn between looks at the clock
@@ -174,7 +174,6 @@ function foundChanged() {
     start[cells] = at;
     foundGrid = { cellStart: start, cellItems: items.subarray(0, at) };
   }
-  searchStarted = performance.now();
   searchPaintMs = 0;
   searchFirstMs = 0;
   requestDraw();
@@ -332,6 +331,8 @@ function drawFoundTile(tile, deadline) {
   const box = [0, 0, 0, 0];
   const edge = MARK_PIXELS + 1;
   const larger = job.larger || (job.larger = []);
+  const placement = b.placement, xy = b.xy, boxes = b.placementBoxes, pixels = job.target.pixels;
+  const ranges = b.ranges.length;
   target = job.target;
   for (let k = job.k; k < items.length; k++) {
     if ((k & (CLOCK_EVERY - 1)) === 0 && k > job.k && performance.now() > deadline) {
@@ -339,16 +340,25 @@ function drawFoundTile(tile, deadline) {
       return false;
     }
     const i = items[k];
-    const p = b.placement[i];
-    if (!placementShown[p] || !b.ranges[b.placementRange[p]]) continue;
-    screenBox(t, i, box);
-    if (box[2] < -edge || box[0] > TILE + edge || box[3] < -edge || box[1] > TILE + edge) continue;
+    const p = placement[i];
+    const range = b.placementRange[p];
+    if (!placementShown[p] || range < 0 || range >= ranges) continue;
+    // The screen box (screenBox, written out: this loop may see a million terminals).
+    const xa = t.ox + t.mx * (xy[2 * i] + boxes[4 * p]), xb = t.ox + t.mx * (xy[2 * i] + boxes[4 * p + 2]);
+    const left = xa < xb ? xa : xb, right = xa < xb ? xb : xa;
+    const top = t.oy - t.s * (xy[2 * i + 1] + boxes[4 * p + 3]), bottom = t.oy - t.s * (xy[2 * i + 1] + boxes[4 * p + 1]);
+    if (right < -edge || left > TILE + edge || bottom < -edge || top > TILE + edge) continue;
     job.any = true;
     if (b.placementDegenerate[p]) {
-      markPixels(Math.floor(box[0]), Math.floor(box[1]), HIGHLIGHT_PIXEL);
-    } else if (box[2] - box[0] < DETAIL_PIXELS && box[3] - box[1] < DETAIL_PIXELS) {
-      const x0 = Math.floor(box[0]), y0 = Math.floor(box[1]);
-      fillPixels(x0, y0, Math.max(x0 + 1, Math.round(box[2])), Math.max(y0 + 1, Math.round(box[3])), HIGHLIGHT_PIXEL);
+      markPixels(Math.floor(left), Math.floor(top), HIGHLIGHT_PIXEL);
+    } else if (right - left < DETAIL_PIXELS && bottom - top < DETAIL_PIXELS) {
+      const x0 = Math.floor(left), y0 = Math.floor(top);
+      const x1 = Math.max(x0 + 1, Math.round(right)), y1 = Math.max(y0 + 1, Math.round(bottom));
+      if (x1 === x0 + 1 && y1 === y0 + 1) {
+        if (x0 >= 0 && x0 < TILE && y0 >= 0 && y0 < TILE) pixels[y0 * TILE + x0] = HIGHLIGHT_PIXEL;
+      } else {
+        fillPixels(x0, y0, x1, y1, HIGHLIGHT_PIXEL);
+      }
     } else {
       larger.push(i);
     }
@@ -476,7 +486,7 @@ let drawn = 0;
 let lastDrawMs = 0;
 let firstPictureMs = 0;
 let firstDrawMs = 0;
-let searchStarted = 0;
+let searchStarted = 0;           // when the search was asked for
 let searchPaintMs = 0;           // from a search to its found terminals all painted
 let searchFirstMs = 0;           // and to the first of them painted
 const timings = { script: 0, decode: 0, prepare: 0, ready: 0 };  // milliseconds
@@ -543,7 +553,10 @@ function draw() {
   if (missing > 0) {
     requestDraw();
   } else {
-    if (!firstDrawMs) firstDrawMs = now;
+    if (!firstDrawMs) {
+      firstDrawMs = now;
+      window.setTimeout(prepareNames, 0);
+    }
     if (searching && !searchPaintMs) searchPaintMs = Math.max(now - searchStarted, 0.01);
   }
   if (searching && !searchFirstMs && foundTiles.some((tile) => tile.done)) {

@@ -3,8 +3,26 @@
 
 // ---------------------------------------------------------------- search
 let nameIndex = null;
+const lowered = {};              // kind -> its names in lower case, made once
 
 function lowerNames(list) { return list.map((name) => name.toLowerCase()); }
+
+const NAME_LISTS = { component: "components", net: "nets", pad: "pads" };
+
+/** The names of every kind in lower case, for the search. */
+function namesInLowerCase() {
+  for (const kind in NAME_LISTS) if (!lowered[kind]) lowered[kind] = lowerNames(info()[NAME_LISTS[kind]]);
+  return lowered;
+}
+
+/** Makes the lower-case names ahead of the first search, one kind at a time while the page is
+ *  idle, so that the first search does not wait for them. */
+function prepareNames() {
+  const kind = Object.keys(NAME_LISTS).find((k) => !lowered[k]);
+  if (!kind) return;
+  lowered[kind] = lowerNames(info()[NAME_LISTS[kind]]);
+  window.setTimeout(prepareNames, 0);
+}
 
 /** The names of one kind that the query matches: all equal to it (ignoring case), or, when
  *  none is, all that contain it. */
@@ -23,6 +41,7 @@ function containNames(lower, query) {
  *  "comp:" or "pad:" before the name looks at one kind only. */
 function runSearch(text) {
   state.search = text;
+  searchStarted = performance.now();
   const result = document.getElementById("search-result");
   const query = text.trim().toLowerCase();
   if (!board || query === "") {
@@ -34,9 +53,7 @@ function runSearch(text) {
     return;
   }
   const data = info();
-  if (!nameIndex) {
-    nameIndex = { component: lowerNames(data.components), net: lowerNames(data.nets), pad: lowerNames(data.pads) };
-  }
+  if (!nameIndex) nameIndex = namesInLowerCase();
   let kinds = ["component", "net", "pad"];
   let name = query;
   const prefix = /^(net|comp|component|pad):\s*/.exec(query);
@@ -83,9 +100,46 @@ function runSearch(text) {
   foundChanged();
 }
 
-/** Zooms to the found terminals, leaving room around them. */
+/** Whether the view shows the board rectangle whole, filling half its width or height. */
+function showsFilled(x0, y0, x1, y1) {
+  const [ax, ay] = boardPoint(0, 0);
+  const [bx, by] = boardPoint(stage.clientWidth, stage.clientHeight);
+  const inside = x0 >= Math.min(ax, bx) && x1 <= Math.max(ax, bx) && y0 >= Math.min(ay, by) && y1 <= Math.max(ay, by);
+  return inside && Math.max((x1 - x0) * state.scale / stage.clientWidth, (y1 - y0) * state.scale / stage.clientHeight) >= 0.5;
+}
+
+/** Whether the view already shows every found terminal filling it, told from the cells of the
+ *  grid that hold found terminals (each widened by the reach of the largest pad): quicker than
+ *  visiting a million terminals, and never wrong when it says yes. */
+function foundFillView() {
+  const grid = board.grid;
+  if (!foundGrid || !grid) return false;
+  let c0 = Infinity, c1 = -Infinity, r0 = Infinity, r1 = -Infinity;
+  for (let r = 0; r < grid.rows; r++) {
+    for (let c = 0; c < grid.columns; c++) {
+      const cell = r * grid.columns + c;
+      if (foundGrid.cellStart[cell + 1] === foundGrid.cellStart[cell]) continue;
+      if (c < c0) c0 = c;
+      if (c > c1) c1 = c;
+      if (r < r0) r0 = r;
+      if (r > r1) r1 = r;
+    }
+  }
+  if (c0 > c1) return false;
+  const reach = board.reach;
+  // The outer cells of the grid also hold what lies beyond its edges.
+  const x0 = c0 === 0 ? board.bounds[0] : grid.x0 + c0 * grid.cellWidth;
+  const x1 = c1 === grid.columns - 1 ? board.bounds[2] : grid.x0 + (c1 + 1) * grid.cellWidth;
+  const y0 = r0 === 0 ? board.bounds[1] : grid.y0 + r0 * grid.cellHeight;
+  const y1 = r1 === grid.rows - 1 ? board.bounds[3] : grid.y0 + (r1 + 1) * grid.cellHeight;
+  return showsFilled(x0 - reach, y0 - reach, x1 + reach, y1 + reach);
+}
+
+/** Zooms to the found terminals, leaving room around them; a view that already shows them all,
+ *  filling half its width or height, is kept (its picture is there). */
 function zoomToFound() {
   if (!found || foundCount === 0) return;
+  if (foundFillView()) return;
   const b = board;
   let x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity, size = 0;
   for (let i = 0; i < b.count; i++) {
@@ -99,7 +153,7 @@ function zoomToFound() {
     y1 = Math.max(y1, y + boxes[4 * p + 3], y);
     size = Math.max(size, boxes[4 * p + 2] - boxes[4 * p], boxes[4 * p + 3] - boxes[4 * p + 1]);
   }
-  if (x0 > x1) return;
+  if (x0 > x1 || showsFilled(x0, y0, x1, y1)) return;
   const bounds = b.bounds;
   const least = Math.max(8 * size, 0.02 * Math.max(bounds[2] - bounds[0], bounds[3] - bounds[1]), 1e-6);
   const cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;

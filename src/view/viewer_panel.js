@@ -348,7 +348,9 @@ function setupInput() {
     event.preventDefault();
     runSearch(search.value);
     zoomToFound();
-    viewChanged();
+    // A jump, not a move: the found terminals are drawn in the longer slices of a resting view.
+    requestDraw();
+    writeFragment();
   });
   search.addEventListener("input", function () {
     if (search.value.trim() === "" && found) {
