@@ -133,6 +133,7 @@ const LOADING_BUDGET_MS = 100;   // and until the page's first full picture
 const RESTING_AFTER_MS = 300;
 const CLOCK_EVERY = 512;         // terminals drawn between looks at the clock
 const STAND_IN_LEVELS = 4 * LEVELS_PER_DOUBLING;  // farthest level whose tiles stand in
+const STAND_IN_KINDS = 2;        // levels whose tiles stand in at once
 const COUNT_AFTER_MS = 150;      // the terminals in view are counted once the view rests
 
 let tileSetting = 0;             // bumped whenever the board's tiles would show something else
@@ -439,7 +440,7 @@ function drawLayer(ctx, t, tiles, found, level) {
     if (!tile.done) missing.push(tileScreen(tile, t));
   }
   if (missing.length > 0) {
-    const standIns = [];
+    let standIns = [];
     for (const tile of tileCache.values()) {
       if (tile.found !== found || !tile.done || !tile.canvas || tile.level === level) continue;
       if (tile.key !== tileKey(found, tile.level, tile.col, tile.row)) continue;
@@ -448,8 +449,12 @@ function drawLayer(ctx, t, tiles, found, level) {
       if (box[2] < 0 || box[0] > canvas.width || box[3] < 0 || box[1] > canvas.height) continue;
       standIns.push({ tile: tile, box: box });
     }
+    // The two levels nearest the view's, the nearest on top, and only where the view's own
+    // tiles are missing: every level more would cost a stretched copy of the screen.
+    const nearest = [...new Set(standIns.map((s) => s.tile.level))]
+      .sort((a, c) => Math.abs(a - level) - Math.abs(c - level)).slice(0, STAND_IN_KINDS);
+    standIns = standIns.filter((s) => nearest.includes(s.tile.level));
     if (standIns.length > 0) {
-      // Nearest level on top, and only where the view's own tiles are missing.
       standIns.sort((a, c) => Math.abs(c.tile.level - level) - Math.abs(a.tile.level - level));
       ctx.save();
       ctx.beginPath();
