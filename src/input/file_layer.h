@@ -5,9 +5,9 @@
 // conversions on a layer; the programs hand none, and read and write the file system as always.
 #pragma once
 
+#include <list>
 #include <string>
 #include <string_view>
-#include <vector>
 
 /// One file of a layer.
 struct memory_file {
@@ -16,7 +16,8 @@ struct memory_file {
 };
 
 struct file_layer {
-  std::vector<memory_file> files;  ///< in the order they were first put
+  std::list<memory_file> files;  ///< in the order they were first put; a file stays where it is
+                                 ///< (an open stream reads its bytes) while others come and go
 };
 
 /// Puts the file into the layer, replacing the content of a file of that path.

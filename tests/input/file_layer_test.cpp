@@ -99,6 +99,27 @@ TEST(FileLayer, OpensOnlyWhatTheLayerHolds) {
   EXPECT_EQ(file.layer, &files);
 }
 
+TEST(FileLayer, AnOpenFileKeepsItsBytesWhileOthersArePut) {
+  // A reader open on a short file (its bytes inside the string itself) while an output of the
+  // same layer is written and many files are put beside it.
+  file_layer files;
+  file_layer_put(files, "short", "A\nB\n");
+  design_file file;
+  design_file_init(file);
+  file.layer = &files;
+  design_file_set_path(file, "short");
+  design_file_set_mode(file, open_read_text);
+  design_file_open(file);
+  ASSERT_NE(file.stream, nullptr);
+  for (int i = 0; i < 100; ++i) file_layer_put(files, "other" + std::to_string(i), "x");
+  file_layer_remove(files, "other7");
+  std::string lines;
+  while (design_file_next_line(file)) lines += file.line + "|";
+  design_file_close(file);
+  EXPECT_EQ(lines, "A|B|");
+  EXPECT_EQ(files.files.size(), 100u);
+}
+
 TEST(FileLayer, OutputsAreWrittenWholeOrNotAtAll) {
   file_layer files;
   std::string console;
