@@ -82,6 +82,17 @@ void neutral_design_set_name(neutral_design& design, name_field& field, std::str
   }
 }
 
+void neutral_design_set_unshared_name(neutral_design& design, name_field& field, std::string_view text) {
+  if (text.size() <= name_field::inside_limit) {
+    field.assign(text);
+    return;
+  }
+  char* block = static_cast<char*>(
+      record_arena_alloc(design.long_names.texts, name_field::held_block_size(text.size()), alignof(uint64_t)));
+  name_field::write_held_block(block, text);
+  field.hold(block);
+}
+
 uint64_t pad_name_hash(std::string_view name) {
   // Pad names come from the input: a hash anyone could predict would let a file put every pad on
   // one run of the index, and each pad read would then walk all those before it.

@@ -270,6 +270,11 @@ T* neutral_design_append_named(neutral_design& design, record_chunks<T>& list) {
 /// one shows the design's one copy of it, kept in long_names the first time.
 void neutral_design_set_name(neutral_design& design, name_field& field, std::string_view text);
 
+/// As neutral_design_set_name for a text that names one record alone (a component's, a net's,
+/// a net pin's name): a long one gets a copy of its own beside the shared ones, unlooked for
+/// among them. Such texts rarely repeat, and each look-up would cost a probe of the table.
+void neutral_design_set_unshared_name(neutral_design& design, name_field& field, std::string_view text);
+
 /// Appends the pad to the design's pads and indexes it under its name (the first of a name wins).
 /// The pad's name must be set before.
 void neutral_design_append_pad(neutral_design& design, pad* entry);

@@ -26,6 +26,7 @@ struct neutral_reading {
   bool terminals_only = false;    ///< keep_terminals: only terminal pins and vias, and pads
   bool keep_footprints = true;    ///< keep_design: GEOM and G_PIN records
   bool keep_unread_names = true;  ///< keep_design: the names no output reads
+  bool share_own_names = true;    ///< not keep_board: a record's own long name is looked for among the shared ones
   // Whether the owners of the lines that follow were read, kept or not.
   bool net_read = false;          ///< a NET line was read: N_PIN and N_VIA lines have an owner
   bool geometry_read = false;     ///< a GEOM line was read: G_PIN lines have an owner
@@ -42,6 +43,14 @@ struct neutral_reading {
 /// Sets the record's field to a name the line gave; a long one shows the design's one copy of it.
 void take_name(neutral_reading& reading, name_field& field, std::string_view name) {
   neutral_design_set_name(reading.design, field, name);
+}
+
+/// Sets the record's field to the name of that record alone (a component's, a net's, a net
+/// pin's). The board page's reading copies a long one without looking for an equal one: on a
+/// board of long names nearly all of them are such names, and nearly all differ.
+void take_own_name(neutral_reading& reading, name_field& field, std::string_view name) {
+  if (reading.share_own_names) return neutral_design_set_name(reading.design, field, name);
+  neutral_design_set_unshared_name(reading.design, field, name);
 }
 
 /// Reports a line whose owner record is missing and passes it over.
@@ -74,7 +83,7 @@ void read_net(neutral_reading& reading) {
   reading.net_read = true;
   if (reading.terminals_only) return;
   net* entry = neutral_design_new_named<net>(reading.design);
-  take_name(reading, entry->name, reading.names[0]);
+  take_own_name(reading, entry->name, reading.names[0]);
   list_append(reading.design.nets, entry);
 }
 
@@ -90,7 +99,7 @@ void read_n_pin(neutral_reading& reading) {
   if (!reading.net_read) return report_missing_owner(reading, "NET", "N_PIN");
   if (reading.terminals_only) return;
   net_pin* entry = neutral_design_new_named<net_pin>(reading.design);
-  take_name(reading, entry->name, reading.names[0]);
+  take_own_name(reading, entry->name, reading.names[0]);
   if (reading.keep_unread_names) take_name(reading, entry->second_name, reading.names[1]);
   entry->location = {reading.reals[0], reading.reals[1]};
   entry->first_value = reading.integers[0];
@@ -175,7 +184,7 @@ void read_comp(neutral_reading& reading) {
   reading.component_placed = placed;
   if (reading.terminals_only) return;
   comp* entry = neutral_design_new_named<comp>(reading.design);
-  take_name(reading, entry->name, reading.names[0]);
+  take_own_name(reading, entry->name, reading.names[0]);
   if (reading.keep_unread_names) {
     take_name(reading, entry->second_name, reading.names[1]);
     take_name(reading, entry->third_name, reading.names[2]);
@@ -422,7 +431,8 @@ void read_neutral_file(neutral_input& input, std::string_view path, int16_t mode
                             input.units_code,
                             input.keep == keep_terminals,
                             input.keep == keep_design,
-                            input.keep == keep_design};
+                            input.keep == keep_design,
+                            input.keep != keep_board};
     field_source_init(reading.fields, file, input.split_plain_lines);
     std::string_view keyword;
     while (design_file_next_line(file)) {

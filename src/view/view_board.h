@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ground/geometry.h"
@@ -76,12 +77,13 @@ struct view_board {
   view_array<float> shape_reals;       ///< shape_real_count numbers per shape
   view_array<int32_t> shape_ints;      ///< shape_int_count numbers per shape
 
+  // The names view those of the design, which must outlive the board.
   std::vector<view_range> ranges;
-  view_array<std::string> components;  ///< placed components that have terminals, in order
-  view_array<std::string> pin_names;   ///< distinct pin names, in order of first use
-  view_array<std::string> nets;        ///< every net, in file order
-  view_array<std::string> pads;        ///< every pad, in file order
-  std::vector<int16_t> pad_types;      ///< the pad type of each pad
+  view_array<std::string_view> components;  ///< placed components that have terminals, in order
+  view_array<std::string_view> pin_names;   ///< distinct pin names, in order of first use
+  view_array<std::string_view> nets;        ///< every net, in file order
+  view_array<std::string_view> pads;        ///< every pad, in file order
+  std::vector<int16_t> pad_types;           ///< the pad type of each pad
 
   std::vector<view_physical_layer> physical_layers;
   std::vector<view_artwork_layer> artwork_layers;

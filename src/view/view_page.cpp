@@ -67,7 +67,7 @@ void json_number(std::string& out, double value) {
 
 void json_int(std::string& out, int64_t value) { out += std::to_string(value); }
 
-void json_names(std::string& out, const char* key, const view_array<std::string>& names) {
+void json_names(std::string& out, const char* key, const view_array<std::string_view>& names) {
   out += '"';
   out += key;
   out += "\":[";

@@ -193,3 +193,35 @@ TEST(LongNames, EqualLongTextsShareOneCopyInTheArena) {
   EXPECT_EQ(parts[1]->second_name, texts[1]);
   neutral_design_free(design);
 }
+
+TEST(LongNames, AnUnsharedTextGetsACopyOfItsOwnBesideTheSharedOnes) {
+  // Names of one record alone (as a board reading keeps a component's, a net's or a net pin's):
+  // each field keeps its text, a long one in a block of the design that no other field shows,
+  // even one equal to a shared text or to another unshared one; the shared ones stay shared.
+  neutral_design* design = create_neutral_design();
+  const std::string shared = "SHARED_FOOTPRINT_NAME";
+  const std::string texts[] = {
+      "U1", std::string(11, 'u'), "TOP-BLOCK_07-LANE_3-U12", shared, shared, "TOP-BLOCK_07-LANE_3-U12", ""};
+  std::vector<comp*> parts;
+  for (const std::string& text : texts) {
+    comp* part = neutral_design_new_named<comp>(*design);
+    neutral_design_set_unshared_name(*design, part->name, text);
+    neutral_design_set_name(*design, part->second_name, shared);
+    list_append(design->comps, part);
+    parts.push_back(part);
+  }
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const name_field& field = parts[i]->name;
+    EXPECT_EQ(field.view(), texts[i]) << i;
+    EXPECT_EQ(field.c_str()[field.size()], '\0') << i;
+    EXPECT_EQ(field.is_long(), texts[i].size() > 11) << i;
+    EXPECT_FALSE(field.owns_block()) << i;  // the design keeps the block: the record owns nothing
+    EXPECT_EQ(parts[i]->second_name.data(), parts[0]->second_name.data()) << i;
+    if (!field.is_long()) continue;
+    for (std::size_t j = 0; j < i; ++j) EXPECT_NE(field.data(), parts[j]->name.data()) << i << " " << j;
+    EXPECT_NE(field.data(), parts[i]->second_name.data()) << i;
+  }
+  EXPECT_EQ(design->long_names.used, 1u);  // only the shared text went into the index
+  EXPECT_FALSE(design->records_may_own_names);
+  neutral_design_free(design);
+}

@@ -290,6 +290,45 @@ TEST(NeutralReader, AReadingForTheBoardLeavesFootprintsAndUnreadNamesOut) {
   }
 }
 
+TEST(NeutralReader, AReadingForTheBoardLooksForNoCopyOfARecordsOwnLongName) {
+  // Components, nets and net pins of long names, each name written twice: the board reading
+  // keeps each text but shares only the names that records repeat (pads here); a whole reading
+  // shares every long text.
+  const std::string content =
+      "PAD PIN pad_with_a_long_name SURF 1 TOP TOP BOTTOM BOTTOM\n"
+      "COMP BOARD-POWER_STAGE_03-U1 G X Y 1 2 0 1\nC_PIN 1 1 2 -1 1 0 pad_with_a_long_name NET_OF_A_LONG_NAME\n"
+      "COMP BOARD-POWER_STAGE_03-U1 G X Y 1 2 0 1\nC_PIN 1 1 2 -1 1 0 pad_with_a_long_name NET_OF_A_LONG_NAME\n"
+      "NET NET_OF_A_LONG_NAME\nN_PIN BOARD-POWER_STAGE_03-U1-1 1 2 pad_with_a_long_name 1\n"
+      "NET NET_OF_A_LONG_NAME\nN_PIN BOARD-POWER_STAGE_03-U1-1 1 2 pad_with_a_long_name 1\n";
+  const std::string path = write_test_file(content);
+  for (int16_t keep : {keep_design, keep_board}) {
+    neutral_input input;
+    input.keep = keep;
+    neutral_design* design = create_neutral_design();
+    std::string console = console_output([&] { read_neutral_file(input, path, open_read_text, *design); });
+    EXPECT_EQ(console, "#   Reading: " + path + " [From Read Neutral File]\n");
+    ASSERT_EQ(design->comps.count, 2);
+    ASSERT_EQ(design->nets.count, 2);
+    const comp& first = *design->comps.head;
+    const comp& second = *first.next;
+    const net_pin& pin = *design->nets.head->pins.head;
+    const net_pin& other_pin = *design->nets.tail->pins.head;
+    EXPECT_EQ(second.name, "BOARD-POWER_STAGE_03-U1");
+    EXPECT_EQ(design->nets.tail->name, "NET_OF_A_LONG_NAME");
+    EXPECT_EQ(other_pin.name, "BOARD-POWER_STAGE_03-U1-1");
+    EXPECT_EQ(second.pins.head->pad_name, "pad_with_a_long_name");
+    EXPECT_EQ(first.pins.head->pad_name.data(), second.pins.head->pad_name.data());
+    bool shared = keep == keep_design;
+    EXPECT_EQ(first.name.data() == second.name.data(), shared);
+    EXPECT_EQ(design->nets.head->name.data() == design->nets.tail->name.data(), shared);
+    EXPECT_EQ(pin.name.data() == other_pin.name.data(), shared);
+    // The pad name, and a whole reading's component, net, net pin and footprint ("G" is short).
+    EXPECT_EQ(design->long_names.used, shared ? 4u : 1u);
+    EXPECT_FALSE(design->records_may_own_names);
+    neutral_design_free(design);
+  }
+}
+
 TEST(NeutralReader, AReadingForTheTerminalsKeepsTheirSourcesAndReportsAlike) {
   // A reading only for the terminals reports every line as a whole reading does; of the design it
   // keeps the pins of placed components and the vias, in file order, and the pads.

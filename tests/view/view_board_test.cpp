@@ -117,8 +117,8 @@ TEST(ViewBoard, TerminalsArePackedInTheOrderOfTheWalk) {
   EXPECT_NE(view.placement[2], view.placement[3]);
   EXPECT_EQ(view.placement[5], view.placement[6]);
   EXPECT_NE(view.placement[6], view.placement[7]);
-  EXPECT_EQ(view.components, (view_array<std::string>{"U1", "R1"}));
-  EXPECT_EQ(view.pin_names, (view_array<std::string>{"1", "2", "3", "4"}));
+  EXPECT_EQ(view.components, (view_array<std::string_view>{"U1", "R1"}));
+  EXPECT_EQ(view.pin_names, (view_array<std::string_view>{"1", "2", "3", "4"}));
 }
 
 TEST(ViewBoard, PlacementsCarryTheShapesOfTheirRange) {

@@ -353,9 +353,10 @@ TEST(ViewPage, AHugeViaStillGivesJson) {
   compute_pad_extents(d, input.physical_layers);
   view_board view;
   view_board_collect(view, input);
-  conversion_release(&input);
   ASSERT_EQ(view_board_size(view), 2u);
+  // The board's names view the design's: it is released once the page is written.
   std::string page = page_text(view, {"board", "1"});
+  conversion_release(&input);
   json_value record = board_record(page);
   EXPECT_EQ(record["terminals"].value, 2);
   EXPECT_EQ(record["bounds"][2].kind, json_value::null);  // 1.7e308 + 1e308
