@@ -98,9 +98,8 @@ int main(int argc, char** argv) {
   bool inputs_read = conversion_opened_all(*board) && !conversion_input_failed(*board);
 
   view_board view;
-  view_board_collect(view, *board);
   view_page_source source{base_name(neutral_name), quorbel_version};
-  bool saved = view_page_save(*board, view, source);
+  bool saved = view_page_save_board(*board, view, source);
   if (saved) {
     message_notef("Board page: %zu terminals (%lld pins, %lld vias) [From Write Board Page]", view_board_size(view),
                   static_cast<long long>(view.counts.pin_terminals), static_cast<long long>(view.counts.via_terminals));

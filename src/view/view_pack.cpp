@@ -29,9 +29,13 @@ int view_pack_decimals(const double* values, std::size_t count) {
 
 view_array<int32_t> view_pack_scaled(const double* values, std::size_t count, int decimals) {
   view_array<int32_t> scaled(count);
-  double scale = powers_of_ten[decimals];
-  for (std::size_t i = 0; i < count; ++i) scaled[i] = static_cast<int32_t>(std::nearbyint(values[i] * scale));
+  view_pack_scaled_into(values, count, decimals, scaled.data());
   return scaled;
+}
+
+void view_pack_scaled_into(const double* values, std::size_t count, int decimals, int32_t* out) {
+  double scale = powers_of_ten[decimals];
+  for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<int32_t>(std::nearbyint(values[i] * scale));
 }
 
 view_index_width view_pack_index_width(const int32_t* values, std::size_t count) {
@@ -47,16 +51,20 @@ view_index_width view_pack_index_width(const int32_t* values, std::size_t count)
 
 view_array<unsigned char> view_pack_index(const int32_t* values, std::size_t count, view_index_width width) {
   view_array<unsigned char> bytes(count * static_cast<std::size_t>(width));
+  view_pack_index_into(values, count, width, bytes.data());
+  return bytes;
+}
+
+void view_pack_index_into(const int32_t* values, std::size_t count, view_index_width width, unsigned char* out) {
   if (width == index_i32) {
-    if (count > 0) std::memcpy(bytes.data(), values, bytes.size());
-    return bytes;
+    if (count > 0) std::memcpy(out, values, count * 4);
+    return;
   }
   for (std::size_t i = 0; i < count; ++i) {
     auto shifted = static_cast<uint32_t>(values[i] + 1);
-    bytes[i * static_cast<std::size_t>(width)] = static_cast<unsigned char>(shifted & 0xFF);
-    if (width == index_u16) bytes[i * 2 + 1] = static_cast<unsigned char>(shifted >> 8);
+    out[i * static_cast<std::size_t>(width)] = static_cast<unsigned char>(shifted & 0xFF);
+    if (width == index_u16) out[i * 2 + 1] = static_cast<unsigned char>(shifted >> 8);
   }
-  return bytes;
 }
 
 std::vector<int32_t> view_pack_runs(const int32_t* values, std::size_t count) {

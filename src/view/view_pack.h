@@ -20,6 +20,8 @@ constexpr int view_pack_most_decimals = 6;
 int view_pack_decimals(const double* values, std::size_t count);
 /// The integers n of view_pack_decimals for d decimals.
 view_array<int32_t> view_pack_scaled(const double* values, std::size_t count, int decimals);
+/// view_pack_scaled into `out` (count integers), so that a column is packed a piece at a time.
+void view_pack_scaled_into(const double* values, std::size_t count, int decimals, int32_t* out);
 
 /// Widths of a packed column of numbers from -1 up.
 enum view_index_width : int16_t { index_u8 = 1, index_u16 = 2, index_i32 = 4 };
@@ -27,6 +29,9 @@ enum view_index_width : int16_t { index_u8 = 1, index_u16 = 2, index_i32 = 4 };
 view_index_width view_pack_index_width(const int32_t* values, std::size_t count);
 /// The bytes of the column in that width, little-endian.
 view_array<unsigned char> view_pack_index(const int32_t* values, std::size_t count, view_index_width width);
+/// view_pack_index into `out` (count times the width bytes), so that a column is packed a piece
+/// at a time.
+void view_pack_index_into(const int32_t* values, std::size_t count, view_index_width width, unsigned char* out);
 
 /// The column as runs: pairs of the first position of a run and its value.
 std::vector<int32_t> view_pack_runs(const int32_t* values, std::size_t count);

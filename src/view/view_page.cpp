@@ -22,8 +22,13 @@ namespace {
 constexpr std::string_view template_places[] = {"{{title}}", "{{style}}", "{{board}}", "{{arrays}}", "{{script}}"};
 constexpr std::size_t template_place_count = std::size(template_places);
 
-/// Bytes encoded at a time: a multiple of three, so the pieces join into one base64 text.
+/// Bytes encoded at a time: a multiple of three, so the pieces join into one base64 text, and of
+/// eight, so that a piece packed from a column holds whole values.
 constexpr std::size_t base64_chunk = 3 * 16384;
+static_assert(base64_chunk % 8 == 0);
+/// Characters of the JSON record handed to the stream at a time: a board of many names never
+/// has its whole record in memory.
+constexpr std::size_t json_piece = std::size_t{1} << 16;
 
 void put(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }
 
@@ -67,13 +72,21 @@ void json_number(std::string& out, double value) {
 
 void json_int(std::string& out, int64_t value) { out += std::to_string(value); }
 
-void json_names(std::string& out, const char* key, const view_array<std::string_view>& names) {
+/// Hands what the record holds so far to the stream, if it is written to one and holds a piece.
+void json_pass_on(std::string& out, std::FILE* stream) {
+  if (stream == nullptr || out.size() < json_piece) return;
+  put(stream, out);
+  out.clear();
+}
+
+void json_names(std::string& out, std::FILE* stream, const char* key, const view_array<std::string_view>& names) {
   out += '"';
   out += key;
   out += "\":[";
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (i > 0) out += ',';
     view_json_string(out, names[i]);
+    json_pass_on(out, stream);
   }
   out += "],\n";
 }
@@ -141,24 +154,35 @@ void json_counts(std::string& out, const view_counts& counts) {
 /// element): a header line "array id=... kind=... length=..." with anything more the page needs
 /// to read it back, then its bytes in base64 (which holds neither "--" nor ">"), 64 KiB of text
 /// to a comment, the further ones without a header.
-void write_array(std::FILE* stream, const char* id, const char* kind, std::size_t count, const std::string& more,
-                 const void* data, std::size_t size) {
+/// `size` bytes are written, asked of `bytes_at(at, piece, buffer)` a piece at a time: it returns
+/// where the `piece` bytes from `at` on lie, which may be `buffer` (base64_chunk bytes) filled.
+template <class Bytes>
+void write_array_pieces(std::FILE* stream, const char* id, const char* kind, std::size_t count, const std::string& more,
+                        std::size_t size, Bytes bytes_at) {
   char head[200];
   std::snprintf(head, sizeof head, "<!--array id=%s kind=%s length=%zu", id, kind, count);
   put(stream, head);
   put(stream, more);
   put(stream, "\n");
-  const auto* bytes = static_cast<const unsigned char*>(data);
+  auto buffer = std::make_unique<unsigned char[]>(base64_chunk);
   auto text = std::make_unique<char[]>(view_base64_size(base64_chunk));
   for (std::size_t at = 0; at < size; at += base64_chunk) {
     // Each further piece in a comment of its own: a browser reads many short comments faster
     // than one long one.
     if (at > 0) put(stream, "--><!--");
     std::size_t piece = size - at < base64_chunk ? size - at : base64_chunk;
-    char* end = view_base64_encode(bytes + at, piece, text.get());
+    const unsigned char* bytes = bytes_at(at, piece, buffer.get());
+    char* end = view_base64_encode(bytes, piece, text.get());
     std::fwrite(text.get(), 1, static_cast<std::size_t>(end - text.get()), stream);
   }
   put(stream, "-->\n");
+}
+
+void write_array(std::FILE* stream, const char* id, const char* kind, std::size_t count, const std::string& more,
+                 const void* data, std::size_t size) {
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  write_array_pieces(stream, id, kind, count, more, size,
+                     [bytes](std::size_t at, std::size_t, unsigned char*) { return bytes + at; });
 }
 
 template <class T>
@@ -174,9 +198,14 @@ void write_index_array(std::FILE* stream, const char* id, const view_array<int32
     write_array(stream, id, "i32", values.size(), "", values.data(), values.size() * 4);
     return;
   }
-  view_array<unsigned char> bytes = view_pack_index(values.data(), values.size(), width);
-  const char* kind = width == index_u8 ? "u8" : width == index_u16 ? "u16" : "i32";
-  write_array(stream, id, kind, values.size(), width == index_i32 ? "" : " shift=1", bytes.data(), bytes.size());
+  // Packed a piece at a time, as it is written: no packed copy of the whole column.
+  auto step = static_cast<std::size_t>(width);
+  const int32_t* data = values.data();
+  write_array_pieces(stream, id, width == index_u8 ? "u8" : "u16", values.size(), " shift=1", values.size() * step,
+                     [data, width, step](std::size_t at, std::size_t piece, unsigned char* buffer) {
+                       view_pack_index_into(data + at / step, piece / step, width, buffer);
+                       return static_cast<const unsigned char*>(buffer);
+                     });
 }
 
 /// The locations: as whole numbers of a decimal step when they all are, else as they are.
@@ -186,9 +215,15 @@ void write_locations(std::FILE* stream, const view_board& board) {
     write_plain_array(stream, "terminal-xy", "f64", board.xy);
     return;
   }
-  view_array<int32_t> scaled = view_pack_scaled(board.xy.data(), board.xy.size(), decimals);
-  write_array(stream, "terminal-xy", "i32", scaled.size(), " decimals=" + std::to_string(decimals), scaled.data(),
-              scaled.size() * 4);
+  // Scaled a piece at a time, as it is written.
+  const double* xy = board.xy.data();
+  write_array_pieces(stream, "terminal-xy", "i32", board.xy.size(), " decimals=" + std::to_string(decimals),
+                     board.xy.size() * 4, [xy, decimals](std::size_t at, std::size_t piece, unsigned char* buffer) {
+                       int32_t scaled[base64_chunk / 4];
+                       view_pack_scaled_into(xy + at / 4, piece / 4, decimals, scaled);
+                       std::memcpy(buffer, scaled, piece);
+                       return static_cast<const unsigned char*>(buffer);
+                     });
 }
 
 void write_arrays(std::FILE* stream, const view_board& board) {
@@ -217,10 +252,10 @@ bool split_template(std::string_view text, std::string_view (&pieces)[template_p
   return true;
 }
 
-}  // namespace
-
-std::string view_page_board_json(const view_board& board, const view_page_source& source) {
-  std::string out = "{\"format\":1,\n\"title\":";
+/// The JSON record into `out`; with a stream, handed to it a piece at a time as it is made (the
+/// rest stays in `out`).
+void board_json(std::string& out, std::FILE* stream, const view_board& board, const view_page_source& source) {
+  out += "{\"format\":1,\n\"title\":";
   view_json_string(out, source.title);
   out += ",\n\"version\":";
   view_json_string(out, source.version);
@@ -243,11 +278,18 @@ std::string view_page_board_json(const view_board& board, const view_page_source
     json_int(out, board.pad_types[i]);
   }
   out += "],\n";
-  json_names(out, "pads", board.pads);
-  json_names(out, "components", board.components);
-  json_names(out, "pinNames", board.pin_names);
-  json_names(out, "nets", board.nets);
+  json_names(out, stream, "pads", board.pads);
+  json_names(out, stream, "components", board.components);
+  json_names(out, stream, "pinNames", board.pin_names);
+  json_names(out, stream, "nets", board.nets);
   out += "\"end\":true}";
+}
+
+}  // namespace
+
+std::string view_page_board_json(const view_board& board, const view_page_source& source) {
+  std::string out;
+  board_json(out, nullptr, board, source);
   return out;
 }
 
@@ -259,7 +301,10 @@ bool view_page_write(std::FILE* stream, const view_board& board, const view_page
   put(stream, pieces[1]);
   put(stream, view_asset_style);
   put(stream, pieces[2]);
-  put(stream, view_page_board_json(board, source));
+  std::string record;
+  record.reserve(2 * json_piece);
+  board_json(record, stream, board, source);
+  put(stream, record);
   put(stream, pieces[3]);
   write_arrays(stream, board);
   put(stream, pieces[4]);
@@ -268,7 +313,13 @@ bool view_page_write(std::FILE* stream, const view_board& board, const view_page
   return true;
 }
 
-bool view_page_save(const conversion& run, const view_board& board, const view_page_source& source) {
+namespace {
+
+/// Opens the conversion's output as quorbel opens its own, says so on the console, has
+/// `write(stream)` write the page (false: a piece of it is missing) and closes the output;
+/// false, reported, when it was refused or could not be written.
+template <class Write>
+bool save_page(const conversion& run, Write write) {
   if (conversion_output_is_an_input(run, "Write Board Page")) return false;
   design_file page;
   design_file_init(page);
@@ -277,10 +328,23 @@ bool view_page_save(const conversion& run, const view_board& board, const view_p
   design_file_open(page);
   if (page.stream == nullptr) return false;
   message_notef("Writing: %s [From Write Board Page]", page.path.c_str());
-  if (!view_page_write(page.stream, board, source)) page.status |= design_file_write_failed;
+  if (!write(page.stream)) page.status |= design_file_write_failed;
   if (!design_file_close(page)) {
     message_errorf("Error: Can not write file: %s [From File I/O]!", page.path.c_str());
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool view_page_save(const conversion& run, const view_board& board, const view_page_source& source) {
+  return save_page(run, [&](std::FILE* stream) { return view_page_write(stream, board, source); });
+}
+
+bool view_page_save_board(conversion& run, view_board& board, const view_page_source& source) {
+  return save_page(run, [&](std::FILE* stream) {
+    view_board_collect(board, run);
+    return view_page_write(stream, board, source);
+  });
 }

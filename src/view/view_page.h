@@ -33,3 +33,8 @@ bool view_page_write(std::FILE* stream, const view_board& board, const view_page
 /// an input, else through the output file (whole or not at all). Reports a failure on the
 /// console and returns false.
 bool view_page_save(const conversion& run, const view_board& board, const view_page_source& source);
+
+/// As view_page_save for the board the conversion read, collected into `board` once the page is
+/// open (view_board_collect): as quorbel computes its terminals while it writes them, the
+/// terminal walk's reports follow the note that the page is written, and no page means no walk.
+bool view_page_save_board(conversion& run, view_board& board, const view_page_source& source);

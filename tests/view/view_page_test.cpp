@@ -264,6 +264,49 @@ std::vector<std::string> strings_of(const json_value& list) {
 
 }  // namespace
 
+TEST(ViewPage, LongColumnsArePackedAPieceAtATime) {
+  // Columns whose packed bytes fill several pieces: scaled locations, narrow indexes of one and
+  // two bytes, and a record of names much longer than a piece; each comes back whole, as the
+  // record alone (view_page_board_json) has it.
+  view_board view = small_view();
+  const std::size_t count = 70001;  // no whole number of pieces of any width
+  view.xy.clear();
+  view.placement.clear();
+  view.net.clear();
+  view.pin_name.clear();
+  view.component.clear();
+  for (std::size_t i = 0; i < count; ++i) {
+    view.xy.push_back(static_cast<double>(i) * 0.25 - 9000);
+    view.xy.push_back(-static_cast<double>(i % 977) / 100);
+    view.placement.push_back(static_cast<int32_t>(i % 3));
+    view.net.push_back(static_cast<int32_t>(i % 4001) - 1);
+    view.pin_name.push_back(static_cast<int32_t>(i % 200) - 1);
+    view.component.push_back(static_cast<int32_t>(i / 7));
+  }
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < 20000; ++i)
+    names.push_back("/BOARD/BLOCK_" + std::to_string(i) + "/N\"" + std::to_string(i));
+  view.nets.assign(names.begin(), names.end());
+  std::string page = page_text(view, {"board", "1"});
+  EXPECT_EQ(attribute(page, "terminal-xy", "decimals"), "2");
+  EXPECT_EQ(array_of<double>(page, "terminal-xy"), std::vector<double>(view.xy.begin(), view.xy.end()));
+  EXPECT_EQ(attribute(page, "terminal-placement", "kind"), "u8");
+  EXPECT_EQ(attribute(page, "terminal-net", "kind"), "u16");
+  const std::pair<const char*, const view_array<int32_t>*> columns[] = {
+      {"terminal-placement", &view.placement},
+      {"terminal-net", &view.net},
+      {"terminal-pin", &view.pin_name},
+      {"terminal-component", &view.component},
+  };
+  for (const auto& [id, values] : columns) {
+    EXPECT_EQ(array_of<int32_t>(page, id, count), std::vector<int32_t>(values->begin(), values->end())) << id;
+  }
+  std::string record = view_page_board_json(view, {"board", "1"});
+  EXPECT_GT(record.size(), 8u << 16);
+  EXPECT_EQ(element_text(page, "board-data"), record);
+  EXPECT_EQ(strings_of(board_record(page)["nets"]), names);
+}
+
 // The page reads its board data with JSON.parse: the record must be JSON as a whole, with
 // every member the page reads, of its kind and value.
 TEST(ViewPage, BoardDataIsOneJsonRecord) {

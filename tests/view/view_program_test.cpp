@@ -31,6 +31,16 @@ std::vector<std::string> reports(const std::string& console) {
   return lines;
 }
 
+/// The reports, and "(writing)" where the console says that the output is written.
+std::vector<std::string> reports_and_writing(const std::string& console) {
+  std::vector<std::string> lines;
+  for (const std::string& line : text_lines(console)) {
+    if (line.rfind("# ! ", 0) == 0) lines.push_back(line);
+    if (line.rfind("#   Writing: ", 0) == 0) lines.push_back("(writing)");
+  }
+  return lines;
+}
+
 program_result run_view(const fs::path& directory, const std::vector<std::string>& words) {
   program_run_options options;
   options.program = QUORBEL_VIEW_BINARY;
@@ -113,6 +123,9 @@ TEST(ViewProgram, FaultsAreReportedAsQuorbelReportsThem) {
     std::vector<std::string> expected = reports(converted.out);
     EXPECT_FALSE(expected.empty());
     EXPECT_EQ(reports(viewed.out), expected);
+    // In the same order around the note that the output is written: the reports of the terminal
+    // walk come after it, as the terminals are computed while they are written.
+    EXPECT_EQ(reports_and_writing(viewed.out), reports_and_writing(converted.out));
     // The page shows what could be read: as many terminals as quorbel wrote.
     std::size_t terminals = count_of(file_text(work.path / "out.atf"), "terminal(");
     EXPECT_EQ(page_terminals(file_text(work.path / "page.html")), std::to_string(terminals));
