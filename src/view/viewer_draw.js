@@ -129,7 +129,7 @@ const TILE = 256;
 const LEVELS_PER_DOUBLING = 4;
 const MOVING_BUDGET_MS = 8;      // tile drawing per frame while the user moves the view
 const RESTING_BUDGET_MS = 40;    // and while nothing moves
-const LOADING_BUDGET_MS = 100;   // and until the page's first full picture
+const LOADING_BUDGET_MS = 200;   // and until the page's first full picture
 const RESTING_AFTER_MS = 300;
 const CLOCK_EVERY = 512;         // terminals drawn between looks at the clock
 const STAND_IN_LEVELS = 4 * LEVELS_PER_DOUBLING;  // farthest level whose tiles stand in
@@ -287,8 +287,8 @@ function drawTile(tile, deadline) {
   const items = job.items;
   const rankStart = job.rankStart;
   const order = b.rangeOrder;
-  const box = [0, 0, 0, 0];
   const edge = MARK_PIXELS + 1;
+  const placement = b.placement, xy = b.xy, boxes = b.placementBoxes, pixels = job.target.pixels;
   target = job.target;
   let rank = job.rank;
   const end = rankStart[order.length];
@@ -300,18 +300,26 @@ function drawTile(tile, deadline) {
     }
     while (k >= rankStart[rank + 1]) rank++;
     const i = items[k];
-    const p = b.placement[i];
+    const p = placement[i];
     if (!placementShown[p]) continue;
-    screenBox(t, i, box);
-    if (box[2] < -edge || box[0] > TILE + edge || box[3] < -edge || box[1] > TILE + edge) continue;
+    // The screen box (screenBox, written out: this loop sees every terminal of the board).
+    const xa = t.ox + t.mx * (xy[2 * i] + boxes[4 * p]), xb = t.ox + t.mx * (xy[2 * i] + boxes[4 * p + 2]);
+    const left = xa < xb ? xa : xb, right = xa < xb ? xb : xa;
+    const top = t.oy - t.s * (xy[2 * i + 1] + boxes[4 * p + 3]), bottom = t.oy - t.s * (xy[2 * i + 1] + boxes[4 * p + 1]);
+    if (right < -edge || left > TILE + edge || bottom < -edge || top > TILE + edge) continue;
     job.any = true;
     const colour = order[rank].pixel;
     if (b.placementDegenerate[p]) {
-      markPixels(Math.floor(box[0]), Math.floor(box[1]), colour);
-    } else if (box[2] - box[0] < DETAIL_PIXELS && box[3] - box[1] < DETAIL_PIXELS) {
-      const x0 = Math.floor(box[0]), y0 = Math.floor(box[1]);
-      fillPixels(x0, y0, Math.max(x0 + 1, Math.round(box[2])), Math.max(y0 + 1, Math.round(box[3])), colour);
-    } else if (box[2] - box[0] < SHAPE_PIXELS && box[3] - box[1] < SHAPE_PIXELS) {
+      markPixels(Math.floor(left), Math.floor(top), colour);
+    } else if (right - left < DETAIL_PIXELS && bottom - top < DETAIL_PIXELS) {
+      const x0 = Math.floor(left), y0 = Math.floor(top);
+      const x1 = Math.max(x0 + 1, Math.round(right)), y1 = Math.max(y0 + 1, Math.round(bottom));
+      if (x1 === x0 + 1 && y1 === y0 + 1) {
+        if (x0 >= 0 && x0 < TILE && y0 >= 0 && y0 < TILE) pixels[y0 * TILE + x0] = colour;
+      } else {
+        fillPixels(x0, y0, x1, y1, colour);
+      }
+    } else if (right - left < SHAPE_PIXELS && bottom - top < SHAPE_PIXELS) {
       shapePixels(t, i, colour);
     } else {
       (job.vectors[rank] || (job.vectors[rank] = [])).push(i);
@@ -449,10 +457,11 @@ function drawLayer(ctx, t, tiles, found, level) {
       if (box[2] < 0 || box[0] > canvas.width || box[3] < 0 || box[1] > canvas.height) continue;
       standIns.push({ tile: tile, box: box });
     }
-    // The two levels nearest the view's, the nearest on top, and only where the view's own
-    // tiles are missing: every level more would cost a stretched copy of the screen.
+    // The two levels nearest the view's (for the found terminals, the nearest alone), the
+    // nearest on top, and only where the view's own tiles are missing: every level more would
+    // cost a stretched copy of the screen.
     const nearest = [...new Set(standIns.map((s) => s.tile.level))]
-      .sort((a, c) => Math.abs(a - level) - Math.abs(c - level)).slice(0, STAND_IN_KINDS);
+      .sort((a, c) => Math.abs(a - level) - Math.abs(c - level)).slice(0, found ? 1 : STAND_IN_KINDS);
     standIns = standIns.filter((s) => nearest.includes(s.tile.level));
     if (standIns.length > 0) {
       standIns.sort((a, c) => Math.abs(c.tile.level - level) - Math.abs(a.tile.level - level));
