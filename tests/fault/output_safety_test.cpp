@@ -337,7 +337,9 @@ TEST_P(OutputSafety, AnOutputWhoseFolderTakesNoNewFileIsStillReplacedWhole) {
   EXPECT_FALSE(fs::exists(folder / "new"));
 }
 
-/// Sends the signal to the child once it has begun writing a temporary file in the folder.
+/// Sends the signal to the child once it has begun writing a temporary file in the folder. The
+/// child is stopped first, so that it cannot finish while the signal is on its way, and goes on
+/// once the signal is pending.
 struct signal_while_writing {
   int signal_number;
   fs::path folder;
@@ -354,7 +356,8 @@ struct signal_while_writing {
         for (ssize_t at = 0; at < got;) {
           const inotify_event* event = reinterpret_cast<const inotify_event*>(events + at);
           if (event->len > 0 && std::string_view(event->name).rfind(".quorbel-", 0) == 0 && !sent) {
-            sent = ::kill(child, signal_number) == 0;
+            sent = ::kill(child, SIGSTOP) == 0 && ::kill(child, signal_number) == 0;
+            ::kill(child, SIGCONT);
           }
           at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
         }
@@ -369,12 +372,17 @@ TEST_P(OutputSafety, EachSignalWhileWritingLeavesNoTemporaryFile) {
   write_board(work.path, via_board(200000));
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signal_number);
-    write_file_text(work.path / "out", "the output of an earlier run\n");
-    signal_while_writing sender{signal_number, work.path};
-    program_run_options options;
-    options.while_running = [&sender](pid_t child) { sender(child); };
-    program_result result = run(work.path, words_for("out"), options);
-    ASSERT_TRUE(sender.sent);
+    // On a busy machine the last bytes may be written before the child is stopped: the run
+    // is then tried again.
+    program_result result;
+    for (int attempt = 0; attempt < 5 && result.signal != signal_number; ++attempt) {
+      write_file_text(work.path / "out", "the output of an earlier run\n");
+      signal_while_writing sender{signal_number, work.path};
+      program_run_options options;
+      options.while_running = [&sender](pid_t child) { sender(child); };
+      result = run(work.path, words_for("out"), options);
+      ASSERT_TRUE(sender.sent);
+    }
     EXPECT_EQ(result.signal, signal_number) << result.out;
     EXPECT_EQ(file_text(work.path / "out"), "the output of an earlier run\n");
     EXPECT_EQ(other_names(work.path, inputs_and({"out"})), std::vector<std::string>{});
