@@ -88,6 +88,9 @@ struct view_numbering {
   std::vector<std::size_t> unnamed_terminals;
 };
 
+/// Terminals taken from the walk at a time.
+constexpr std::size_t terminal_block = 64;
+
 float narrow(double value) { return static_cast<float>(value); }
 
 void grow_bounds(view_board& view, const point& min, const point& max) {
@@ -148,8 +151,19 @@ int32_t add_placement(view_board& view, view_numbering& numbers, const terminal&
   return number;
 }
 
+placement_key placement_key_of(const terminal& item) {
+  return {item.entry, item.rotation, item.side, item.first_layer, item.last_layer};
+}
+
+/// Asks the processor to bring the place where the search for the terminal's placement begins
+/// into its cache; changes nothing.
+void placement_prefetch(const view_numbering& numbers, const terminal& item) {
+  const view_array<placement_table::slot>& slots = numbers.placements.slots;
+  __builtin_prefetch(&slots[static_cast<std::size_t>(placement_key_hash(placement_key_of(item))) & (slots.size() - 1)]);
+}
+
 int32_t placement_number(view_board& view, view_numbering& numbers, const terminal& item) {
-  placement_key key{item.entry, item.rotation, item.side, item.first_layer, item.last_layer};
+  placement_key key = placement_key_of(item);
   if (numbers.last_placement >= 0 && key == numbers.last_key) return numbers.last_placement;
   int32_t number = placement_table_place(numbers.placements, key).number;
   if (number < 0) {
@@ -296,11 +310,18 @@ void view_board_collect(view_board& view, conversion& board) {
   view_progress_start(progress, "placing terminals", expected);
   terminal_walk walk;
   terminal_walk_start(walk, design);
-  terminal item;
+  // The terminals come a block at a time: the places of their placements in the table are
+  // fetched together before any is looked up, rather than one after another.
+  std::vector<terminal> block(terminal_block);
   int64_t done = 0;
-  while (terminal_walk_next(walk, design, item)) {
-    add_terminal(view, numbers, item);
-    view_progress_step(progress, ++done);
+  for (std::size_t count = terminal_block; count == terminal_block;) {
+    count = 0;
+    while (count < terminal_block && terminal_walk_next(walk, design, block[count])) ++count;
+    for (std::size_t i = 0; i < count; ++i) placement_prefetch(numbers, block[i]);
+    for (std::size_t i = 0; i < count; ++i) {
+      add_terminal(view, numbers, block[i]);
+      view_progress_step(progress, ++done);
+    }
   }
   resolve_pending_nets(view, numbers);
   for (std::size_t i = 0; i < numbers.unnamed.size(); ++i) {

@@ -21,14 +21,6 @@ std::size_t table_size_for(std::size_t entries) {
 
 void prefetch(const void* address) { __builtin_prefetch(address); }
 
-/// The hash of "component-pin" ignoring case, built in `key`.
-uint64_t query_name_hash(const view_net_query& query, std::string& key) {
-  key.assign(query.component);
-  key += '-';
-  key += query.pin;
-  return pad_name_hash(key);
-}
-
 /// The line of the name; -1 when none.
 int64_t find_by_name(view_net_index& index, uint64_t hash, std::string_view key) {
   std::size_t mask = index.by_name.size() - 1;
@@ -200,20 +192,47 @@ void view_net_index_find_block(view_net_index& index, const view_net_query* quer
     for (std::size_t i = 0; i < count; ++i) nets[i] = -1;
     return;
   }
-  std::string keys[view_net_block];
+  // The names "component-pin", side by side in one text that the index keeps: no name costs an
+  // allocation of its own.
+  std::string& keys = index.keys;
+  keys.clear();
+  std::size_t ends[view_net_block];
+  for (std::size_t i = 0; i < count; ++i) {
+    keys += queries[i].component;
+    keys += '-';
+    keys += queries[i].pin;
+    ends[i] = keys.size();
+  }
+  auto key = [&](std::size_t i) {
+    std::size_t begin = i == 0 ? 0 : ends[i - 1];
+    return std::string_view(keys).substr(begin, ends[i] - begin);
+  };
+  // Each step fetches what the next one reads for every pin of the block, so that the
+  // processor waits for memory once a step rather than once a pin: the first place of each
+  // name, the line it holds, the record of that line and the text of a long name.
   uint64_t hashes[view_net_block];
   std::size_t mask = index.by_name.size() - 1;
   for (std::size_t i = 0; i < count; ++i) {
-    hashes[i] = query_name_hash(queries[i], keys[i]);
+    hashes[i] = pad_name_hash(key(i));
     prefetch(&index.by_name[slot_of(hashes[i], mask)]);
   }
-  // The line that each first place names, fetched ahead of the comparison of names.
+  uint32_t firsts[view_net_block];
   for (std::size_t i = 0; i < count; ++i) {
     const view_net_index::slot& place = index.by_name[slot_of(hashes[i], mask)];
-    if (place.item != 0) prefetch(index.lines[place.item - 1]);
+    firsts[i] = place.tag == tag_of(hashes[i]) ? place.item : 0;
+    if (firsts[i] != 0) prefetch(&index.lines[firsts[i] - 1]);
   }
   for (std::size_t i = 0; i < count; ++i) {
-    int64_t line = find_by_name(index, hashes[i], keys[i]);
+    if (firsts[i] != 0) prefetch(index.lines[firsts[i] - 1]);
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    if (firsts[i] == 0) continue;
+    const net_pin& line = *index.lines[firsts[i] - 1];
+    if (line.name.is_long()) prefetch(line.name.data());
+    prefetch(&index.line_nets[firsts[i] - 1]);
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    int64_t line = find_by_name(index, hashes[i], key(i));
     nets[i] = line < 0 ? -1 : index.line_nets[static_cast<std::size_t>(line)];
     if (line >= 0) index.line_taken[static_cast<std::size_t>(line)] = 1;
   }

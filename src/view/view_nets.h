@@ -45,6 +45,7 @@ struct view_net_index {
   view_array<slot> by_place;         ///< nodes; made on the first pin not found by name
   std::vector<place_node> place_nodes;
   uint64_t probes = 0;  ///< places of the tables visited so far: the work, which grows with the board
+  std::string keys;     ///< the names looked up by view_net_index_find_block, kept for their room
 };
 
 /// One pin to look up: its component's name, its own name and its location.
