@@ -103,6 +103,15 @@ bool ends_with(const std::string& text, std::string_view end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
+/// The earlier output is still there, as it was; a page replacing it is not printed whole.
+testing::AssertionResult earlier_output_kept(const fs::path& output) {
+  const std::string earlier = "the output of an earlier run\n";
+  std::string now = file_text(output);
+  if (now == earlier) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << output << " holds " << now.size() << " bytes beginning "
+                                     << testing::PrintToString(now.substr(0, 80));
+}
+
 bool console_ends_with(const program_result& result, const std::string& tail) { return ends_with(result.out, tail); }
 
 class OutputSafety : public testing::TestWithParam<writer_program> {
@@ -199,7 +208,7 @@ TEST_P(OutputSafety, AFailedWriteLeavesTheExistingOutputWhole) {
   EXPECT_TRUE(console_ends_with(result, std::string("#   Writing: out [From ") + program.writer +
                                             "]\n# ! Error: Can not write file: out [From File I/O]!\n"))
       << result.out;
-  EXPECT_EQ(file_text(work.path / "out"), "the output of an earlier run\n");
+  EXPECT_TRUE(earlier_output_kept(work.path / "out"));
   EXPECT_EQ(other_names(work.path, inputs_and({"out"})), std::vector<std::string>{});
 }
 
@@ -319,7 +328,11 @@ TEST_P(OutputSafety, AnOutputWhoseFolderTakesNoNewFileIsStillReplacedWhole) {
         program_run(place, {"locked/order.rules", "locked/tech.rules", "locked/board.neutral", "locked/out"}, options);
     ::chmod(folder.c_str(), 0755);
     expect_ended(result, a.replaced ? 0 : program.failed_status);
-    EXPECT_EQ(comparable(file_text(output)), a.replaced ? expected : "the output of an earlier run\n");
+    if (a.replaced) {
+      EXPECT_TRUE(comparable(file_text(output)) == expected) << "the output is not the whole new one";
+    } else {
+      EXPECT_TRUE(earlier_output_kept(output));
+    }
     struct stat info {};
     ASSERT_EQ(::stat(output.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0604u);
@@ -384,7 +397,7 @@ TEST_P(OutputSafety, EachSignalWhileWritingLeavesNoTemporaryFile) {
       ASSERT_TRUE(sender.sent);
     }
     EXPECT_EQ(result.signal, signal_number) << result.out;
-    EXPECT_EQ(file_text(work.path / "out"), "the output of an earlier run\n");
+    EXPECT_TRUE(earlier_output_kept(work.path / "out"));
     EXPECT_EQ(other_names(work.path, inputs_and({"out"})), std::vector<std::string>{});
   }
 }
@@ -425,11 +438,14 @@ TEST_P(OutputSafety, MemoryRunningOutLeavesNoTemporaryFile) {
     EXPECT_EQ(other_names(work.path, inputs_and({"out"})), std::vector<std::string>{});
     std::string output = comparable(file_text(work.path / "out"));
     if (result.status == 0 && output == expected) return limited_run::whole;
-    EXPECT_EQ(output, "the output of an earlier run\n");
+    EXPECT_TRUE(earlier_output_kept(work.path / "out"));
+    if (result.out.empty()) return limited_run::not_started;  // too little room to start at all
     if (!ends_with(result.out, out_of_memory)) {
-      // Too little room to start the program at all.
-      EXPECT_EQ(result.out, "") << result.err;
-      return limited_run::not_started;
+      // Memory that the system's own functions could not get shows as a file that could not be
+      // opened or written: told, and failed like any such run.
+      EXPECT_NE(result.out.find("# ! Error: Can not "), std::string::npos) << result.out;
+      EXPECT_EQ(result.status, program.failed_status);
+      return limited_run::exhausted_before_writing;
     }
     EXPECT_EQ(result.status, program.exhausted_status);
     return result.out.find("#   Writing: ") != std::string::npos ? limited_run::exhausted_while_writing
