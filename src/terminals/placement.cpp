@@ -101,17 +101,14 @@ void placement_turn(int32_t rotation, int32_t side, int32_t& mirror, double& deg
   if (side == placement_far_side) degrees = -degrees;
 }
 
-/// Entries of a placement memo: room for the few thousand placements of a board's pads.
-constexpr std::size_t placement_memo_size = 4096;
-
-std::size_t placement_memo_slot(const double key[5], int32_t mirror) {
+std::size_t placement_memo_slot(const double key[5], int32_t mirror, std::size_t entries) {
   uint64_t hash = static_cast<uint64_t>(static_cast<uint32_t>(mirror));
   for (int i = 0; i < 5; ++i) {
     uint64_t bits = 0;
     std::memcpy(&bits, &key[i], sizeof bits);
     hash = memo_hash_mix(hash, bits);
   }
-  return static_cast<std::size_t>(hash) & (placement_memo_size - 1);
+  return static_cast<std::size_t>(hash) & (entries - 1);
 }
 
 /// What a placement is remembered by: the extent, the turn and the mirror bits, and the memo
@@ -122,10 +119,11 @@ struct placement_key {
   std::size_t slot = 0;
 };
 
-placement_key placement_key_of(int32_t rotation, int32_t side, const point& extent_min, const point& extent_max) {
+placement_key placement_key_of(int32_t rotation, int32_t side, const point& extent_min, const point& extent_max,
+                               std::size_t entries) {
   placement_key found{{extent_min.x, extent_min.y, extent_max.x, extent_max.y, 0.0}};
   placement_turn(rotation, side, found.mirror, found.key[4]);
-  found.slot = placement_memo_slot(found.key, found.mirror);
+  found.slot = placement_memo_slot(found.key, found.mirror, entries);
   return found;
 }
 
@@ -179,10 +177,21 @@ void place_extent(const point& location, int32_t rotation, int32_t side, const p
   transform_extent_by(out_min, out_max, location, degrees, mirror);
 }
 
+std::size_t memo_size_for(std::size_t keys, std::size_t largest) {
+  std::size_t size = 16;
+  while (size < largest && size < 2 * keys) size *= 2;
+  return size;
+}
+
+void placement_memo_prepare(placement_memo& memo, std::size_t placements) {
+  memo.entries.assign(memo_size_for(placements, placement_memo_largest), {});
+}
+
 void place_extent_memo_prefetch(const placement_memo& memo, int32_t rotation, int32_t side, const point& extent_min,
                                 const point& extent_max) {
-  if (memo.entries.size() != placement_memo_size) return;
-  const placement_memo::entry& entry = memo.entries[placement_key_of(rotation, side, extent_min, extent_max).slot];
+  if (memo.entries.empty()) return;
+  const placement_memo::entry& entry =
+      memo.entries[placement_key_of(rotation, side, extent_min, extent_max, memo.entries.size()).slot];
   __builtin_prefetch(&entry);
   __builtin_prefetch(reinterpret_cast<const char*>(&entry) + sizeof entry - 1);
 }
@@ -190,8 +199,8 @@ void place_extent_memo_prefetch(const placement_memo& memo, int32_t rotation, in
 void place_extent_memo(placement_memo& memo, const point& location, int32_t rotation, int32_t side,
                        const point& extent_min, const point& extent_max, point& out_min, point& out_max,
                        const corners_polar* polar) {
-  if (memo.entries.size() != placement_memo_size) memo.entries.assign(placement_memo_size, {});
-  const placement_key placed = placement_key_of(rotation, side, extent_min, extent_max);
+  if (memo.entries.empty()) placement_memo_prepare(memo, placement_memo_largest);
+  const placement_key placed = placement_key_of(rotation, side, extent_min, extent_max, memo.entries.size());
   placement_memo::entry& entry = memo.entries[placed.slot];
   // The key is compared bit for bit: -0.0 and +0.0, and NaNs, are told apart as they turn.
   if (entry.mirror != placed.mirror || std::memcmp(entry.key, placed.key, sizeof placed.key) != 0) {

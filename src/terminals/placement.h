@@ -3,6 +3,7 @@
 // the pin's or via's location, and boxed again as an axis-parallel rectangle.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -58,9 +59,18 @@ struct placement_memo {
   std::vector<entry> entries;  ///< direct-mapped by a hash of the key; a power of two long
 };
 
+/// Most entries of a placement memo, which a board with thousands of placed pins fills.
+constexpr std::size_t placement_memo_largest = 4096;
+
+/// Entries of a direct-mapped memo for at most `keys` different keys: a power of two of at
+/// least 16, twice the keys where that stays within `largest` (a power of two), else `largest`.
+std::size_t memo_size_for(std::size_t keys, std::size_t largest);
+/// Empties the memo and sizes it for `placements` placements at most (the pins and vias of a
+/// board); a small board then takes only a few pages for it.
+void placement_memo_prepare(placement_memo& memo, std::size_t placements);
 /// As place_extent, with the same result to the last bit, taking the turned corners from the
-/// memo when it holds them. `polar`, if given, is corners_polar_of the extent under the
-/// placement's mirror, which a miss then turns without working it out again.
+/// memo when it holds them (a memo not yet prepared is prepared for the most placements). `polar`, if given, is
+/// corners_polar_of the extent under the placement's mirror, which a miss then turns without working it out again.
 void place_extent_memo(placement_memo& memo, const point& location, int32_t rotation, int32_t side,
                        const point& extent_min, const point& extent_max, point& out_min, point& out_max,
                        const corners_polar* polar = nullptr);

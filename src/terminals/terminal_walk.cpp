@@ -8,8 +8,27 @@
 
 namespace {
 
-/// Entries of the via extent memo: room for the pairs of pad and layer range of a board's vias.
-constexpr std::size_t via_extent_memo_size = 8192;
+/// Most entries of the via extent memo: room for the pairs of pad and layer range of a board's
+/// vias.
+constexpr std::size_t via_extent_memo_largest = 8192;
+
+/// The pins of placed components and terminal pins of the design, as a walk takes them.
+std::size_t pins_of(const neutral_design& design) {
+  std::size_t count = design.terminal_pins.count;
+  for (const comp* part = design.comps.head; part != nullptr; part = part->next) {
+    if (part->placed) count += static_cast<std::size_t>(part->pins.count);
+  }
+  return count;
+}
+
+/// The vias of nets and terminal vias of the design, as a walk takes them.
+std::size_t vias_of(const neutral_design& design) {
+  std::size_t count = design.terminal_vias.count;
+  for (const net* wire = design.nets.head; wire != nullptr; wire = wire->next) {
+    count += static_cast<std::size_t>(wire->vias.count);
+  }
+  return count;
+}
 
 /// True if terminals of the pad can be given; the first time a pad of unknown kind is met,
 /// says once that its terminals are left out.
@@ -199,7 +218,11 @@ void terminal_walk_start(terminal_walk& walk, const neutral_design& design, term
   walk.terminal_vias = record_chunks_first(design.terminal_vias);
   walk.ahead_count = 0;
   walk.ahead_next = 0;
-  walk.via_extents.assign(via_extent_memo_size, {});
+  // The memos are sized to the board: a small one then takes only a few pages for them.
+  std::size_t pins = walk.pins ? pins_of(design) : 0;
+  std::size_t vias = walk.vias ? vias_of(design) : 0;
+  placement_memo_prepare(walk.memo, pins + vias);
+  walk.via_extents.assign(memo_size_for(vias, via_extent_memo_largest), {});
 }
 
 bool terminal_walk_next(terminal_walk& walk, const neutral_design& design, terminal& out) {

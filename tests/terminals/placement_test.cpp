@@ -183,8 +183,13 @@ TEST(PlacementTest, MemoPlacesLikePlaceExtentToTheLastBit) {
     extents.push_back({{{-half_width, -half_height}, {half_width, half_height}}});
   }
   const int32_t rotations[] = {0, 90, 180, 270, 45, -90, 123};
+  // A memo prepared on first use has the most entries; one prepared for a small board has a
+  // few, so that thousands of placements meet in each.
   placement_memo memo;
   placement_memo polar_memo;  // given each extent's corners in polar form, as a pad keeps them
+  placement_memo small_memo;
+  placement_memo_prepare(small_memo, 3);
+  ASSERT_EQ(small_memo.entries.size(), 16u);
   for (int i = 0; i < 60000; ++i) {
     const std::array<point, 2>& extent = extents[random() % extents.size()];
     int32_t rotation = rotations[random() % std::size(rotations)];
@@ -200,7 +205,32 @@ TEST(PlacementTest, MemoPlacesLikePlaceExtentToTheLastBit) {
     place_extent_memo(polar_memo, location, rotation, side, extent[0], extent[1], got[0], got[1], &polar);
     ASSERT_EQ(std::memcmp(got, expected, sizeof got), 0)
         << "placement from polar form " << i << ": rotation " << rotation << ", side " << side;
+    place_extent_memo(small_memo, location, rotation, side, extent[0], extent[1], got[0], got[1], &polar);
+    ASSERT_EQ(std::memcmp(got, expected, sizeof got), 0)
+        << "placement in a small memo " << i << ": rotation " << rotation << ", side " << side;
   }
+  EXPECT_EQ(memo.entries.size(), placement_memo_largest);
+}
+
+TEST(PlacementTest, MemoIsSizedToItsKeys) {
+  // Twice the keys, a power of two from 16 up to the largest size.
+  struct sizing {
+    std::size_t keys, largest, entries;
+  };
+  const sizing cases[] = {{0, 4096, 16},      {1, 4096, 16},        {8, 4096, 16},
+                          {9, 4096, 32},      {1000, 4096, 2048},   {1025, 4096, 4096},
+                          {2048, 4096, 4096}, {100000, 4096, 4096}, {5000, 8192, 8192}};
+  for (const sizing& c : cases) {
+    EXPECT_EQ(memo_size_for(c.keys, c.largest), c.entries) << c.keys << " keys, at most " << c.largest;
+  }
+  // Preparing again empties the memo and sizes it anew.
+  placement_memo memo;
+  placement_memo_prepare(memo, 100000);
+  point min, max;
+  place_extent_memo(memo, {1, 2}, 90, 1, {-1, -1}, {3, 1}, min, max);
+  placement_memo_prepare(memo, 20);
+  ASSERT_EQ(memo.entries.size(), 64u);
+  for (const placement_memo::entry& entry : memo.entries) EXPECT_EQ(entry.mirror, -1);
 }
 
 }  // namespace
