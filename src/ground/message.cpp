@@ -1,7 +1,10 @@
 #include "ground/message.h"
 
+#include <algorithm>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "ground/text.h"
@@ -56,18 +59,46 @@ void message_errorf(const char* format, ...) {
   message_error(text);
 }
 
+namespace {
+constexpr uint64_t byte_ones = 0x0101010101010101u;
+constexpr uint64_t byte_highs = 0x8080808080808080u;
+
+/// False if none of the eight bytes of the word is below 32 or 127, so none is a control
+/// character; true if one may be (tab and byte 0 are below 32 but no control characters).
+bool word_may_hold_control(uint64_t word) {
+  uint64_t below_space = (word - byte_ones * 0x20) & ~word & byte_highs;
+  uint64_t others = word ^ (byte_ones * 0x7f);
+  uint64_t delete_byte = (others - byte_ones) & ~others & byte_highs;
+  return (below_space | delete_byte) != 0;
+}
+}  // namespace
+
 void console_print(std::string_view text) {
   // Runs of plain characters go out whole; each control character becomes one "?", so a line
   // read from a file can neither steer the terminal nor start a line of its own, and a caret
-  // under it still stands under the same character.
+  // under it still stands under the same character. A run is passed over eight characters at a
+  // time where none of them can be a control character.
+  const char* data = text.data();
+  std::size_t size = text.size();
   std::size_t start = 0;
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    if (!char_is_control(text[at])) continue;
-    std::fwrite(text.data() + start, 1, at - start, stdout);
-    std::fputc('?', stdout);
-    start = at + 1;
+  std::size_t at = 0;
+  while (at < size) {
+    uint64_t word = 0;
+    if (size - at >= sizeof word) {
+      std::memcpy(&word, data + at, sizeof word);
+      if (!word_may_hold_control(word)) {
+        at += sizeof word;
+        continue;
+      }
+    }
+    for (std::size_t end = std::min(size, at + sizeof word); at < end; ++at) {
+      if (!char_is_control(data[at])) continue;
+      std::fwrite(data + start, 1, at - start, stdout);
+      std::fputc('?', stdout);
+      start = at + 1;
+    }
   }
-  std::fwrite(text.data() + start, 1, text.size() - start, stdout);
+  std::fwrite(data + start, 1, size - start, stdout);
 }
 
 void console_end_line() { std::fputc('\n', stdout); }

@@ -39,6 +39,27 @@ TEST(Message, ControlCharactersArePrintedAsQuestionMarksOneForOne) {
             "x?y\n");
 }
 
+TEST(Message, EveryByteIsShownAsItselfOrOneQuestionMarkWhereverItStands) {
+  // Each byte at each place of a line longer than two words of plain characters, and two of a
+  // kind side by side: runs are passed over word by word, and a word's edge must not hide one.
+  auto shown = [](unsigned char byte) {
+    bool control = (byte >= 1 && byte <= 31 && byte != '\t') || byte == 127;
+    return control ? '?' : static_cast<char>(byte);
+  };
+  const std::string plain = "ABCDEFGHIJKLMNOPQRSTUVWXYZ ~!";
+  for (int byte = 0; byte < 256; ++byte) {
+    for (std::size_t at = 0; at + 1 < plain.size(); ++at) {
+      std::string line = plain;
+      line[at] = static_cast<char>(byte);
+      if (at % 3 == 0) line[at + 1] = static_cast<char>(byte);
+      std::string expected;
+      for (char c : line) expected.push_back(shown(static_cast<unsigned char>(c)));
+      std::string printed = console_output([&] { console_print(line); });
+      ASSERT_EQ(printed, expected) << "byte " << byte << " at " << at;
+    }
+  }
+}
+
 TEST(Message, FormattingIsBoundedByTheBuffer) {
   std::string long_name(5000, 'n');
   std::string_view text = message_format("Reading: %s [From Read Neutral File]", long_name.c_str());
