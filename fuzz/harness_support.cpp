@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -43,18 +44,29 @@ bool is_line_report(std::string_view line) {
 // the longest line.
 constexpr std::size_t caret_cut = std::string_view::npos - 1;
 
+// True if the text holds blanks alone. Caret lines are long runs of blanks, which a compare
+// against blanks passes over faster than a look at each character.
+bool all_blanks(std::string_view text) {
+  static const std::string blanks(console_line_limit, ' ');
+  while (!text.empty()) {
+    std::size_t part = std::min(text.size(), blanks.size());
+    if (std::memcmp(text.data(), blanks.data(), part) != 0) return false;
+    text.remove_prefix(part);
+  }
+  return true;
+}
+
 // The caret column of a caret line, caret_cut for a caret line cut before its caret (the caret
 // line is cut as its line is), or npos if the line is none.
 std::size_t caret_column(std::string_view line) {
-  if (line.starts_with("# ! ") && line.size() == console_line_limit &&
-      line.find_first_not_of(' ', 4) == std::string_view::npos) {
+  if (line.starts_with("# ! ") && line.size() == console_line_limit && all_blanks(line.substr(4))) {
     return caret_cut;
   }
   if (!line.starts_with("# ! ") || line.size() < 4 + 9 + 1 || line.back() != '^') {
     return std::string_view::npos;
   }
   std::string_view blanks = line.substr(4, line.size() - 5);
-  if (blanks.find_first_not_of(' ') != std::string_view::npos) return std::string_view::npos;
+  if (!all_blanks(blanks)) return std::string_view::npos;
   return blanks.size() < 9 ? std::string_view::npos : blanks.size() - 9;
 }
 
@@ -64,8 +76,37 @@ void check_error_line(std::string_view line) {
   if (!text.starts_with("Error: ") || text.back() != '!') fail("error line out of form", line);
 }
 
+// The lines of a text, as views into it: each ends before its line feed; a last line without
+// one counts too. Every run checks whole consoles and files line by line: a copy of each line
+// would cost more than the checks.
+std::vector<std::string_view> line_views(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t feed = text.find('\n', start);
+    if (feed == std::string_view::npos) feed = text.size();
+    lines.push_back(text.substr(start, feed - start));
+    start = feed + 1;
+  }
+  return lines;
+}
+
+// A line of a file as a line report shows it: without its bytes 0 and its carriage returns at
+// the end, each control character as "?".
+std::string shown_file_line(std::string_view raw) {
+  std::string line;
+  for (char c : raw) {
+    if (c != '\0') line.push_back(c);
+  }
+  while (!line.empty() && line.back() == '\r') line.pop_back();
+  for (char& c : line) {
+    if (char_is_control(c)) c = '?';
+  }
+  return line;
+}
+
 // A line report is followed by its caret line (neutral fields) or directly by its message.
-void check_report_sequence(const std::vector<std::string>& lines, std::size_t index) {
+void check_report_sequence(const std::vector<std::string_view>& lines, std::size_t index) {
   std::string_view report = lines[index];
   std::size_t next = index + 1;
   if (next < lines.size()) {
@@ -166,7 +207,7 @@ void fail(std::string_view what, std::string_view detail) {
 }
 
 void check_console(std::string_view console, const console_rules& rules) {
-  std::vector<std::string> lines = text_lines(console);
+  std::vector<std::string_view> lines = line_views(console);
   if (!console.empty() && console.back() != '\n') {
     // Only a prompt whose reply was read may stand last without its line feed.
     bool prompted = false;
@@ -205,21 +246,10 @@ void check_console(std::string_view console, const console_rules& rules) {
 void check_report_lines(std::string_view console, std::string_view file, bool ordered) {
   // A byte-order mark at the very start of the file is passed over by the reader.
   if (file.substr(0, 3) == "\xEF\xBB\xBF") file.remove_prefix(3);
-  std::vector<std::string> file_lines;
-  for (std::string_view raw : text_lines(file)) {
-    std::string line;
-    for (char c : raw) {
-      if (c != '\0') line.push_back(c);
-    }
-    while (!line.empty() && line.back() == '\r') line.pop_back();
-    // The console shows every control character of a line as "?".
-    for (char& c : line) {
-      if (char_is_control(c)) c = '?';
-    }
-    file_lines.push_back(std::move(line));
-  }
+  // Only the lines a report cites are made as the console shows them.
+  std::vector<std::string_view> file_lines = line_views(file);
   unsigned long previous = 0;
-  for (std::string_view line : text_lines(console)) {
+  for (std::string_view line : line_views(console)) {
     if (!is_line_report(line)) continue;
     std::size_t close = line.find(") ");
     unsigned long number = std::strtoul(std::string(line.substr(5, close - 5)).c_str(), nullptr, 10);
@@ -227,7 +257,7 @@ void check_report_lines(std::string_view console, std::string_view file, bool or
     if (ordered && number < previous) fail("reports go back in the file", line);
     previous = number;
     std::string_view shown = line.substr(close + 2);
-    std::string_view actual = file_lines[number - 1];
+    std::string actual = shown_file_line(file_lines[number - 1]);
     bool cut = line.size() == console_line_limit;
     if (cut ? actual.substr(0, shown.size()) != shown : actual != shown) {
       fail("report shows another text than its line", std::string(line) + "\nline: " + std::string(actual));
