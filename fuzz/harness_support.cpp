@@ -94,10 +94,8 @@ std::vector<std::string_view> line_views(std::string_view text) {
 // A line of a file as a line report shows it: without its bytes 0 and its carriage returns at
 // the end, each control character as "?".
 std::string shown_file_line(std::string_view raw) {
-  std::string line;
-  for (char c : raw) {
-    if (c != '\0') line.push_back(c);
-  }
+  std::string line(raw);
+  if (std::memchr(raw.data(), '\0', raw.size()) != nullptr) std::erase(line, '\0');
   while (!line.empty() && line.back() == '\r') line.pop_back();
   for (char& c : line) {
     if (char_is_control(c)) c = '?';
