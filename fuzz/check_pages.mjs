@@ -2,7 +2,7 @@
 // reader, src/view/viewer_data.js, read from the sources and run under Node with a stand-in for
 // the page's document, and checks that what it finds agrees with the board: the record parses,
 // the counts of terminals, pins, vias, placements, shapes and names are the board's, every
-// location comes back bit for bit, and the board prepares (a non-finite extent included).
+// location comes back bit for bit (but for the sign of a zero), and the board prepares (a non-finite extent included).
 //
 // usage: node fuzz/check_pages.mjs FOLDER
 // Prints one line per page that disagrees, then "N passed, N failed"; exits 1 when one failed.
@@ -74,7 +74,9 @@ function disagreements(board, expected) {
   if (hexOf(xy) !== expected.xy) {
     // NaN may come back with another payload: compare value by value, NaN with NaN.
     const want = new Float64Array(Uint8Array.from(expected.xy.match(/../g) || [], (h) => parseInt(h, 16)).buffer);
-    const differs = want.length !== xy.length || want.some((v, i) => !Object.is(v, xy[i]) && !(isNaN(v) && isNaN(xy[i])));
+    // The integer packing of a column keeps no sign of a zero, and nothing the page shows
+    // depends on it (a coordinate is shown through toFixed, which prints -0 as 0).
+    const differs = want.length !== xy.length || want.some((v, i) => v !== xy[i] && !(isNaN(v) && isNaN(xy[i])));
     if (differs) found.push("locations differ from the board's");
   }
   if (!Number.isFinite(board.reach) || !board.bounds.every(Number.isFinite)) found.push("extent not finite");
