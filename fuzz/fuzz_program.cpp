@@ -111,10 +111,8 @@ std::string without_date(std::string text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
-  std::vector<std::string_view> parts = fuzz::split_parts(input, '\x1e', 3);
+  std::vector<std::string_view> parts = fuzz::put_job(input, names);
   file_layer& files = fuzz::memory_files();
-  for (std::size_t i = 0; i < 3; ++i) file_layer_put(files, names[i], parts[i]);
-  file_layer_remove(files, names[3]);
   job_result in_memory = run_in_memory(files);
 
   // One input in 64 runs again as the program runs, on real files of the same names.

@@ -131,10 +131,8 @@ void save_for_reader(const char* folder, std::string_view input, const std::stri
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
-  std::vector<std::string_view> parts = fuzz::split_parts(input, '\x1e', 3);
+  fuzz::put_job(input, names);
   file_layer& files = fuzz::memory_files();
-  for (std::size_t i = 0; i < 3; ++i) file_layer_put(files, names[i], parts[i]);
-  file_layer_remove(files, names[3]);
 
   console_sink_begin();
   std::string output = convert(files);

@@ -184,6 +184,14 @@ file_layer& memory_files() {
   return files;
 }
 
+std::vector<std::string_view> put_job(std::string_view input, const std::string (&names)[4]) {
+  std::vector<std::string_view> parts = split_parts(input, '\x1e', 3);
+  file_layer& files = memory_files();
+  for (std::size_t i = 0; i < 3; ++i) file_layer_put(files, names[i], parts[i]);
+  file_layer_remove(files, names[3]);
+  return parts;
+}
+
 bool sampled(std::string_view input, uint32_t one_in) {
   uint32_t hash = 2166136261u;
   for (char c : input) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;

@@ -30,6 +30,10 @@ std::string read_file(const std::string& path);
 /// The harness's file layer (input/file_layer.h): the files a run hands the readers and the
 /// conversion, in memory.
 file_layer& memory_files();
+/// Puts the three inputs of a whole job (the input's parts between record separators, in the
+/// order artwork order, tech, neutral) into the memory files under the first three names, and
+/// takes an earlier output, named fourth, away; returns the three parts.
+std::vector<std::string_view> put_job(std::string_view input, const std::string (&names)[4]);
 /// Whether the input is one of the sample, about one in `one_in`, that a harness also runs a
 /// costlier way: chosen by the input's bytes, so that a finding reproduces from its input alone.
 bool sampled(std::string_view input, uint32_t one_in);
