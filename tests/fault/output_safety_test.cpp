@@ -382,23 +382,31 @@ struct signal_while_writing {
 
 TEST_P(OutputSafety, EachSignalWhileWritingLeavesNoTemporaryFile) {
   temporary_directory work;
-  write_board(work.path, via_board(200000));
+  const std::string neutral = via_board(200000);
+  const std::string whole = plain_output(neutral);
+  write_board(work.path, neutral);
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signal_number);
-    // On a busy machine the last bytes may be written before the child is stopped: the run
-    // is then tried again.
+    // On a busy machine the last bytes may be written, and the output replaced, before the
+    // child is stopped: the output is then the whole new one, never a torn one, and the run is
+    // tried again until the signal lands while the temporary file is written.
     program_result result;
-    for (int attempt = 0; attempt < 5 && result.signal != signal_number; ++attempt) {
+    bool interrupted_while_writing = false;
+    for (int attempt = 0; attempt < 10 && !interrupted_while_writing; ++attempt) {
       write_file_text(work.path / "out", "the output of an earlier run\n");
       signal_while_writing sender{signal_number, work.path};
       program_run_options options;
       options.while_running = [&sender](pid_t child) { sender(child); };
       result = run(work.path, words_for("out"), options);
       ASSERT_TRUE(sender.sent);
+      interrupted_while_writing = result.signal == signal_number && earlier_output_kept(work.path / "out");
+      if (!interrupted_while_writing) {
+        EXPECT_TRUE(earlier_output_kept(work.path / "out") || comparable(file_text(work.path / "out")) == whole)
+            << "the output is torn";
+      }
+      EXPECT_EQ(other_names(work.path, inputs_and({"out"})), std::vector<std::string>{});
     }
-    EXPECT_EQ(result.signal, signal_number) << result.out;
-    EXPECT_TRUE(earlier_output_kept(work.path / "out"));
-    EXPECT_EQ(other_names(work.path, inputs_and({"out"})), std::vector<std::string>{});
+    EXPECT_TRUE(interrupted_while_writing) << "no run was interrupted while writing: " << result.out;
   }
 }
 
