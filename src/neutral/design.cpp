@@ -66,6 +66,7 @@ void neutral_design_end_records(neutral_design& design) {
   for (pad* entry = design.pads.head; entry != nullptr; entry = entry->next) list_free(entry->shapes);
   record_chunks_end(design.terminal_pins);
   record_chunks_end(design.terminal_vias);
+  record_chunks_end(design.board_net_pins);
   list_free(design.nets);
   list_free(design.geoms);
   list_free(design.comps);

@@ -120,6 +120,15 @@ struct terminal_via {
   point location;           ///< board position of the via
 };
 
+/// An N_PIN line as the board page reads it (keep_board): its name, the number of its net (the
+/// nets counted from 0 in file order) and its location, in two thirds of a net_pin's bytes, kept
+/// in file order without a link. The page finds a pin's net through these alone.
+struct board_net_pin {
+  name_field name;   ///< first field of the N_PIN line
+  int32_t net = -1;  ///< the number of its net
+  point location;    ///< second and third fields
+};
+
 /// Shape kinds of a pad shape.
 enum : int16_t { shape_other = 0, shape_circle = 1, shape_rectangle = 2 };
 
@@ -178,7 +187,7 @@ template <>
 inline constexpr bool record_in_arena<pad> = true;
 
 static_assert(sizeof(void*) != 8 || (sizeof(net_pin) == 56 && sizeof(comp_pin) == 72 && sizeof(terminal_pin) == 48 &&
-                                     sizeof(terminal_via) == 40),
+                                     sizeof(terminal_via) == 40 && sizeof(board_net_pin) == 32),
               "the pin records stay packed");
 static_assert(offsetof(pad, side1_max) + sizeof(point) <= 64,
               "what the walk reads of a pad lies in its first 64 bytes");
@@ -229,6 +238,8 @@ struct neutral_design {
   /// of placed components and the vias, each in file order, which is the order of their owners.
   record_chunks<terminal_pin> terminal_pins;
   record_chunks<terminal_via> terminal_vias;
+  /// A design read for the board page keeps its N_PIN lines here rather than in its nets.
+  record_chunks<board_net_pin> board_net_pins;
   pad_index pads_by_name;
   long_name_index long_names;
   /// Set once a record was made that may own the block of a long name (neutral_design_new):

@@ -27,6 +27,7 @@ struct neutral_reading {
   bool keep_footprints = true;    ///< keep_design: GEOM and G_PIN records
   bool keep_unread_names = true;  ///< keep_design: the names no output reads
   bool share_own_names = true;    ///< not keep_board: a record's own long name is looked for among the shared ones
+  bool board_net_pins = false;    ///< keep_board: N_PIN lines as board_net_pins
   // Whether the owners of the lines that follow were read, kept or not.
   bool net_read = false;          ///< a NET line was read: N_PIN and N_VIA lines have an owner
   bool geometry_read = false;     ///< a GEOM line was read: G_PIN lines have an owner
@@ -98,6 +99,13 @@ void read_n_pin(neutral_reading& reading) {
   if (!field_source_rest_blank(fields) && !field_source_integer(fields, second_value)) return;
   if (!reading.net_read) return report_missing_owner(reading, "NET", "N_PIN");
   if (reading.terminals_only) return;
+  if (reading.board_net_pins) {
+    board_net_pin* line = neutral_design_append_named(reading.design, reading.design.board_net_pins);
+    take_own_name(reading, line->name, reading.names[0]);
+    line->net = static_cast<int32_t>(reading.design.nets.count - 1);
+    line->location = {reading.reals[0], reading.reals[1]};
+    return;
+  }
   net_pin* entry = neutral_design_new_named<net_pin>(reading.design);
   take_own_name(reading, entry->name, reading.names[0]);
   if (reading.keep_unread_names) take_name(reading, entry->second_name, reading.names[1]);
@@ -432,7 +440,8 @@ void read_neutral_file(neutral_input& input, std::string_view path, int16_t mode
                             input.keep == keep_terminals,
                             input.keep == keep_design,
                             input.keep == keep_design,
-                            input.keep != keep_board};
+                            input.keep != keep_board,
+                            input.keep == keep_board};
     field_source_init(reading.fields, file, input.split_plain_lines);
     std::string_view keyword;
     while (design_file_next_line(file)) {

@@ -24,8 +24,8 @@ enum neutral_keep : int16_t {
   /// The whole design model: every record, every field.
   keep_design = 0,
   /// What the board page shows: no footprints, and none of the names that no output reads (a
-  /// component's second to fourth names, a component pin's last name, a net pin's second name),
-  /// which stay empty.
+  /// component's second to fourth names, a component pin's last name), which stay empty; the
+  /// N_PIN lines as board_net_pins (name, net and location) instead of net pins of their nets.
   keep_board = 1,
   /// What the terminals need: the pads with their shapes, and for each pin of a placed
   /// component and each via a terminal_pin or terminal_via, in file order, with no components,

@@ -28,7 +28,7 @@ int64_t find_by_name(view_net_index& index, uint64_t hash, std::string_view key)
     ++index.probes;
     const view_net_index::slot& place = index.by_name[at];
     if (place.item == 0) return -1;
-    if (place.tag == tag_of(hash) && text_iequal(index.lines[place.item - 1]->name.view(), key)) {
+    if (place.tag == tag_of(hash) && text_iequal(view_net_index_line(index, place.item - 1).name.view(), key)) {
       return place.item - 1;
     }
   }
@@ -66,7 +66,7 @@ uint64_t part_hash(int32_t parent, std::string_view part) {
 }
 
 std::string_view node_part(const view_net_index& index, const view_net_index::place_node& node) {
-  return index.lines[node.line]->name.view().substr(node.part_start, node.part_size);
+  return view_net_index_line(index, node.line).name.view().substr(node.part_start, node.part_size);
 }
 
 /// The slot of the node that `same` accepts among those of the hash, or the free slot where it
@@ -86,7 +86,7 @@ std::size_t node_slot(view_net_index& index, uint64_t hash, Same same) {
 int32_t find_location(view_net_index& index, const point& location, std::size_t* free_slot = nullptr) {
   uint64_t hash = location_hash(location);
   std::size_t at = node_slot(index, hash, [&](const view_net_index::place_node& node) {
-    const point& there = index.lines[node.line]->location;
+    const point& there = view_net_index_line(index, node.line).location;
     return node.parent == no_parent && there.x == location.x && there.y == location.y;
   });
   if (free_slot != nullptr) *free_slot = at;
@@ -113,7 +113,7 @@ int32_t add_node(view_net_index& index, std::size_t at, uint64_t hash, const vie
 /// Puts the line's location and the parts of its name before each '-' in the tree. A node made
 /// before keeps its line: lines come in file order, so that is the first of them.
 void add_line_parts(view_net_index& index, uint32_t line) {
-  const net_pin& pin = *index.lines[line];
+  const board_net_pin& pin = view_net_index_line(index, line);
   std::size_t at = 0;
   int32_t node = find_location(index, pin.location, &at);
   if (node < 0) node = add_node(index, at, location_hash(pin.location), {no_parent, line, 0, 0});
@@ -133,16 +133,17 @@ void add_line_parts(view_net_index& index, uint32_t line) {
 /// The tree of every line that no pin took by name.
 void build_places(view_net_index& index) {
   std::size_t nodes = 0;
-  for (std::size_t line = 0; line < index.lines.size(); ++line) {
-    if (index.line_taken[line] != 0 || !comparable(index.lines[line]->location)) continue;
-    std::string_view name = index.lines[line]->name.view();
+  for (std::size_t line = 0; line < index.line_count; ++line) {
+    const board_net_pin& pin = view_net_index_line(index, line);
+    if (index.line_taken[line] != 0 || !comparable(pin.location)) continue;
+    std::string_view name = pin.name.view();
     nodes += 1 + static_cast<std::size_t>(std::count(name.begin(), name.end(), '-'));
   }
   index.by_place.assign(table_size_for(nodes), {});
   index.place_nodes.clear();
   index.place_nodes.reserve(nodes);
-  for (std::size_t line = 0; line < index.lines.size(); ++line) {
-    if (index.line_taken[line] != 0 || !comparable(index.lines[line]->location)) continue;
+  for (std::size_t line = 0; line < index.line_count; ++line) {
+    if (index.line_taken[line] != 0 || !comparable(view_net_index_line(index, line).location)) continue;
     add_line_parts(index, static_cast<uint32_t>(line));
   }
 }
@@ -150,21 +151,12 @@ void build_places(view_net_index& index) {
 }  // namespace
 
 void view_net_index_build(view_net_index& index, const neutral_design& design) {
-  std::size_t count = 0;
-  for (const net* wire = design.nets.head; wire != nullptr; wire = wire->next) {
-    count += static_cast<std::size_t>(wire->pins.count);
+  std::size_t count = design.board_net_pins.count;
+  index.chunks.clear();
+  for (const record_chunk<board_net_pin>* chunk = design.board_net_pins.head; chunk != nullptr; chunk = chunk->next) {
+    index.chunks.push_back(chunk);
   }
-  index.lines.clear();
-  index.line_nets.clear();
-  index.lines.reserve(count);
-  index.line_nets.reserve(count);
-  int32_t number = 0;
-  for (const net* wire = design.nets.head; wire != nullptr; wire = wire->next, ++number) {
-    for (const net_pin* pin = wire->pins.head; pin != nullptr; pin = pin->next) {
-      index.lines.push_back(pin);
-      index.line_nets.push_back(number);
-    }
-  }
+  index.line_count = count;
   index.line_taken.assign(count, 0);
   index.by_place.clear();
   std::size_t size = table_size_for(count);
@@ -175,12 +167,12 @@ void view_net_index_build(view_net_index& index, const neutral_design& design) {
   for (std::size_t first = 0; first < count; first += view_net_block) {
     std::size_t end = std::min(first + view_net_block, count);
     for (std::size_t line = first; line < end; ++line) {
-      hashes[line - first] = pad_name_hash(index.lines[line]->name.view());
+      hashes[line - first] = pad_name_hash(view_net_index_line(index, line).name.view());
       prefetch(&index.by_name[slot_of(hashes[line - first], mask)]);
     }
     for (std::size_t line = first; line < end; ++line) {
       // The first line of a name keeps its place: a later one of the same name is found there.
-      if (find_by_name(index, hashes[line - first], index.lines[line]->name.view()) < 0) {
+      if (find_by_name(index, hashes[line - first], view_net_index_line(index, line).name.view()) < 0) {
         insert_line(index, hashes[line - first], static_cast<uint32_t>(line + 1));
       }
     }
@@ -188,7 +180,7 @@ void view_net_index_build(view_net_index& index, const neutral_design& design) {
 }
 
 void view_net_index_find_block(view_net_index& index, const view_net_query* queries, std::size_t count, int32_t* nets) {
-  if (index.lines.empty()) {
+  if (index.line_count == 0) {
     for (std::size_t i = 0; i < count; ++i) nets[i] = -1;
     return;
   }
@@ -209,7 +201,7 @@ void view_net_index_find_block(view_net_index& index, const view_net_query* quer
   };
   // Each step fetches what the next one reads for every pin of the block, so that the
   // processor waits for memory once a step rather than once a pin: the first place of each
-  // name, the line it holds, the record of that line and the text of a long name.
+  // name, the line it holds and the text of a long name.
   uint64_t hashes[view_net_block];
   std::size_t mask = index.by_name.size() - 1;
   for (std::size_t i = 0; i < count; ++i) {
@@ -220,26 +212,22 @@ void view_net_index_find_block(view_net_index& index, const view_net_query* quer
   for (std::size_t i = 0; i < count; ++i) {
     const view_net_index::slot& place = index.by_name[slot_of(hashes[i], mask)];
     firsts[i] = place.tag == tag_of(hashes[i]) ? place.item : 0;
-    if (firsts[i] != 0) prefetch(&index.lines[firsts[i] - 1]);
-  }
-  for (std::size_t i = 0; i < count; ++i) {
-    if (firsts[i] != 0) prefetch(index.lines[firsts[i] - 1]);
+    if (firsts[i] != 0) prefetch(&view_net_index_line(index, firsts[i] - 1));
   }
   for (std::size_t i = 0; i < count; ++i) {
     if (firsts[i] == 0) continue;
-    const net_pin& line = *index.lines[firsts[i] - 1];
+    const board_net_pin& line = view_net_index_line(index, firsts[i] - 1);
     if (line.name.is_long()) prefetch(line.name.data());
-    prefetch(&index.line_nets[firsts[i] - 1]);
   }
   for (std::size_t i = 0; i < count; ++i) {
     int64_t line = find_by_name(index, hashes[i], key(i));
-    nets[i] = line < 0 ? -1 : index.line_nets[static_cast<std::size_t>(line)];
+    nets[i] = line < 0 ? -1 : view_net_index_line(index, static_cast<std::size_t>(line)).net;
     if (line >= 0) index.line_taken[static_cast<std::size_t>(line)] = 1;
   }
 }
 
 int32_t view_net_index_find_place(view_net_index& index, const view_net_query& query) {
-  if (index.lines.empty()) return -1;
+  if (index.line_count == 0) return -1;
   if (index.by_place.empty()) build_places(index);
   // The location, then each part of the component's name in turn: the node reached stands for
   // the lines at the location named "component-...".
@@ -250,5 +238,5 @@ int32_t view_net_index_find_place(view_net_index& index, const view_net_query& q
     node = find_part(index, node, component.substr(start, dash == std::string_view::npos ? dash : dash - start));
     if (dash == std::string_view::npos) break;
   }
-  return node < 0 ? -1 : index.line_nets[index.place_nodes[static_cast<std::size_t>(node)].line];
+  return node < 0 ? -1 : view_net_index_line(index, index.place_nodes[static_cast<std::size_t>(node)].line).net;
 }

@@ -38,8 +38,9 @@ struct view_net_index {
     uint32_t part_start = 0;  ///< where the part begins in the name of `line`
     uint32_t part_size = 0;
   };
-  view_array<const net_pin*> lines;  ///< every N_PIN line, nets in file order
-  view_array<int32_t> line_nets;     ///< the number of each line's net
+  /// The chunks of the design's board_net_pins: line n is record n % 256 of chunk n / 256.
+  std::vector<const record_chunk<board_net_pin>*> chunks;
+  std::size_t line_count = 0;       ///< every N_PIN line, in file order
   view_array<slot> by_name;          ///< open addressing, a power of two long, at most 3/4 full
   view_array<uint8_t> line_taken;    ///< per line: a pin was found by its name
   view_array<slot> by_place;         ///< nodes; made on the first pin not found by name
@@ -58,7 +59,15 @@ struct view_net_query {
 /// Pins looked up together by view_net_index_find_block.
 constexpr std::size_t view_net_block = 64;
 
-/// Indexes every N_PIN line of the design; nets are numbered from 0 in file order. Of lines of
+/// The N_PIN line of that number.
+inline const board_net_pin& view_net_index_line(const view_net_index& index, std::size_t line) {
+  constexpr std::size_t capacity = record_chunk<board_net_pin>::capacity;
+  static_assert((capacity & (capacity - 1)) == 0);
+  return *index.chunks[line / capacity]->record_at(static_cast<int32_t>(line % capacity));
+}
+
+/// Indexes every N_PIN line of a design read for the board (its board_net_pins); nets are
+/// numbered from 0 in file order. Of lines of
 /// one name the first wins; of lines at one location, the first whose name fits the component.
 void view_net_index_build(view_net_index& index, const neutral_design& design);
 /// The number of the net that holds each pin by name (-1 when no line has its name) into

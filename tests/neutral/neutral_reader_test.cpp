@@ -274,7 +274,10 @@ TEST(NeutralReader, AReadingForTheBoardLeavesFootprintsAndUnreadNamesOut) {
     while (start < whole.design.size()) {
       std::size_t end = whole.design.find('\n', start) + 1;
       std::string_view line(whole.design.data() + start, end - start);
-      if (line.starts_with("comp ") || line.starts_with("  n_pin ")) {
+      if (line.starts_with("  n_pin ")) {
+        // An N_PIN line keeps its name and location, and belongs to its net by number.
+        expected += "  board n_pin " + std::string(line.substr(8, line.find(')', line.find(']')) - 7)) + "\n";
+      } else if (line.starts_with("comp ")) {
         expected += without_names_from(line, 1);
       } else if (line.starts_with("  c_pin ")) {
         expected += without_names_from(line, 2);
@@ -311,17 +314,28 @@ TEST(NeutralReader, AReadingForTheBoardLooksForNoCopyOfARecordsOwnLongName) {
     ASSERT_EQ(design->nets.count, 2);
     const comp& first = *design->comps.head;
     const comp& second = *first.next;
-    const net_pin& pin = *design->nets.head->pins.head;
-    const net_pin& other_pin = *design->nets.tail->pins.head;
+    // A whole reading keeps the N_PIN lines in their nets, one for the board beside them.
+    const name_field* pin = nullptr;
+    const name_field* other_pin = nullptr;
+    if (keep == keep_design) {
+      pin = &design->nets.head->pins.head->name;
+      other_pin = &design->nets.tail->pins.head->name;
+    } else {
+      ASSERT_EQ(design->board_net_pins.count, 2u);
+      ASSERT_EQ(design->nets.head->pins.count, 0);
+      pin = &design->board_net_pins.head->record_at(0)->name;
+      other_pin = &design->board_net_pins.head->record_at(1)->name;
+      EXPECT_EQ(design->board_net_pins.head->record_at(1)->net, 1);
+    }
     EXPECT_EQ(second.name, "BOARD-POWER_STAGE_03-U1");
     EXPECT_EQ(design->nets.tail->name, "NET_OF_A_LONG_NAME");
-    EXPECT_EQ(other_pin.name, "BOARD-POWER_STAGE_03-U1-1");
+    EXPECT_EQ(*other_pin, "BOARD-POWER_STAGE_03-U1-1");
     EXPECT_EQ(second.pins.head->pad_name, "pad_with_a_long_name");
     EXPECT_EQ(first.pins.head->pad_name.data(), second.pins.head->pad_name.data());
     bool shared = keep == keep_design;
     EXPECT_EQ(first.name.data() == second.name.data(), shared);
     EXPECT_EQ(design->nets.head->name.data() == design->nets.tail->name.data(), shared);
-    EXPECT_EQ(pin.name.data() == other_pin.name.data(), shared);
+    EXPECT_EQ(pin->data() == other_pin->data(), shared);
     // The pad name, and a whole reading's component, net, net pin and footprint ("G" is short).
     EXPECT_EQ(design->long_names.used, shared ? 4u : 1u);
     EXPECT_FALSE(design->records_may_own_names);

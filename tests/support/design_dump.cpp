@@ -27,16 +27,25 @@ std::string terminal_via_dump(std::string_view pad_name, const point& location, 
 
 std::string design_dump(const neutral_design& design) {
   std::string out;
-  for (const net* n = design.nets.head; n != nullptr; n = n->next) {
+  auto board_pins = record_chunks_first(design.board_net_pins);
+  const board_net_pin* board_pin = record_chunks_next(board_pins);
+  int32_t net_number = 0;
+  for (const net* n = design.nets.head; n != nullptr; n = n->next, ++net_number) {
     out += "net [" + n->name + "]\n";
     for (const net_pin* p = n->pins.head; p != nullptr; p = p->next) {
       out += "  n_pin [" + p->name + "] " + at(p->location) + " [" + p->second_name + "] " +
              std::to_string(p->first_value) + " " + std::to_string(p->second_value) + "\n";
     }
+    for (; board_pin != nullptr && board_pin->net == net_number; board_pin = record_chunks_next(board_pins)) {
+      out += "  board n_pin [" + board_pin->name + "] " + at(board_pin->location) + "\n";
+    }
     for (const net_via* v = n->vias.head; v != nullptr; v = v->next) {
       out += "  n_via [" + v->pad_name + "] " + at(v->location) + " " + std::to_string(v->from_layer) + " " +
              std::to_string(v->to_layer) + "\n";
     }
+  }
+  for (; board_pin != nullptr; board_pin = record_chunks_next(board_pins)) {
+    out += "board n_pin of no net [" + board_pin->name + "] " + std::to_string(board_pin->net) + "\n";
   }
   for (const geom* g = design.geoms.head; g != nullptr; g = g->next) {
     out += "geom [" + g->name + "]\n";

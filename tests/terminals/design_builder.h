@@ -75,11 +75,16 @@ inline net* add_net(neutral_design& design, std::string_view name) {
   return wire;
 }
 
-inline net_pin* add_net_pin(neutral_design& design, net& wire, std::string_view name, double x, double y) {
-  net_pin* pin = neutral_design_new<net_pin>(design);
+/// An N_PIN line of the net as a design read for the board keeps it; lines are added in file
+/// order, net after net.
+inline board_net_pin* add_net_pin(neutral_design& design, const net& wire, std::string_view name, double x, double y) {
+  int32_t number = 0;
+  for (const net* at = design.nets.head; at != &wire; at = at->next) ++number;
+  design.records_may_own_names = true;
+  board_net_pin* pin = record_chunks_append(design.arena, design.board_net_pins);
   string_field_set(name, pin->name);
+  pin->net = number;
   pin->location = {x, y};
-  list_append(wire.pins, pin);
   return pin;
 }
 
