@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   static artwork_order_reader reader;
   reader.file.layer = &files;
   read_artwork_order_file(reader, path, open_read_text, layers);
-  std::string console = console_sink_end();
+  std::string_view console = console_sink_end_view();
 
   fuzz::check_console(console, {});
   fuzz::check_report_lines(console, {reinterpret_cast<const char*>(data), size}, false);

@@ -45,11 +45,11 @@ std::size_t count_lines_starting(std::string_view text, std::string_view head) {
   return count;
 }
 
-/// The console and the output of one conversion of the three files named in the parts' order,
-/// in the file layer.
+/// The console and the output of one conversion of the three files named in the parts' order:
+/// views of the console sink's text (until its next catch) and of the output file's bytes.
 struct job_result {
-  std::string console;
-  std::string output;
+  std::string_view console;
+  std::string_view output;
 };
 
 const std::string names[4] = {fuzz::scratch_path("job/order.rules"), fuzz::scratch_path("job/tech.rules"),
@@ -61,7 +61,7 @@ void check_job(const job_result& result, const fuzz::console_rules& rules) {
   fuzz::check_console(result.console, rules);
   fuzz::check_artwork_terminal_file(result.output);
   std::string writing_note = "#   Writing: " + names[3] + " [From Write Artwork Terminal File]\n";
-  if (result.console.find(writing_note) == std::string::npos) fuzz::fail("no writing note", result.console);
+  if (result.console.find(writing_note) == std::string_view::npos) fuzz::fail("no writing note", result.console);
 }
 
 job_result run_in_memory(file_layer& files) {
@@ -72,7 +72,7 @@ job_result run_in_memory(file_layer& files) {
   conversion_resolve_names(*run);
   conversion_read(*run);
   conversion_write(*run);
-  result.console = console_sink_end();
+  result.console = console_sink_end_view();
   const std::string* written = file_layer_find(files, names[3]);
   if (written == nullptr) fuzz::fail("no output", result.console);
   result.output = *written;
@@ -86,22 +86,25 @@ job_result run_in_memory(file_layer& files) {
   return result;
 }
 
-/// The whole program, its driver included, on the files written to disk.
-job_result run_on_disk() {
+/// The whole program, its driver included, on the files written to disk; its output is kept in
+/// `output`.
+job_result run_on_disk(std::string& output) {
   job_result result;
   std::string words[5] = {"quorbel", names[0], names[1], names[2], names[3]};
   char* argv[6] = {words[0].data(), words[1].data(), words[2].data(), words[3].data(), words[4].data(), nullptr};
   console_sink_begin();
   run_driver(5, argv);
-  result.console = console_sink_end();
-  result.output = fuzz::read_file(names[3]);
+  result.console = console_sink_end_view();
+  output = fuzz::read_file(names[3]);
+  result.output = output;
   if (::unlink(names[3].c_str()) != 0) fuzz::fail("no output on disk", result.console);
   check_job(result, {.echo_line = true});
   return result;
 }
 
 /// The output without its date line, which two runs a second apart write differently.
-std::string without_date(std::string text) {
+std::string without_date(std::string_view output) {
+  std::string text(output);
   std::size_t at = text.find("\n//  Date Created: ");
   if (at != std::string::npos) text.erase(at + 1, text.find('\n', at + 1) - at);
   return text;
@@ -115,21 +118,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   file_layer& files = fuzz::memory_files();
   job_result in_memory = run_in_memory(files);
 
-  // One input in 64 runs again as the program runs, on real files of the same names.
+  // One input in 64 runs again as the program runs, on real files of the same names; what the
+  // run in memory gave is kept for the comparison, as the second run's console takes the sink.
   if (!fuzz::sampled(input, 64)) return 0;
+  std::string memory_console(in_memory.console);
+  std::string memory_output(in_memory.output);
   ::mkdir(fuzz::scratch_path("job").c_str(), 0700);
   for (std::size_t i = 0; i < 3; ++i) fuzz::write_file(names[i], parts[i]);
   // Attribute files are read from disk alone: a rule file that is one names another file there.
   bool resolved = is_attribute_file(names[0]) || is_attribute_file(names[1]);
-  job_result on_disk = run_on_disk();
+  std::string disk_output;
+  job_result on_disk = run_on_disk(disk_output);
   for (std::size_t i = 0; i < 3; ++i) ::unlink(names[i].c_str());
   if (resolved) return 0;
   // The program's console has its banner and echo line around the conversion's.
-  if (on_disk.console.find(in_memory.console) == std::string::npos) {
+  if (on_disk.console.find(memory_console) == std::string_view::npos) {
     fuzz::fail("the console differs between files in memory and on disk",
-               on_disk.console + "\n---\n" + in_memory.console);
+               std::string(on_disk.console) + "\n---\n" + memory_console);
   }
-  if (without_date(on_disk.output) != without_date(in_memory.output)) {
+  if (without_date(on_disk.output) != without_date(memory_output)) {
     fuzz::fail("the output differs between files in memory and on disk", on_disk.output);
   }
   return 0;

@@ -24,8 +24,8 @@ namespace {
 const std::string names[4] = {"order.rules", "tech.rules", "board.neutral", "board.terminals"};
 const std::string page_name = "board.html";
 
-/// quorbel's artwork terminal file of the files in the layer.
-std::string convert(file_layer& files) {
+/// quorbel's artwork terminal file of the files in the layer (the layer's own bytes).
+std::string_view convert(file_layer& files) {
   conversion* run = conversion_create(names[0], names[1], names[2], names[3]);
   conversion_use_files(*run, files);
   run->neutral.keep = keep_terminals;
@@ -60,8 +60,9 @@ std::string printed_location(double x, double y) {
   return text;
 }
 
-/// The page written as quorbel-view writes it: through a design file in mode 4.
-std::string write_page(file_layer& files, const conversion& board, const view_board& view) {
+/// The page written as quorbel-view writes it: through a design file in mode 4 (the layer's own
+/// bytes).
+std::string_view write_page(file_layer& files, const conversion& board, const view_board& view) {
   design_file page;
   design_file_init(page);
   page.layer = &files;
@@ -74,6 +75,21 @@ std::string write_page(file_layer& files, const conversion& board, const view_bo
   return *file_layer_find(files, page_name);
 }
 
+/// Where the text first holds "</script" in any case of its letters, as a browser ends a
+/// script's text there; npos if nowhere.
+std::size_t find_script_end(std::string_view text) {
+  constexpr std::string_view tag = "script";
+  for (std::size_t at = text.find("</"); at != std::string_view::npos; at = text.find("</", at + 1)) {
+    std::string_view name = text.substr(at + 2, tag.size());
+    bool same = name.size() == tag.size();
+    for (std::size_t i = 0; same && i < tag.size(); ++i) {
+      same = (name[i] >= 'A' && name[i] <= 'Z' ? name[i] + 32 : name[i]) == tag[i];
+    }
+    if (same) return at;
+  }
+  return std::string_view::npos;
+}
+
 /// The board's record as the page's reader finds it: the text of the element "board-data" up to
 /// the first end tag of a script, which no name may bring forward.
 void check_board_record(std::string_view page, const view_board& view) {
@@ -81,19 +97,16 @@ void check_board_record(std::string_view page, const view_board& view) {
   std::size_t start = page.find(open);
   if (start == std::string_view::npos) fuzz::fail("the page has no board record", "");
   start += open.size();
-  std::string lower(page.substr(start));
-  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-  std::size_t end = lower.find("</script");
-  std::string_view record = page.substr(start, end);
+  std::string_view record = page.substr(start, find_script_end(page.substr(start)));
   if (!record.ends_with("\"end\":true}")) fuzz::fail("a name ends the page's board record early", record);
   // A comment opened in a script's text changes where the browser ends it.
-  if (lower.substr(0, end).find("<!--") != std::string::npos) fuzz::fail("the board record opens a comment", record);
+  if (record.find("<!--") != std::string_view::npos) fuzz::fail("the board record opens a comment", record);
   std::string terminals = "\n\"terminals\":" + std::to_string(view_board_size(view)) + ",";
   if (record.find(terminals) == std::string_view::npos) fuzz::fail("the board record counts otherwise", record);
 }
 
 /// Writes the page and what its reader must find in it to the folder, named by the input.
-void save_for_reader(const char* folder, std::string_view input, const std::string& page, const view_board& view) {
+void save_for_reader(const char* folder, std::string_view input, std::string_view page, const view_board& view) {
   uint64_t hash = 1469598103934665603ull;
   for (char c : input) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
   char stem[32];
@@ -135,15 +148,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   file_layer& files = fuzz::memory_files();
 
   console_sink_begin();
-  std::string output = convert(files);
+  std::string_view output = convert(files);
   conversion* board = conversion_create(names[0], names[1], names[2], page_name);
   conversion_use_files(*board, files);
   board->neutral.keep = keep_board;
   conversion_read(*board);
   view_board view;
   view_board_collect(view, *board);
-  std::string page = write_page(files, *board, view);
-  std::string console = console_sink_end();
+  std::string_view page = write_page(files, *board, view);
+  std::string_view console = console_sink_end_view();
   fuzz::check_console(console, {});
 
   // The viewer's terminals are quorbel's.

@@ -255,6 +255,10 @@ void check_report_lines(std::string_view console, std::string_view file, bool or
   // Only the lines a report cites are made as the console shows them.
   std::vector<std::string_view> file_lines = line_views(file);
   unsigned long previous = 0;
+  // A line with many faults is cited once per fault, one report after the other: it is made as
+  // the console shows it once for them all.
+  unsigned long made_number = 0;
+  std::string actual;
   for (std::string_view line : line_views(console)) {
     if (!is_line_report(line)) continue;
     std::size_t close = line.find(") ");
@@ -263,7 +267,10 @@ void check_report_lines(std::string_view console, std::string_view file, bool or
     if (ordered && number < previous) fail("reports go back in the file", line);
     previous = number;
     std::string_view shown = line.substr(close + 2);
-    std::string actual = shown_file_line(file_lines[number - 1]);
+    if (number != made_number) {
+      actual = shown_file_line(file_lines[number - 1]);
+      made_number = number;
+    }
     bool cut = line.size() == console_line_limit;
     if (cut ? actual.substr(0, shown.size()) != shown : actual != shown) {
       fail("report shows another text than its line", std::string(line) + "\nline: " + std::string(actual));

@@ -1,20 +1,19 @@
 #include "support/console_sink.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <sys/types.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 
 namespace {
 
-/// The scratch file standard output goes to while it is caught: made once per process under
-/// the temporary folder (TMPDIR) and unlinked at once, so nothing is left behind however the
-/// process ends.
+/// Where standard output goes while it is caught: a stream of the C library whose writes land in
+/// one text of the process. The text keeps its memory from one catch to the next, so that a run
+/// of a fuzz harness, one of millions, neither asks for fresh pages nor reads a file back.
 struct console_sink {
-  int file = -1;          ///< the scratch file, emptied before each catch
-  int saved_output = -1;  ///< the real standard output
+  std::FILE* stream = nullptr;  ///< writes append to `text`
+  std::FILE* saved = nullptr;   ///< the real standard output while a catch runs, else none
+  std::string text;             ///< what the current or the last catch caught
 };
 
 [[noreturn]] void console_sink_fail(const char* what) {
@@ -22,15 +21,20 @@ struct console_sink {
   std::abort();
 }
 
+ssize_t console_sink_write(void* cookie, const char* data, std::size_t size) {
+  static_cast<console_sink*>(cookie)->text.append(data, size);
+  return static_cast<ssize_t>(size);
+}
+
 console_sink& console_sink_get() {
-  static console_sink sink = [] {
-    console_sink made;
-    std::string pattern = (std::filesystem::temp_directory_path() / "quorbel-console-XXXXXX").string();
-    made.file = ::mkstemp(pattern.data());
-    if (made.file < 0) console_sink_fail("console sink: scratch file");
-    ::unlink(pattern.c_str());
-    made.saved_output = ::dup(1);
-    if (made.saved_output < 0) console_sink_fail("console sink: standard output");
+  static console_sink& sink = *[] {
+    // Never destroyed: an exit handler may still print through standard output.
+    auto* made = new console_sink;
+    made->stream = ::fopencookie(made, "w", {nullptr, console_sink_write, nullptr, nullptr});
+    // Handed on in blocks, as a file would be; a message never lands in the text half written.
+    if (made->stream == nullptr || std::setvbuf(made->stream, nullptr, _IOFBF, std::size_t{64} << 10) != 0) {
+      console_sink_fail("console sink: stream");
+    }
     return made;
   }();
   return sink;
@@ -41,35 +45,32 @@ console_sink& console_sink_get() {
 void console_sink_begin() {
   console_sink& sink = console_sink_get();
   std::fflush(stdout);
-  // The file and standard output share one offset: it goes back to the start with the bytes.
-  if (::ftruncate(sink.file, 0) != 0 || ::lseek(sink.file, 0, SEEK_SET) != 0 || ::dup2(sink.file, 1) != 1) {
-    console_sink_fail("console sink: begin");
-  }
-  std::clearerr(stdout);
+  sink.text.clear();
+  // The C library's standard output is a variable of its own: every print through stdout (the
+  // program prints nothing any other way) goes to the sink until it is put back. A catch begun
+  // again before its end starts over.
+  if (sink.saved == nullptr) sink.saved = stdout;
+  stdout = sink.stream;
 }
 
-std::string console_sink_end() {
+std::string_view console_sink_end_view() {
   console_sink& sink = console_sink_get();
-  std::fflush(stdout);
-  std::string text;
-  char block[65536];
-  off_t offset = 0;
-  ssize_t got = 0;
-  while ((got = ::pread(sink.file, block, sizeof block, offset)) > 0) {
-    text.append(block, static_cast<std::size_t>(got));
-    offset += got;
-  }
-  if (::dup2(sink.saved_output, 1) != 1) console_sink_fail("console sink: end");
+  if (std::fflush(sink.stream) != 0) console_sink_fail("console sink: end");
+  std::clearerr(sink.stream);
+  if (sink.saved != nullptr) stdout = sink.saved;
   std::clearerr(stdout);
-  return text;
+  sink.saved = nullptr;
+  return sink.text;
 }
+
+std::string console_sink_end() { return std::string(console_sink_end_view()); }
 
 std::string console_output(const std::function<void()>& action) {
   console_sink_begin();
   try {
     action();
   } catch (...) {
-    console_sink_end();
+    console_sink_end_view();
     throw;
   }
   return console_sink_end();

@@ -1,7 +1,8 @@
-// The console sink: standard output sent into a scratch file while an action runs, so that what
-// the program tells its user can be compared whole, and the console cut into its lines. The unit
-// tests and the fuzz harnesses catch and read the console through it alike; it needs no test
-// framework.
+// The console sink: standard output (the C library's stdout, through which the program prints
+// all it tells its user) sent into a text in memory while an action runs, so that the console can
+// be compared whole and cut into its lines. Bytes written straight to descriptor 1 are not
+// caught. The unit tests and the fuzz harnesses catch and read the console through it alike; it
+// needs no test framework.
 #pragma once
 
 #include <functional>
@@ -14,6 +15,9 @@
 void console_sink_begin();
 /// Ends the catch, gives standard output back and returns what was printed meanwhile.
 std::string console_sink_end();
+/// The same, as a view of the sink's own text, valid until the next catch begins: no copy for a
+/// caller that only reads it (a fuzz harness, whose consoles may run to megabytes).
+std::string_view console_sink_end_view();
 
 /// Everything the action printed on standard output: console_sink_begin, the action, then
 /// console_sink_end (also when the action throws).
