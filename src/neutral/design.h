@@ -94,6 +94,9 @@ struct comp {
   name_field third_name;
   bool placed = false;  ///< the COMP line carried the four placement fields
   alignas(8) name_field fourth_name;
+  /// A design read for the board keeps the pins of a placed component as terminal pins, this
+  /// many of them for this component, after those of the components before it.
+  int32_t terminal_pin_count = 0;
   point location;
   intrusive_list<comp_pin> pins;
   comp* next = nullptr;
@@ -236,6 +239,8 @@ struct neutral_design {
   intrusive_list<pad> pads;
   /// A design read only for its terminals keeps these instead of components and nets: the pins
   /// of placed components and the vias, each in file order, which is the order of their owners.
+  /// A design read for the board keeps its components and nets, and the pins of its placed
+  /// components as terminal pins, which the components count.
   record_chunks<terminal_pin> terminal_pins;
   record_chunks<terminal_via> terminal_vias;
   /// A design read for the board page keeps its N_PIN lines here rather than in its nets.

@@ -27,7 +27,7 @@ struct neutral_reading {
   bool keep_footprints = true;    ///< keep_design: GEOM and G_PIN records
   bool keep_unread_names = true;  ///< keep_design: the names no output reads
   bool share_own_names = true;    ///< not keep_board: a record's own long name is looked for among the shared ones
-  bool board_net_pins = false;    ///< keep_board: N_PIN lines as board_net_pins
+  bool board_net_pins = false;    ///< keep_board: N_PIN lines as board_net_pins, pins as terminal pins
   // Whether the owners of the lines that follow were read, kept or not.
   bool net_read = false;          ///< a NET line was read: N_PIN and N_VIA lines have an owner
   bool geometry_read = false;     ///< a GEOM line was read: G_PIN lines have an owner
@@ -225,10 +225,12 @@ void read_c_pin(neutral_reading& reading) {
     return;
   }
   if (!reading.component_read) return report_missing_owner(reading, "COMP", "C_PIN");
-  if (reading.terminals_only) {
+  if (reading.terminals_only || reading.board_net_pins) {
     // The pins of a component left unplaced give no terminal.
     if (!reading.component_placed) return;
-    return fill_pin(reading, *neutral_design_append_named(reading.design, reading.design.terminal_pins));
+    fill_pin(reading, *neutral_design_append_named(reading.design, reading.design.terminal_pins));
+    if (reading.board_net_pins) ++reading.design.comps.tail->terminal_pin_count;
+    return;
   }
   comp_pin* entry = neutral_design_new_named<comp_pin>(reading.design);
   fill_pin(reading, *entry);

@@ -24,7 +24,8 @@ enum neutral_keep : int16_t {
   /// The whole design model: every record, every field.
   keep_design = 0,
   /// What the board page shows: no footprints, and none of the names that no output reads (a
-  /// component's second to fourth names, a component pin's last name), which stay empty; the
+  /// component's second to fourth names), which stay empty; the pins of placed components as
+  /// terminal pins that their components count (those of an unplaced one are left out), and the
   /// N_PIN lines as board_net_pins (name, net and location) instead of net pins of their nets.
   keep_board = 1,
   /// What the terminals need: the pads with their shapes, and for each pin of a placed

@@ -62,8 +62,14 @@ void via_extent(terminal_walk& walk, const pad& owner, int32_t first_layer, int3
   max = entry.max;
 }
 
-/// Takes the next pin of a placed component (or else the next terminal pin); false when the
-/// pins are done.
+/// The first component from `part` on that counts terminal pins of its own; none when none does.
+const comp* counted_part_from(const comp* part) {
+  while (part != nullptr && part->terminal_pin_count <= 0) part = part->next;
+  return part;
+}
+
+/// Takes the next pin of a placed component (or else the next terminal pin, with its component
+/// when the components count them); false when the pins are done.
 bool terminal_walk_take_pin(terminal_walk& walk, terminal_walk::ahead_item& item) {
   while (walk.pin == nullptr && walk.part != nullptr) {
     walk.part = walk.part->next;
@@ -76,7 +82,12 @@ bool terminal_walk_take_pin(terminal_walk& walk, terminal_walk::ahead_item& item
     return true;
   }
   if (const terminal_pin* pin = record_chunks_next(walk.terminal_pins)) {
-    item = {nullptr,       nullptr,       nullptr,  nullptr, pin->name.view(), pin->pad_name.view(),
+    const comp* part = walk.terminal_part;
+    if (part != nullptr && --walk.terminal_part_left == 0) {
+      walk.terminal_part = counted_part_from(part->next);
+      walk.terminal_part_left = walk.terminal_part != nullptr ? walk.terminal_part->terminal_pin_count : 0;
+    }
+    item = {part,          nullptr,       nullptr,  nullptr, pin->name.view(), pin->pad_name.view(),
             pin->location, pin->rotation, pin->side};
     return true;
   }
@@ -215,6 +226,8 @@ void terminal_walk_start(terminal_walk& walk, const neutral_design& design, term
   walk.wire = design.nets.head;
   walk.via = walk.wire != nullptr ? walk.wire->vias.head : nullptr;
   walk.terminal_pins = record_chunks_first(design.terminal_pins);
+  walk.terminal_part = counted_part_from(design.comps.head);
+  walk.terminal_part_left = walk.terminal_part != nullptr ? walk.terminal_part->terminal_pin_count : 0;
   walk.terminal_vias = record_chunks_first(design.terminal_vias);
   walk.ahead_count = 0;
   walk.ahead_next = 0;

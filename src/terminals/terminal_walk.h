@@ -15,7 +15,7 @@
 /// a design read only for its terminals has no components or nets to lead to.
 struct terminal {
   const pad* entry = nullptr;     ///< the pad that gives the terminal its shapes and kind
-  const comp* part = nullptr;     ///< the component of a pin terminal; none for a via
+  const comp* part = nullptr;     ///< the component of a pin terminal, if the design has it; none for a via
   const comp_pin* pin = nullptr;  ///< the component pin; none for a via
   const net* wire = nullptr;      ///< the net of a via terminal; none for a pin
   const net_via* via = nullptr;   ///< the via; none for a pin
@@ -72,6 +72,8 @@ struct terminal_walk {
   const net* wire = nullptr;                         ///< the net whose vias are walked
   const net_via* via = nullptr;                      ///< the next via to take
   record_chunks_cursor<terminal_pin> terminal_pins;  ///< the next terminal pin, once the components are done
+  const comp* terminal_part = nullptr;               ///< the component of the next terminal pin, if counted
+  int32_t terminal_part_left = 0;                    ///< its terminal pins still to take
   record_chunks_cursor<terminal_via> terminal_vias;  ///< the next terminal via, once the nets are done
   ahead_item ahead[ahead_capacity];                  ///< pins or vias taken, from ahead_next on still to give
   int ahead_count = 0;

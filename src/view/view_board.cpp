@@ -214,7 +214,7 @@ void add_terminal(view_board& view, view_numbering& numbers, const terminal& ite
   // The box, and the location with it: a pad's shapes may lie off the location.
   grow_bounds(view, {std::min(item.min.x, item.location.x), std::min(item.min.y, item.location.y)},
               {std::max(item.max.x, item.location.x), std::max(item.max.y, item.location.y)});
-  if (item.pin != nullptr) {
+  if (item.part != nullptr) {
     if (item.part != numbers.last_part) {
       view.components.emplace_back(item.part->name.view());
       numbers.last_part = item.part;
@@ -283,7 +283,7 @@ void collect_names(view_board& view, view_numbering& numbers, const neutral_desi
   for (const comp* part = design.comps.head; part != nullptr; part = part->next) {
     ++view.counts.components;
     if (part->placed) {
-      view.counts.pins += part->pins.count;
+      view.counts.pins += part->pins.count + part->terminal_pin_count;
     } else {
       ++view.counts.unplaced_components;
     }

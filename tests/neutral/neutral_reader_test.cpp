@@ -244,6 +244,23 @@ std::string without_names_from(std::string_view line, int first) {
   return out;
 }
 
+/// A component pin's dump line ("  c_pin [name] (x,y) value side rotation [pad] [name]") as the
+/// dump of the terminal pin kept for it.
+std::string pin_as_terminal(std::string_view line) {
+  std::size_t name_end = line.find("] (");
+  std::size_t location_end = line.find(") ", name_end) + 1;
+  std::size_t pad_start = line.find(" [", location_end);
+  std::string numbers(line.substr(location_end + 1, pad_start - location_end - 1));  // value side rotation
+  std::string side = numbers.substr(numbers.find(' ') + 1);
+  std::string pad(line.substr(pad_start + 2, line.find(']', pad_start) - pad_start - 2));
+  int32_t side_value = std::stoi(side);
+  int32_t rotation = std::stoi(side.substr(side.find(' ') + 1));
+  std::string location(line.substr(name_end + 3, location_end - name_end - 4));
+  double x = std::stod(location.substr(0, location.find(',')));
+  double y = std::stod(location.substr(location.find(',') + 1));
+  return terminal_pin_dump(line.substr(9, name_end - 9), {x, y}, side_value, rotation, pad);
+}
+
 /// Neutral files with lines of every command, good and faulty, and of owners kept or not.
 const char* const kept_or_not_contents[] = {
     "NET GND\nN_PIN U1-7 1000 1500 P60 3\nN_VIA 1000 2000 V30 1 4\nN_PIN U1-8 1 2 P60 3 9\n"
@@ -270,17 +287,20 @@ TEST(NeutralReader, AReadingForTheBoardLeavesFootprintsAndUnreadNamesOut) {
     reading_result whole = read_text(content);
     reading_result board = read_text(content, true, keep_board);
     std::string expected;
+    bool placed = false;
     std::size_t start = 0;
     while (start < whole.design.size()) {
       std::size_t end = whole.design.find('\n', start) + 1;
       std::string_view line(whole.design.data() + start, end - start);
+      if (line.starts_with("comp ")) placed = line.find("] placed ") != std::string_view::npos;
       if (line.starts_with("  n_pin ")) {
         // An N_PIN line keeps its name and location, and belongs to its net by number.
         expected += "  board n_pin " + std::string(line.substr(8, line.find(')', line.find(']')) - 7)) + "\n";
       } else if (line.starts_with("comp ")) {
         expected += without_names_from(line, 1);
       } else if (line.starts_with("  c_pin ")) {
-        expected += without_names_from(line, 2);
+        // The pin of a placed component is kept as a terminal pin under it; the rest are left out.
+        if (placed) expected += "  " + pin_as_terminal(line);
       } else if (!line.starts_with("geom ") && !line.starts_with("  g_pin ")) {
         expected += line;
       }
@@ -330,8 +350,12 @@ TEST(NeutralReader, AReadingForTheBoardLooksForNoCopyOfARecordsOwnLongName) {
     EXPECT_EQ(second.name, "BOARD-POWER_STAGE_03-U1");
     EXPECT_EQ(design->nets.tail->name, "NET_OF_A_LONG_NAME");
     EXPECT_EQ(*other_pin, "BOARD-POWER_STAGE_03-U1-1");
-    EXPECT_EQ(second.pins.head->pad_name, "pad_with_a_long_name");
-    EXPECT_EQ(first.pins.head->pad_name.data(), second.pins.head->pad_name.data());
+    const name_field& first_pad = keep == keep_design ? first.pins.head->pad_name
+                                                      : design->terminal_pins.head->record_at(0)->pad_name;
+    const name_field& second_pad = keep == keep_design ? second.pins.head->pad_name
+                                                       : design->terminal_pins.head->record_at(1)->pad_name;
+    EXPECT_EQ(second_pad, "pad_with_a_long_name");
+    EXPECT_EQ(first_pad.data(), second_pad.data());
     bool shared = keep == keep_design;
     EXPECT_EQ(first.name.data() == second.name.data(), shared);
     EXPECT_EQ(design->nets.head->name.data() == design->nets.tail->name.data(), shared);

@@ -54,6 +54,9 @@ std::string design_dump(const neutral_design& design) {
              " " + number(p->real_value) + "\n";
     }
   }
+  // A design read for the board keeps the pins of each placed component as terminal pins that
+  // the component counts: they show under it.
+  auto terminal_pins = record_chunks_first(design.terminal_pins);
   for (const comp* c = design.comps.head; c != nullptr; c = c->next) {
     out += "comp [" + c->name + "] [" + c->second_name + "] [" + c->third_name + "] [" + c->fourth_name + "] " +
            (c->placed ? "placed " : "unplaced ") + at(c->location) + " " + std::to_string(c->first_value) + " " +
@@ -63,8 +66,13 @@ std::string design_dump(const neutral_design& design) {
              std::to_string(p->side) + " " + std::to_string(p->rotation) + " [" + p->pad_name + "] [" + p->third_name +
              "]\n";
     }
+    for (int32_t k = 0; k < c->terminal_pin_count; ++k) {
+      if (const terminal_pin* p = record_chunks_next(terminal_pins)) {
+        out += "  " + terminal_pin_dump(p->name, p->location, p->side, p->rotation, p->pad_name);
+      }
+    }
   }
-  for (auto cursor = record_chunks_first(design.terminal_pins); const terminal_pin* p = record_chunks_next(cursor);) {
+  while (const terminal_pin* p = record_chunks_next(terminal_pins)) {
     out += terminal_pin_dump(p->name, p->location, p->side, p->rotation, p->pad_name);
   }
   for (auto cursor = record_chunks_first(design.terminal_vias); const terminal_via* v = record_chunks_next(cursor);) {
