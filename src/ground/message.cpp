@@ -63,42 +63,56 @@ namespace {
 constexpr uint64_t byte_ones = 0x0101010101010101u;
 constexpr uint64_t byte_highs = 0x8080808080808080u;
 
-/// False if none of the eight bytes of the word is below 32 or 127, so none is a control
-/// character; true if one may be (tab and byte 0 are below 32 but no control characters).
-bool word_may_hold_control(uint64_t word) {
-  uint64_t below_space = (word - byte_ones * 0x20) & ~word & byte_highs;
-  uint64_t others = word ^ (byte_ones * 0x7f);
-  uint64_t delete_byte = (others - byte_ones) & ~others & byte_highs;
-  return (below_space | delete_byte) != 0;
+/// The high bit of each byte of the word that is 0, and no other bit.
+uint64_t zero_bytes(uint64_t word) { return ~(((word & ~byte_highs) + byte_ones * 0x7f) | word) & byte_highs; }
+
+/// The high bit of each byte of the word that is a control character (1 to 31 but tab, and 127),
+/// and no other bit.
+uint64_t control_bytes(uint64_t word) {
+  uint64_t below_space = ~(((word & ~byte_highs) + byte_ones * (0x80 - 0x20)) | word) & byte_highs;
+  uint64_t plain_low = zero_bytes(word) | zero_bytes(word ^ (byte_ones * '\t'));
+  return (below_space & ~plain_low) | zero_bytes(word ^ (byte_ones * 0x7f));
 }
 }  // namespace
 
 void console_print(std::string_view text) {
-  // Runs of plain characters go out whole; each control character becomes one "?", so a line
-  // read from a file can neither steer the terminal nor start a line of its own, and a caret
-  // under it still stands under the same character. A run is passed over eight characters at a
-  // time where none of them can be a control character.
+  // Each control character becomes one "?", so a line read from a file can neither steer the
+  // terminal nor start a line of its own, and a caret under it still stands under the same
+  // character. The text goes out whole up to its first control character; from there on it is
+  // copied through a block, eight characters at a time with their control characters replaced.
   const char* data = text.data();
   std::size_t size = text.size();
-  std::size_t start = 0;
-  std::size_t at = 0;
-  while (at < size) {
-    uint64_t word = 0;
+  uint64_t word = 0;
+  std::size_t plain = 0;
+  while (size - plain >= sizeof word) {
+    std::memcpy(&word, data + plain, sizeof word);
+    if (control_bytes(word) != 0) break;
+    plain += sizeof word;
+  }
+  if (size - plain < sizeof word) {
+    while (plain < size && !char_is_control(data[plain])) ++plain;
+  }
+  std::fwrite(data, 1, plain, stdout);
+  char block[512];
+  std::size_t used = 0;
+  for (std::size_t at = plain; at < size;) {
+    if (sizeof block - used < sizeof word) {
+      std::fwrite(block, 1, used, stdout);
+      used = 0;
+    }
     if (size - at >= sizeof word) {
       std::memcpy(&word, data + at, sizeof word);
-      if (!word_may_hold_control(word)) {
-        at += sizeof word;
-        continue;
-      }
-    }
-    for (std::size_t end = std::min(size, at + sizeof word); at < end; ++at) {
-      if (!char_is_control(data[at])) continue;
-      std::fwrite(data + start, 1, at - start, stdout);
-      std::fputc('?', stdout);
-      start = at + 1;
+      uint64_t controls = (control_bytes(word) >> 7) * 0xff;
+      word = (word & ~controls) | (byte_ones * '?' & controls);
+      std::memcpy(block + used, &word, sizeof word);
+      used += sizeof word;
+      at += sizeof word;
+    } else {
+      block[used++] = char_is_control(data[at]) ? '?' : data[at];
+      ++at;
     }
   }
-  std::fwrite(data + start, 1, size - start, stdout);
+  std::fwrite(block, 1, used, stdout);
 }
 
 void console_end_line() { std::fputc('\n', stdout); }

@@ -60,6 +60,36 @@ TEST(Message, EveryByteIsShownAsItselfOrOneQuestionMarkWhereverItStands) {
   }
 }
 
+TEST(Message, LongTextsWithControlCharactersAreShownWhole) {
+  // Past its first control character a text is copied through a block: every length around a
+  // word and a block, with the control characters few, dense or alone, keeps each byte in place.
+  auto shown = [](char byte) {
+    auto value = static_cast<unsigned char>(byte);
+    bool control = (value >= 1 && value <= 31 && value != '\t') || value == 127;
+    return control ? '?' : byte;
+  };
+  struct pattern {
+    const char* name;
+    char (*byte_at)(std::size_t);
+  };
+  const pattern patterns[] = {
+      {"every byte in turn", [](std::size_t at) { return static_cast<char>(at * 7 % 256); }},
+      {"controls only", [](std::size_t at) { return static_cast<char>(1 + at % 31); }},
+      {"one control then plain", [](std::size_t at) { return at == 3 ? '\x1b' : static_cast<char>('a' + at % 26); }},
+      {"a control at the end", [](std::size_t at) { return at % 509 == 508 ? '\x7f' : '\t'; }},
+  };
+  for (const pattern& kind : patterns) {
+    for (std::size_t length : {1u, 7u, 8u, 9u, 15u, 511u, 512u, 513u, 1277u, 1281u, 4099u}) {
+      std::string line;
+      for (std::size_t at = 0; at < length; ++at) line.push_back(kind.byte_at(at));
+      std::string expected;
+      for (char c : line) expected.push_back(shown(c));
+      std::string printed = console_output([&] { console_print(line); });
+      ASSERT_EQ(printed, expected) << kind.name << ", " << length << " bytes";
+    }
+  }
+}
+
 TEST(Message, FormattingIsBoundedByTheBuffer) {
   std::string long_name(5000, 'n');
   std::string_view text = message_format("Reading: %s [From Read Neutral File]", long_name.c_str());
