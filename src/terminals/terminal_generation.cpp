@@ -53,12 +53,26 @@ struct terminal_block {
 
 /// Room for the statements of many terminals: a whole number of them is written at once.
 constexpr std::size_t terminal_block_size = std::size_t{256} << 10;
+/// The first block of a walk: a board of few terminals needs no more.
+constexpr std::size_t terminal_first_block_size = std::size_t{16} << 10;
+static_assert(terminal_first_block_size >= terminal_text_size, "a block holds the longest statement");
 
 void terminal_block_flush(design_file& output, terminal_block& block) {
   if (block.used > 0 && output.stream != nullptr) {
     put_text(output.stream, std::string_view(block.bytes.get(), block.used));
   }
   block.used = 0;
+}
+
+/// Makes room in the block for the longest statement: a full block is handed to the stream, and
+/// one smaller than a whole block is then taken anew twice as large.
+void terminal_block_make_room(design_file& output, terminal_block& block) {
+  if (block.capacity - block.used >= terminal_text_size) return;
+  terminal_block_flush(output, block);
+  if (block.capacity < terminal_block_size) {
+    block.capacity = std::min(2 * block.capacity, terminal_block_size);
+    block.bytes = std::make_unique_for_overwrite<char[]>(block.capacity);
+  }
 }
 
 /// Adds the terminal statement of an extent already placed at the location to the block.
@@ -75,7 +89,7 @@ void write_placed_terminal(design_file& output, terminal_block& block, std::stri
   // The statement is byte for byte
   // "%sterminal(%s,\"%s\",%6.5lf,%6.5lf,%6.5lf,%6.5lf,%6.5lf,%6.5lf,%d,%d)\n".
   assert(indent.size() <= terminal_indent_limit && name.size() <= terminal_name_limit);
-  if (block.capacity - block.used < terminal_text_size) terminal_block_flush(output, block);
+  terminal_block_make_room(output, block);
   char* at = block.bytes.get() + block.used;
   at = statement_text_open(at, indent, "terminal");
   at = statement_text_append(at, kind);
@@ -99,7 +113,7 @@ void write_walked_terminals(design_file& output, neutral_design& design, std::st
                             terminal_walk_part which) {
   terminal_walk walk;
   terminal_walk_start(walk, design, which);
-  terminal_block block(terminal_block_size);
+  terminal_block block(terminal_first_block_size);
   terminal item;
   while (terminal_walk_next(walk, design, item)) {
     write_placed_terminal(output, block, indent, item.entry->pad_type, item.name, item.location, item.min, item.max,

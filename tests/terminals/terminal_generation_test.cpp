@@ -324,4 +324,31 @@ TEST_F(TerminalGenerationTest, TheLongestStatementIsWrittenWhole) {
   }
 }
 
+TEST_F(TerminalGenerationTest, TheLongestStatementsFillAndFlushTheBlockWhateverTheirCount) {
+  // The statements are put together in a small block that grows to a whole one as it fills: of
+  // the longest statements, every count around a block's worth is written whole, in order.
+  const std::string indent(terminal_indent_limit, ' ');
+  const std::string name(terminal_name_limit, '"');
+  const double x = -1.7976931348623157e308;
+  pad* thru = add_pad(*design_, "THRU", pad_pin_thru, "TOP", "BOTTOM", "TOP", "BOTTOM");
+  add_shape(*design_, *thru, shape_circle, 0, 0, 0, 0, "TOP");
+  prepare();
+  captured_output one;
+  write_terminal(one.file, indent, pad_pin_thru, name, {x, x}, 0, 1, {0, 0}, {0, 0}, -1, -1);
+  const std::string statement = one.text();
+  ASSERT_GT(statement.size(), 2000u);
+  comp* part = add_comp(*design_, "U1", true);
+  std::size_t written = 0;
+  for (std::size_t count : {1u, 2u, 7u, 8u, 22u, 23u, 52u, 53u, 113u, 114u, 235u, 236u, 400u}) {
+    for (; written < count; ++written) add_pin(*design_, *part, name, "THRU", x, x, 1, 0);
+    captured_output output;
+    write_pin_terminals(output.file, *design_, indent);
+    std::string text = output.text();
+    ASSERT_EQ(text.size(), count * statement.size()) << count << " terminals";
+    for (std::size_t at = 0; at < text.size(); at += statement.size()) {
+      ASSERT_EQ(text.compare(at, statement.size(), statement), 0) << "terminal " << at / statement.size() << " of " << count;
+    }
+  }
+}
+
 }  // namespace
