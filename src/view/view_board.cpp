@@ -1,9 +1,7 @@
 #include "view/view_board.h"
 
 #include <algorithm>
-#include <map>
 #include <string_view>
-#include <tuple>
 #include <unordered_map>
 
 #include "terminals/artwork_terminal_file.h"
@@ -65,6 +63,20 @@ void placement_table_add(placement_table& table, const placement_key& key, int32
   ++table.used;
 }
 
+/// A pad and a layer range over which its shapes are taken.
+struct shape_block_key {
+  const pad* entry = nullptr;
+  int32_t first_layer = 0;
+  int32_t last_layer = 0;
+  bool operator==(const shape_block_key&) const = default;
+};
+
+struct shape_block_key_hash {
+  std::size_t operator()(const shape_block_key& key) const {
+    return static_cast<std::size_t>(placement_key_hash({key.entry, 0, 0, key.first_layer, key.last_layer}));
+  }
+};
+
 /// The tables that give names and placements their numbers while the terminals are packed.
 struct view_numbering {
   placement_table placements;
@@ -75,8 +87,9 @@ struct view_numbering {
   /// lives as long as the design.
   std::unordered_map<std::string_view, int32_t> pin_names;
   std::unordered_map<uint64_t, int32_t> ranges;  ///< first and last layer -> range number
-  /// A pad's shapes over a layer range -> their first shape and count in the shape arrays.
-  std::map<std::tuple<const pad*, int32_t, int32_t>, std::pair<int32_t, int32_t>> shape_blocks;
+  /// A pad's shapes over a layer range -> their first shape and count in the shape arrays: a
+  /// board has a hundred thousand placements, each asking for its block once.
+  std::unordered_map<shape_block_key, std::pair<int32_t, int32_t>, shape_block_key_hash> shape_blocks;
   const comp* last_part = nullptr;
   const net* last_wire = nullptr;  ///< the net of the last via, and its number
   int32_t last_wire_number = -1;
@@ -120,7 +133,7 @@ int32_t range_number(view_board& view, view_numbering& numbers, const terminal& 
 /// The pad's shapes whose layers lie in [first_layer, last_layer], each pad and range once.
 std::pair<int32_t, int32_t> shape_block(view_board& view, view_numbering& numbers, const pad& entry,
                                         int32_t first_layer, int32_t last_layer) {
-  auto [found, added] = numbers.shape_blocks.try_emplace({&entry, first_layer, last_layer});
+  auto [found, added] = numbers.shape_blocks.try_emplace(shape_block_key{&entry, first_layer, last_layer});
   if (!added) return found->second;
   int32_t first = static_cast<int32_t>(view.shape_ints.size() / shape_int_count);
   int32_t count = 0;
