@@ -77,3 +77,22 @@ std::vector<int32_t> view_pack_runs(const int32_t* values, std::size_t count) {
   }
   return runs;
 }
+
+std::size_t view_pack_varint_into(const int32_t* values, std::size_t count, std::size_t stride, int32_t* last,
+                                  unsigned char* out) {
+  unsigned char* at = out;
+  std::size_t place = 0;  // i modulo the stride
+  for (std::size_t i = 0; i < count; ++i, place = place + 1 == stride ? 0 : place + 1) {
+    int32_t& before = last[place];
+    int64_t difference = int64_t{values[i]} - int64_t{before};
+    before = values[i];
+    // The zigzag of a difference of two 32-bit values takes 33 bits.
+    auto zigzag = difference < 0 ? (static_cast<uint64_t>(-(difference + 1)) << 1) | 1 : static_cast<uint64_t>(difference) << 1;
+    while (zigzag >= 0x80) {
+      *at++ = static_cast<unsigned char>(zigzag | 0x80);
+      zigzag >>= 7;
+    }
+    *at++ = static_cast<unsigned char>(zigzag);
+  }
+  return static_cast<std::size_t>(at - out);
+}

@@ -2,7 +2,9 @@
 // with the page's size. Locations that are whole numbers of hundredths (or any decimal step down
 // to a millionth) travel as 32-bit integers with their step; numbers into name tables travel in
 // the narrowest unsigned width, shifted by one so that "none" (-1) is 0; a column that holds
-// long runs of one value travels as its runs. Each packing is exact: the page gets back the
+// long runs of one value travels as its runs; a column whose neighbours lie near each other
+// (locations, placements, nets in file order) travels as the varints of its differences. Each
+// packing is exact: the page gets back the
 // very values of view_board.
 #pragma once
 
@@ -35,3 +37,14 @@ void view_pack_index_into(const int32_t* values, std::size_t count, view_index_w
 
 /// The column as runs: pairs of the first position of a run and its value.
 std::vector<int32_t> view_pack_runs(const int32_t* values, std::size_t count);
+
+/// Most bytes that view_pack_varint_into writes for one value.
+constexpr std::size_t view_pack_varint_most = 5;
+/// Writes each value as the difference to the value `stride` places before it (to `last[k]` for
+/// the k-th of the first `stride`), zigzagged (0, -1, 1, -2, ... become 0, 1, 2, 3, ...) and
+/// written 7 bits a byte, the lowest first, a set high bit telling that more follow: 1 to 5
+/// bytes a value. `last` holds `stride` values (zeros before the first piece) and is left
+/// holding the piece's last ones, so that a column is packed a piece at a time, every piece but
+/// the last a whole number of strides. Returns the bytes written.
+std::size_t view_pack_varint_into(const int32_t* values, std::size_t count, std::size_t stride, int32_t* last,
+                                  unsigned char* out);

@@ -178,6 +178,54 @@ void write_array_pieces(std::FILE* stream, const char* id, const char* kind, std
   put(stream, "-->\n");
 }
 
+/// A column of 32-bit values as the varints of its differences (view_pack_varint_into), header
+/// "varint=STRIDE", with `more` after it. `values_at(at, piece, buffer)` returns where the
+/// `piece` values from `at` on lie, which may be `buffer` (varint_piece values) filled.
+constexpr std::size_t varint_piece = base64_chunk / 8;
+static_assert(varint_piece % 6 == 0 && varint_piece * view_pack_varint_most <= base64_chunk);
+static_assert(placement_int_count <= 8);
+
+template <class Values>
+void write_varint_array(std::FILE* stream, const char* id, std::size_t count, std::size_t stride,
+                        const std::string& more, Values values_at) {
+  if (stride == 0 || stride > 8) stride = 1;  // the strides used are 1, 2 and placement_int_count
+  char head[200];
+  std::snprintf(head, sizeof head, "<!--array id=%s kind=i32 length=%zu varint=%zu", id, count, stride);
+  put(stream, head);
+  put(stream, more);
+  put(stream, "\n");
+  // Bytes wait in `held` until a whole piece of base64_chunk can be encoded: the pieces but the
+  // last are multiples of three bytes, so their texts join into one base64 text.
+  auto held = std::make_unique<unsigned char[]>(2 * base64_chunk);
+  auto values = std::make_unique<int32_t[]>(varint_piece);
+  auto text = std::make_unique<char[]>(view_base64_size(base64_chunk));
+  int32_t last[8] = {};
+  std::size_t size = 0;
+  bool first = true;
+  auto encode = [&](std::size_t bytes) {
+    if (!first) put(stream, "--><!--");
+    first = false;
+    char* end = view_base64_encode(held.get(), bytes, text.get());
+    std::fwrite(text.get(), 1, static_cast<std::size_t>(end - text.get()), stream);
+    std::memmove(held.get(), held.get() + bytes, size - bytes);
+    size -= bytes;
+  };
+  for (std::size_t at = 0; at < count; at += varint_piece) {
+    std::size_t piece = count - at < varint_piece ? count - at : varint_piece;
+    size += view_pack_varint_into(values_at(at, piece, values.get()), piece, stride, last, held.get() + size);
+    if (size >= base64_chunk) encode(base64_chunk);
+  }
+  if (size > 0) encode(size);
+  put(stream, "-->\n");
+}
+
+/// A column of 32-bit numbers whose neighbours lie near each other, as varints.
+void write_varint_column(std::FILE* stream, const char* id, const view_array<int32_t>& column, std::size_t stride) {
+  const int32_t* data = column.data();
+  write_varint_array(stream, id, column.size(), stride, "",
+                     [data](std::size_t at, std::size_t, int32_t*) { return data + at; });
+}
+
 void write_array(std::FILE* stream, const char* id, const char* kind, std::size_t count, const std::string& more,
                  const void* data, std::size_t size) {
   const auto* bytes = static_cast<const unsigned char*>(data);
@@ -215,25 +263,24 @@ void write_locations(std::FILE* stream, const view_board& board) {
     write_plain_array(stream, "terminal-xy", "f64", board.xy);
     return;
   }
-  // Scaled a piece at a time, as it is written.
+  // Scaled a piece at a time, as it is written; x and y each as the difference to the last
+  // terminal's.
   const double* xy = board.xy.data();
-  write_array_pieces(stream, "terminal-xy", "i32", board.xy.size(), " decimals=" + std::to_string(decimals),
-                     board.xy.size() * 4, [xy, decimals](std::size_t at, std::size_t piece, unsigned char* buffer) {
-                       int32_t scaled[base64_chunk / 4];
-                       view_pack_scaled_into(xy + at / 4, piece / 4, decimals, scaled);
-                       std::memcpy(buffer, scaled, piece);
-                       return static_cast<const unsigned char*>(buffer);
+  write_varint_array(stream, "terminal-xy", board.xy.size(), 2, " decimals=" + std::to_string(decimals),
+                     [xy, decimals](std::size_t at, std::size_t piece, int32_t* buffer) {
+                       view_pack_scaled_into(xy + at, piece, decimals, buffer);
+                       return static_cast<const int32_t*>(buffer);
                      });
 }
 
 void write_arrays(std::FILE* stream, const view_board& board) {
   write_locations(stream, board);
-  write_index_array(stream, "terminal-placement", board.placement);
+  write_varint_column(stream, "terminal-placement", board.placement, 1);
   std::vector<int32_t> runs = view_pack_runs(board.component.data(), board.component.size());
   write_array(stream, "terminal-component", "i32", runs.size(), " runs=1", runs.data(), runs.size() * 4);
   write_index_array(stream, "terminal-pin", board.pin_name);
-  write_index_array(stream, "terminal-net", board.net);
-  write_plain_array(stream, "placement-ints", "i32", board.placement_ints);
+  write_varint_column(stream, "terminal-net", board.net, 1);
+  write_varint_column(stream, "placement-ints", board.placement_ints, placement_int_count);
   write_plain_array(stream, "placement-boxes", "f32", board.placement_boxes);
   write_plain_array(stream, "shape-reals", "f32", board.shape_reals);
   write_plain_array(stream, "shape-ints", "i32", board.shape_ints);

@@ -6,7 +6,10 @@
 // how to read it: "array id=NAME kind=KIND length=N" with the kind
 // f64, f32, i32, u16 or u8 and the number of values, and, where the array is packed
 // (view_pack.h), decimals=D (integers of that decimal step), shift=1 (values one above the
-// true ones) or runs=1 (pairs of a run's first position and its value).
+// true ones), runs=1 (pairs of a run's first position and its value) or varint=S (kind i32, the
+// bytes the varints of each value's difference to the one S places before). The record's lists
+// of names come last, each on a line of its own, so that the page reads the rest of the record
+// first and the names once the board is drawn.
 #pragma once
 
 #include <cstdio>

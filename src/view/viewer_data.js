@@ -135,47 +135,167 @@ function readArray(arrays, id, terminals) {
     decodeBase64(texts[k], found.pieces[k].start, bytes, offset);
     offset += base64Size(texts[k], found.pieces[k].start);
   }
+  if (header.varint !== undefined) {
+    const scale = header.decimals !== undefined ? Math.pow(10, Number(header.decimals)) : 0;
+    return unvarint(bytes, Number(header.length) || 0, Number(header.varint) || 1, scale);
+  }
   const length = Math.min(Number(header.length) || 0, Math.floor(bytes.length / Kind.BYTES_PER_ELEMENT));
   const packed = new Kind(bytes.buffer, 0, length);
-  if (header.decimals !== undefined) {
-    // Whole numbers of a decimal step: dividing gives back the very values.
-    const scale = Math.pow(10, Number(header.decimals));
-    const values = new Float64Array(length);
-    for (let i = 0; i < length; i++) values[i] = packed[i] / scale;
-    return values;
-  }
+  // Each packing undone by a function of its own, which sees one kind of array only: a loop
+  // over millions of values that met every kind would run several times slower.
+  if (header.decimals !== undefined) return unscaled(packed, Math.pow(10, Number(header.decimals)));
   if (header.shift !== undefined) {
-    const values = new Int32Array(length);
-    for (let i = 0; i < length; i++) values[i] = packed[i] - 1;
-    return values;
+    return packed instanceof Uint8Array ? unshifted8(packed) : packed instanceof Uint16Array
+      ? unshifted16(packed) : unshifted(packed);
   }
-  if (header.runs !== undefined) {
-    // Pairs of a run's first position and its value, up to the last terminal.
-    const values = new Int32Array(terminals);
-    for (let r = 0; r + 1 < length; r += 2) {
-      const end = r + 2 < length ? Math.min(packed[r + 2], terminals) : terminals;
-      values.fill(packed[r + 1], Math.max(0, packed[r]), end);
-    }
-    return values;
-  }
+  if (header.runs !== undefined) return unrun(packed, terminals);
   return packed;
 }
 
-function readBoard() {
-  const info = JSON.parse(document.getElementById("board-data").textContent);
+/** A column written as the varints of its differences (src/view/view_pack.h): each value's
+ *  difference to the one `stride` places before it, zigzagged, 7 bits a byte from the lowest, a
+ *  set high bit telling that more follow. As many values as the bytes hold whole, up to `count`;
+ *  with a `scale`, whole numbers of the decimal step 1 / scale, given back as those numbers
+ *  (in the same pass: every pass over millions of values costs the page's start). */
+function unvarint(bytes, count, stride, scale) {
+  const values = new Int32Array(count);
+  const scaled = scale ? new Float64Array(count) : null;
+  const end = bytes.length;
+  let at = 0;
+  let i = 0;
+  for (; i < count && at < end; i++) {
+    let byte = bytes[at++];
+    let zigzag = byte & 127;
+    if (byte >= 128) {
+      // Up to five bytes: 35 bits, past what the bit operators hold, so multiplied in.
+      let weight = 128;
+      do {
+        if (at >= end) return cut(scaled || values, i);
+        byte = bytes[at++];
+        zigzag += (byte & 127) * weight;
+        weight *= 128;
+      } while (byte >= 128 && weight < 34359738368);
+    }
+    const difference = zigzag % 2 === 1 ? -(zigzag + 1) / 2 : zigzag / 2;
+    const value = values[i] = (i >= stride ? values[i - stride] : 0) + difference;
+    if (scaled) scaled[i] = value / scale;
+  }
+  return cut(scaled || values, i);
+}
+
+/** The first `length` values of a column made for more. */
+function cut(values, length) { return length < values.length ? values.subarray(0, length) : values; }
+
+/** Whole numbers of a decimal step: dividing gives back the very values. */
+function unscaled(packed, scale) {
+  const values = new Float64Array(packed.length);
+  for (let i = 0; i < packed.length; i++) values[i] = packed[i] / scale;
+  return values;
+}
+
+/** A column shifted by one so that "none" (-1) is 0, in one of its widths. */
+function unshifted8(packed) {
+  const values = new Int32Array(packed.length);
+  for (let i = 0; i < packed.length; i++) values[i] = packed[i] - 1;
+  return values;
+}
+function unshifted16(packed) {
+  const values = new Int32Array(packed.length);
+  for (let i = 0; i < packed.length; i++) values[i] = packed[i] - 1;
+  return values;
+}
+function unshifted(packed) {
+  const values = new Int32Array(packed.length);
+  for (let i = 0; i < packed.length; i++) values[i] = packed[i] - 1;
+  return values;
+}
+
+/** Pairs of a run's first position and its value, up to the last terminal. */
+function unrun(packed, terminals) {
+  const values = new Int32Array(terminals);
+  const length = packed.length;
+  for (let r = 0; r + 1 < length; r += 2) {
+    const end = r + 2 < length ? Math.min(packed[r + 2], terminals) : terminals;
+    values.fill(packed[r + 1], Math.max(0, packed[r]), end);
+  }
+  return values;
+}
+
+// The record's lists of names, which only a search, a hovered terminal and the panel's count of
+// nets need. The writer puts each on a line of its own after the rest of the record (a line
+// break stands in no JSON string), so that the page can read the rest at once and the names,
+// by far the most of the record, a list at a time once the board is drawn.
+const NAME_KEYS = ["pads", "components", "pinNames", "nets"];
+
+/** The record: all of it, or with `later`, all but its lists of names, which are kept as text
+ *  in `b.namesPending` (read by readNames). A record not laid out so is read whole. */
+function readRecord(b, text, later) {
+  const at = later ? text.indexOf('\n"' + NAME_KEYS[0] + '":') : -1;
+  const head = at < 0 ? "" : text.slice(0, at).trimEnd();
+  let info = null;
+  if (head.endsWith(",")) {
+    try {
+      info = JSON.parse(head.slice(0, -1) + "}");
+    } catch (error) {
+      info = null;  // read whole below
+    }
+  }
+  b.recordText = text;
+  b.namesPending = [];
+  if (!info) {
+    b.info = JSON.parse(text);
+    return;
+  }
+  b.info = info;
+  for (const line of text.slice(at + 1).split("\n")) {
+    const key = /^"(\w+)":/.exec(line);
+    if (key && NAME_KEYS.includes(key[1])) b.namesPending.push({ key: key[1], text: line.slice(key[0].length) });
+  }
+}
+
+/** Reads the next list of names kept as text (all of them with `all`); false when none is
+ *  left. A list that does not read alone has the whole record read for it. */
+function readNames(b, all) {
+  while (b.namesPending.length > 0) {
+    const next = b.namesPending.shift();
+    let list = null;
+    try {
+      list = JSON.parse(next.text.replace(/,\s*$/, ""));
+    } catch (error) {
+      list = null;
+    }
+    if (!Array.isArray(list)) {
+      const whole = JSON.parse(b.recordText);
+      for (const key of NAME_KEYS) b.info[key] = whole[key];
+      b.namesPending = [];
+      break;
+    }
+    b.info[next.key] = list;
+    if (!all) break;
+  }
+  if (b.namesPending.length > 0) return true;
+  for (const key of NAME_KEYS) if (!Array.isArray(b.info[key])) b.info[key] = [];
+  b.recordText = null;
+  return false;
+}
+
+/** The board's record and arrays; with `namesLater`, the lists of names are left for
+ *  readNames. */
+function readBoard(namesLater) {
+  const b = {};
+  readRecord(b, document.getElementById("board-data").textContent, namesLater === true);
+  if (!namesLater) readNames(b, true);
+  const info = b.info;
   const arrays = findArrays();
-  const b = {
-    info: info,
-    xy: readArray(arrays, "terminal-xy"),
-    placement: readArray(arrays, "terminal-placement"),
-    component: readArray(arrays, "terminal-component", info.terminals),
-    pin: readArray(arrays, "terminal-pin"),
-    net: readArray(arrays, "terminal-net"),
-    placementInts: readArray(arrays, "placement-ints"),
-    placementBoxes: readArray(arrays, "placement-boxes"),
-    shapeReals: readArray(arrays, "shape-reals"),
-    shapeInts: readArray(arrays, "shape-ints"),
-  };
+  b.xy = readArray(arrays, "terminal-xy");
+  b.placement = readArray(arrays, "terminal-placement");
+  b.component = readArray(arrays, "terminal-component", info.terminals);
+  b.pin = readArray(arrays, "terminal-pin");
+  b.net = readArray(arrays, "terminal-net");
+  b.placementInts = readArray(arrays, "placement-ints");
+  b.placementBoxes = readArray(arrays, "placement-boxes");
+  b.shapeReals = readArray(arrays, "shape-reals");
+  b.shapeInts = readArray(arrays, "shape-ints");
   document.getElementById("board-arrays").remove();
   // A page cut short shows the terminals that it still holds whole.
   b.count = Math.min(b.placement.length, b.xy.length >> 1, b.component.length, b.pin.length,
@@ -214,23 +334,33 @@ function drawable(v) { return v >= -FARTHEST && v <= FARTHEST; }
  *  many cannot, and the board's extent: the one the data give when everything can be drawn,
  *  else the one of the terminals that can. */
 function findDrawable(b) {
-  b.drawable = new Uint8Array(b.count);
-  b.undrawable = 0;
-  const boxes = b.placementBoxes;
+  const count = b.count;
+  const drawableOf = b.drawable = new Uint8Array(count);
+  const boxes = b.placementBoxes, xy = b.xy, placement = b.placement, far = b.placementFar;
+  const placements = b.placements;
+  let undrawable = 0;
   let x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
-  for (let i = 0; i < b.count; i++) {
-    const p = b.placement[i];
-    const x = b.xy[2 * i], y = b.xy[2 * i + 1];
-    if (p >= b.placements || b.placementFar[p] || !drawable(x) || !drawable(y)) {
-      b.undrawable++;
+  for (let i = 0; i < count; i++) {
+    const p = placement[i];
+    const x = xy[2 * i], y = xy[2 * i + 1];
+    // drawable(x) and drawable(y), written out: this loop sees every terminal of the board.
+    if (p >= placements || far[p] || !(x >= -FARTHEST && x <= FARTHEST) || !(y >= -FARTHEST && y <= FARTHEST)) {
+      undrawable++;
       continue;
     }
-    b.drawable[i] = 1;
-    x0 = Math.min(x0, x + boxes[4 * p], x);
-    y0 = Math.min(y0, y + boxes[4 * p + 1], y);
-    x1 = Math.max(x1, x + boxes[4 * p + 2], x);
-    y1 = Math.max(y1, y + boxes[4 * p + 3], y);
+    drawableOf[i] = 1;
+    const left = x + boxes[4 * p], bottom = y + boxes[4 * p + 1];
+    const right = x + boxes[4 * p + 2], top = y + boxes[4 * p + 3];
+    if (left < x0) x0 = left;
+    if (x < x0) x0 = x;
+    if (bottom < y0) y0 = bottom;
+    if (y < y0) y0 = y;
+    if (right > x1) x1 = right;
+    if (x > x1) x1 = x;
+    if (top > y1) y1 = top;
+    if (y > y1) y1 = y;
   }
+  b.undrawable = undrawable;
   const given = b.info.bounds;
   const usable = Array.isArray(given) && given.length === 4 && given.every((v) => typeof v === "number" && drawable(v));
   if (b.undrawable === 0 && usable) b.bounds = given;
@@ -290,14 +420,24 @@ function prepareBoard(b) {
       count: 0, pins: 0, vias: 0,
     };
   });
+  // Pins and vias per range, counted per placement first: the loop over the terminals only
+  // counts into a column.
+  const perPlacement = new Int32Array(P);
+  const placement = b.placement;
+  for (let i = 0; i < b.count; i++) perPlacement[placement[i]]++;
   b.pinCount = 0;
   b.viaCount = 0;
-  for (let i = 0; i < b.count; i++) {
-    const p = b.placement[i];
+  for (let p = 0; p < P; p++) {
     const range = b.ranges[b.placementRange[p]];
-    if (!range) continue;
-    range.count++;
-    if (b.placementIsVia[p]) { range.vias++; b.viaCount++; } else { range.pins++; b.pinCount++; }
+    if (!range || perPlacement[p] === 0) continue;
+    range.count += perPlacement[p];
+    if (b.placementIsVia[p]) {
+      range.vias += perPlacement[p];
+      b.viaCount += perPlacement[p];
+    } else {
+      range.pins += perPlacement[p];
+      b.pinCount += perPlacement[p];
+    }
   }
 
   // Layers: every physical layer of the tech file, and one for shapes on layers it lacks.
@@ -315,7 +455,8 @@ function prepareBoard(b) {
 }
 
 /** A spatial grid over the terminals' locations: the terminals of each cell stand together in
- *  `cellItems`, from `cellStart[cell]` to `cellStart[cell + 1]`. A view visits only its cells. */
+ *  `cellItems`, from `cellStart[cell]` to `cellStart[cell + 1]`, their locations and placements
+ *  beside them in `cellXY` and `cellPlacement`. A view visits only its cells. */
 function buildGrid(b) {
   const bounds = b.bounds;
   const width = Math.max(bounds[2] - bounds[0], 1e-9);
@@ -330,18 +471,40 @@ function buildGrid(b) {
     cellWidth: width / columns, cellHeight: height / rows,
     cellStart: new Int32Array(columns * rows + 1), cellItems: new Int32Array(b.count - b.undrawable),
   };
-  // Only the terminals that can be drawn: the others are in no cell.
-  const cellOf = new Int32Array(b.count);
+  // Only the terminals that can be drawn: the others are in no cell. (gridCell, written out:
+  // these loops see every terminal of the board.)
+  const count = b.count;
+  const cellOf = new Int32Array(count);
   const start = grid.cellStart;
-  for (let i = 0; i < b.count; i++) {
-    if (!b.drawable[i]) continue;
-    const cell = gridCell(grid, b.xy[2 * i], b.xy[2 * i + 1]);
+  const xy = b.xy, drawableOf = b.drawable;
+  const x0 = grid.x0, y0 = grid.y0, cellWidth = grid.cellWidth, cellHeight = grid.cellHeight;
+  const lastColumn = columns - 1, lastRow = rows - 1;
+  for (let i = 0; i < count; i++) {
+    if (!drawableOf[i]) continue;
+    let c = Math.floor((xy[2 * i] - x0) / cellWidth);
+    c = c < 0 ? 0 : c > lastColumn ? lastColumn : c;
+    let r = Math.floor((xy[2 * i + 1] - y0) / cellHeight);
+    r = r < 0 ? 0 : r > lastRow ? lastRow : r;
+    const cell = r * columns + c;
     cellOf[i] = cell;
     start[cell + 1]++;
   }
   for (let c = 0; c < columns * rows; c++) start[c + 1] += start[c];
   const fill = start.slice(0, columns * rows);
-  for (let i = 0; i < b.count; i++) if (b.drawable[i]) grid.cellItems[fill[cellOf[i]]++] = i;
+  const items = grid.cellItems;
+  // The locations and placements in the order of the cells too: drawing a tile reads them one
+  // after the other, not from all over the board's columns.
+  const cellXY = grid.cellXY = new Float64Array(2 * items.length);
+  const cellPlacement = grid.cellPlacement = new Int32Array(items.length);
+  const placement = b.placement;
+  for (let i = 0; i < count; i++) {
+    if (!drawableOf[i]) continue;
+    const k = fill[cellOf[i]]++;
+    items[k] = i;
+    cellXY[2 * k] = xy[2 * i];
+    cellXY[2 * k + 1] = xy[2 * i + 1];
+    cellPlacement[k] = placement[i];
+  }
   b.grid = grid;
 }
 

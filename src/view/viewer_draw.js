@@ -19,6 +19,7 @@ let shapeShown = null;          // per placed shape: its layer is shown
 let found = null;               // per terminal: found by the search (null: no search)
 let foundCount = 0;
 let rangeRank = null;           // per range: its place in the drawing order of the current side
+let placementRank = null;       // per placement: that of its range
 
 function layerShown(index) {
   return board.layerNames.has(index) ? !state.hiddenLayers.has(index) : !state.hiddenLayers.has(STRAY);
@@ -57,6 +58,12 @@ function updateShown() {
   const order = b.ranges.slice().sort((a, c) => depth(a) - depth(c) || a.index - c.index);
   rangeRank = new Int32Array(b.ranges.length + 1);
   order.forEach((r, rank) => { rangeRank[r.index] = rank; });
+  // Per placement the rank of its range, the last one (ranks - 1) for a range the board lacks.
+  placementRank = new Int32Array(b.placements);
+  for (let p = 0; p < b.placements; p++) {
+    const range = b.placementRange[p];
+    placementRank[p] = range >= 0 && range < b.ranges.length ? rangeRank[range] : b.ranges.length;
+  }
   b.rangeOrder = order;
   tilesChanged();
 }
@@ -200,7 +207,8 @@ function tileKey(found, level, col, row) {
 }
 
 /** The terminals that may touch a tile, sorted by the drawing rank of their range; null when
- *  none can. */
+ *  none can. For the board's tiles, their places in the grid's order of cells (cellItems,
+ *  cellXY, cellPlacement); for found terminals, the terminals. */
 function tileTerminals(tile, t) {
   const b = board;
   const sL = t.s;
@@ -226,14 +234,13 @@ function tileTerminals(tile, t) {
   const counts = new Int32Array(ranks + 1);
   const list = new Int32Array(total);
   const rankOf = new Uint16Array(total);
+  const cellPlacement = grid.cellPlacement, rankOfPlacement = placementRank;
   let at = 0;
   for (let r = r0; r <= r1; r++) {
-    const to = cells.cellStart[r * grid.columns + c1 + 1];
-    for (let k = cells.cellStart[r * grid.columns + c0]; k < to; k++) {
-      const i = cells.cellItems[k];
-      const range = b.placementRange[b.placement[i]];
-      const rank = range >= 0 && range < b.ranges.length ? rangeRank[range] : ranks - 1;
-      list[at] = i;
+    const to = grid.cellStart[r * grid.columns + c1 + 1];
+    for (let k = grid.cellStart[r * grid.columns + c0]; k < to; k++) {
+      const rank = rankOfPlacement[cellPlacement[k]];
+      list[at] = k;
       rankOf[at++] = rank;
       counts[rank + 1]++;
     }
@@ -288,7 +295,11 @@ function drawTile(tile, deadline) {
   const rankStart = job.rankStart;
   const order = b.rangeOrder;
   const edge = MARK_PIXELS + 1;
-  const placement = b.placement, xy = b.xy, boxes = b.placementBoxes, pixels = job.target.pixels;
+  // The terminals' places in the grid's order of cells, whose locations and placements stand
+  // there side by side.
+  const grid = b.grid;
+  const placement = grid.cellPlacement, xy = grid.cellXY, terminal = grid.cellItems;
+  const boxes = b.placementBoxes, pixels = job.target.pixels;
   target = job.target;
   let rank = job.rank;
   const end = rankStart[order.length];
@@ -299,13 +310,14 @@ function drawTile(tile, deadline) {
       return false;
     }
     while (k >= rankStart[rank + 1]) rank++;
-    const i = items[k];
-    const p = placement[i];
+    const at = items[k];
+    const p = placement[at];
     if (!placementShown[p]) continue;
     // The screen box (screenBox, written out: this loop sees every terminal of the board).
-    const xa = t.ox + t.mx * (xy[2 * i] + boxes[4 * p]), xb = t.ox + t.mx * (xy[2 * i] + boxes[4 * p + 2]);
+    const x = xy[2 * at], y = xy[2 * at + 1];
+    const xa = t.ox + t.mx * (x + boxes[4 * p]), xb = t.ox + t.mx * (x + boxes[4 * p + 2]);
     const left = xa < xb ? xa : xb, right = xa < xb ? xb : xa;
-    const top = t.oy - t.s * (xy[2 * i + 1] + boxes[4 * p + 3]), bottom = t.oy - t.s * (xy[2 * i + 1] + boxes[4 * p + 1]);
+    const top = t.oy - t.s * (y + boxes[4 * p + 3]), bottom = t.oy - t.s * (y + boxes[4 * p + 1]);
     if (right < -edge || left > TILE + edge || bottom < -edge || top > TILE + edge) continue;
     job.any = true;
     const colour = order[rank].pixel;
@@ -320,9 +332,9 @@ function drawTile(tile, deadline) {
         fillPixels(x0, y0, x1, y1, colour);
       }
     } else if (right - left < SHAPE_PIXELS && bottom - top < SHAPE_PIXELS) {
-      shapePixels(t, i, colour);
+      shapePixels(t, terminal[at], colour);
     } else {
-      (job.vectors[rank] || (job.vectors[rank] = [])).push(i);
+      (job.vectors[rank] || (job.vectors[rank] = [])).push(terminal[at]);
     }
   }
   finishTile(tile);
@@ -859,6 +871,7 @@ function escapeHtml(text) {
 
 /** The details of terminal i, as rows of label and value. */
 function describe(i) {
+  needNames();
   const b = board;
   const data = info();
   const p = b.placement[i];

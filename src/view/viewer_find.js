@@ -9,15 +9,29 @@ function lowerNames(list) { return list.map((name) => name.toLowerCase()); }
 
 const NAME_LISTS = { component: "components", net: "nets", pad: "pads" };
 
+/** The lists of names that the page has not read yet, read now. */
+function needNames() {
+  if (board && board.namesPending && board.namesPending.length > 0) {
+    readNames(board, true);
+    buildCounts();
+  }
+}
+
 /** The names of every kind in lower case, for the search. */
 function namesInLowerCase() {
+  needNames();
   for (const kind in NAME_LISTS) if (!lowered[kind]) lowered[kind] = lowerNames(info()[NAME_LISTS[kind]]);
   return lowered;
 }
 
-/** Makes the lower-case names ahead of the first search, one kind at a time while the page is
- *  idle, so that the first search does not wait for them. */
+/** Reads the lists of names, then makes them in lower case, ahead of the first search, a list
+ *  at a time while the page is idle, so that the first search does not wait for them. */
 function prepareNames() {
+  if (board.namesPending && board.namesPending.length > 0) {
+    if (!readNames(board, false)) buildCounts();
+    window.setTimeout(prepareNames, 0);
+    return;
+  }
   const kind = Object.keys(NAME_LISTS).find((k) => !lowered[k]);
   if (!kind) return;
   lowered[kind] = lowerNames(info()[NAME_LISTS[kind]]);
@@ -52,8 +66,8 @@ function runSearch(text) {
     if (had) foundChanged();
     return;
   }
-  const data = info();
   if (!nameIndex) nameIndex = namesInLowerCase();
+  const data = info();
   let kinds = ["component", "net", "pad"];
   let name = query;
   const prefix = /^(net|comp|component|pad):\s*/.exec(query);

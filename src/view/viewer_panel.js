@@ -135,8 +135,8 @@ function buildCounts() {
     ["pins with a net", c.pinsWithNet],
     ["Vias", c.vias],
     ["vias drawn", c.viaTerminals],
-    ["Nets", data.nets.length],
-    ["Pads", data.pads.length],
+    ["Nets", Array.isArray(data.nets) ? data.nets.length : "being read…"],
+    ["Pads", data.padTypes.length],
     ["Physical layers", data.physicalLayers.length, data.physicalLayers.length === 0],
     ["Units", data.units || "none named", !data.units],
   ];
@@ -415,7 +415,7 @@ function start() {
   const message = document.getElementById("message");
   timings.script = performance.now();
   try {
-    const data = readBoard();
+    const data = readBoard(true);
     timings.decode = performance.now() - timings.script;
     board = prepareBoard(data);
     timings.prepare = performance.now() - timings.script - timings.decode;

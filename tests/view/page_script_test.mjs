@@ -1,6 +1,6 @@
 // The board page's own script (src/view/viewer_*.js, read from there, not copied) run under
-// Node with a stand-in for the page's document: the layers kept in the address, and a board
-// whose extent is not finite.
+// Node with a stand-in for the page's document: the layers kept in the address, a board whose
+// extent is not finite, and the page's data read back from its packings.
 //
 // usage: node tests/view/page_script_test.mjs
 import assert from "node:assert/strict";
@@ -42,9 +42,10 @@ function loadScript() {
     result = {
       setBoard: (b) => { board = b; }, board: () => board, state: state, STRAY: STRAY,
       fragmentOf: fragmentOf, applyFragment: applyFragment, prepareBoard: prepareBoard,
+      readBoard: readBoard, readNames: readNames,
     };`;
   vm.runInNewContext('(function () {\n"use strict";\n' + source.join("\n") + glue + "\n})();", sandbox);
-  return { page: sandbox.result, window: sandbox.window };
+  return { page: sandbox.result, window: sandbox.window, elements: elements };
 }
 
 /** A prepared board with the layers given: physical [index, name] pairs, artwork [name, physical]. */
@@ -147,4 +148,108 @@ test("a board whose extent is not finite keeps the terminals it can draw", () =>
   assert.ok(Number.isFinite(board.reach));
   assert.deepEqual([...board.grid.cellItems], [0]);
   assert.equal(board.ranges[0].count, 3);  // the legend still counts every terminal
+});
+
+/** Zigzag varints of the differences to the value `stride` places before, as the page's writer
+ *  makes them (src/view/view_pack.h). */
+function varints(values, stride) {
+  const bytes = [];
+  values.forEach((value, i) => {
+    let zigzag = 2 * (value - (i >= stride ? values[i - stride] : 0));
+    if (zigzag < 0) zigzag = -zigzag - 1;
+    while (zigzag >= 128) {
+      bytes.push(zigzag % 128 + 128);
+      zigzag = Math.floor(zigzag / 128);
+    }
+    bytes.push(zigzag);
+  });
+  return Buffer.from(bytes);
+}
+
+/** Comments of an array as the page's writer makes them: a header line, then base64 cut into
+ *  pieces of `piece` bytes (a multiple of three). */
+function arrayComments(header, bytes, piece) {
+  const comments = [];
+  for (let at = 0; at === 0 || at < bytes.length; at += piece) {
+    const text = bytes.subarray(at, at + piece).toString("base64");
+    comments.push({ nodeType: 8, data: at === 0 ? "array " + header + "\n" + text : text });
+  }
+  return comments;
+}
+
+test("columns of varints come back whole, and a page cut short keeps the values it holds whole", () => {
+  const least = -2147483648, most = 2147483647;
+  const cases = [
+    { values: [], stride: 1 },
+    { values: [0, -1, 63, -64, 64, -65, 8191, 8192], stride: 1 },
+    { values: [most, least, most, 0, least], stride: 1 },  // differences of 33 bits
+    { values: [1000, 50, 1001, 51, 1003, 49, -7, 7], stride: 2 },
+    { values: [7, 1, 0, 0, 0, 2, 7, 1, 0, 0, 2, 2, 3, 1, 90, 1, 1, 0], stride: 6 },
+  ];
+  for (const { values, stride } of cases) {
+    for (const piece of [3, 6, 300]) {
+      const script = loadScript();
+      const bytes = varints(values, stride);
+      const holder = script.elements;
+      holder.set("board-data", { textContent: JSON.stringify({ terminals: values.length, ranges: [], padTypes: [] }) });
+      holder.set("board-arrays", {
+        childNodes: arrayComments(`id=terminal-placement kind=i32 length=${values.length} varint=${stride}`, bytes, piece),
+        remove() {},
+      });
+      const read = script.page.readBoard();
+      assert.deepEqual([...read.placement], values, `stride ${stride}, pieces of ${piece}`);
+      // Whole numbers of hundredths, as the locations travel.
+      holder.set("board-arrays", {
+        childNodes: arrayComments(`id=terminal-xy kind=i32 length=${values.length} varint=${stride} decimals=2`,
+          bytes, piece),
+        remove() {},
+      });
+      assert.deepEqual([...script.page.readBoard().xy], values.map((v) => v / 100), `hundredths, stride ${stride}`);
+      // Cut after each byte: the values whose varints are whole come back, no more.
+      for (let cut = 0; cut < bytes.length; cut++) {
+        const whole = values.findIndex((_, i) => varints(values.slice(0, i + 1), stride).length > cut);
+        holder.set("board-arrays", {
+          childNodes: arrayComments(`id=terminal-placement kind=i32 length=${values.length} varint=${stride}`,
+            bytes.subarray(0, cut), 300),
+          remove() {},
+        });
+        assert.deepEqual([...script.page.readBoard().placement], values.slice(0, whole), `cut at ${cut}`);
+      }
+    }
+  }
+});
+
+test("the names read later are those the whole record has, and a record laid out otherwise is read whole", () => {
+  const names = {
+    pads: ["P1", "a\nb"], components: ["U1", "</script>", "\"q\",\"", "x\\\n"], pinNames: [],
+    nets: ["GND", "\u2028", "\"pads\":[]"],
+  };
+  const head = '{"format":1,\n"title":"t",\n"terminals":0,\n"ranges":[],\n"padTypes":[1,2],\n';
+  const lines = Object.entries(names).map(([key, list]) => JSON.stringify(key) + ":" + JSON.stringify(list) + ",\n");
+  const records = [
+    head + lines.join("") + '"end":true}',                       // as the writer lays it out
+    JSON.stringify(Object.assign({ format: 1, padTypes: [1, 2] }, names)),  // on one line
+    head + lines.join("").replace('"nets":', '"nets": ') + '"end":true}',   // a list not read alone
+    head + lines.slice(0, 3).join("") + '"end":true}',           // no nets at all
+  ];
+  records.forEach((record, k) => {
+    const script = loadScript();
+    script.elements.set("board-data", { textContent: record });
+    script.elements.set("board-arrays", { childNodes: [], remove() {} });
+    const whole = JSON.parse(record);
+    const later = script.page.readBoard(true);
+    // (Lists made in the script's own scope are spread into this one's to be compared.)
+    assert.deepEqual([...later.info.padTypes], [1, 2], `record ${k}`);
+    let steps = 0;
+    while (script.page.readNames(later, false)) steps++;
+    assert.ok(steps <= 4, `record ${k}`);
+    // Or all the rest in one go, as a search before they are read asks.
+    const rest = script.page.readBoard(true);
+    assert.equal(script.page.readNames(rest, true), false, `record ${k}`);
+    for (const key of Object.keys(names)) {
+      assert.deepEqual([...later.info[key]], whole[key] || [], `record ${k}, ${key}`);
+      assert.deepEqual([...rest.info[key]], whole[key] || [], `record ${k}, ${key} in one go`);
+      assert.deepEqual([...script.page.readBoard().info[key]], whole[key] || [], `record ${k}, ${key} at once`);
+    }
+  });
 });

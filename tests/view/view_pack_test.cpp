@@ -82,3 +82,80 @@ TEST(ViewPack, RunsMarkEveryChange) {
     EXPECT_EQ(view_pack_runs(c.values.data(), c.values.size()), c.runs);
   }
 }
+
+namespace {
+
+/// The values back from the varints of view_pack_varint_into, as the page reads them; empty
+/// when a varint is cut short or longer than five bytes.
+std::vector<int32_t> varints_back(const std::vector<unsigned char>& bytes, std::size_t stride) {
+  std::vector<int32_t> values;
+  uint64_t zigzag = 0;
+  int length = 0;
+  for (unsigned char byte : bytes) {
+    zigzag |= static_cast<uint64_t>(byte & 0x7F) << (7 * length);
+    if (++length > static_cast<int>(view_pack_varint_most)) return {};
+    if (byte & 0x80) continue;
+    int64_t difference = (zigzag & 1) != 0 ? -static_cast<int64_t>(zigzag >> 1) - 1 : static_cast<int64_t>(zigzag >> 1);
+    int64_t before = values.size() >= stride ? values[values.size() - stride] : 0;
+    values.push_back(static_cast<int32_t>(before + difference));
+    zigzag = 0;
+    length = 0;
+  }
+  if (length != 0) return {};
+  return values;
+}
+
+}  // namespace
+
+TEST(ViewPack, VarintsOfDifferencesGiveBackEveryValue) {
+  constexpr int32_t least = std::numeric_limits<int32_t>::min();
+  constexpr int32_t most = std::numeric_limits<int32_t>::max();
+  struct {
+    std::vector<int32_t> values;
+    std::size_t stride;
+    std::size_t bytes;  // what they take
+  } const cases[] = {
+      {{}, 1, 0},
+      {{0, 0, 0}, 1, 3},
+      {{-1, 0, 63, -1}, 1, 4},          // zigzag 1, 2, 126, 127: a byte each
+      {{64}, 1, 2},                     // zigzag 128 takes a second byte
+      {{-64, -65}, 1, 2},               // -64 is zigzag 127, and -65 is one less than it: 1
+      {{most, least}, 1, 5 + 5},        // the difference of the two takes 33 bits
+      {{least, most, least}, 1, 5 + 5 + 5},
+      {{1000, 50, 1001, 51, 1003, 49}, 2, 2 + 1 + 1 + 1 + 1 + 1},  // x and y each from their own
+      {{7, 1, 0, 0, 0, 2, 7, 1, 0, 0, 2, 2}, 6, 6 + 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "stride " << c.stride << ", " << c.values.size() << " values");
+    std::vector<unsigned char> bytes(c.values.size() * view_pack_varint_most + 1);
+    std::vector<int32_t> last(c.stride, 0);
+    std::size_t size = view_pack_varint_into(c.values.data(), c.values.size(), c.stride, last.data(), bytes.data());
+    EXPECT_EQ(size, c.bytes);
+    bytes.resize(size);
+    EXPECT_EQ(varints_back(bytes, c.stride), c.values);
+  }
+}
+
+TEST(ViewPack, VarintsPackedAPieceAtATimeAreThoseOfTheWhole) {
+  std::vector<int32_t> values;
+  for (int32_t i = 0; i < 1000; ++i) values.push_back(i % 7 == 0 ? -i * 40000 : i * 3 + (i % 5) * 1000);
+  for (std::size_t stride : {1u, 2u, 6u}) {
+    SCOPED_TRACE(stride);
+    std::vector<unsigned char> whole(values.size() * view_pack_varint_most);
+    std::vector<int32_t> last(stride, 0);
+    whole.resize(view_pack_varint_into(values.data(), values.size(), stride, last.data(), whole.data()));
+    std::vector<int32_t> ends(last);
+    // Pieces of a whole number of strides, the last one shorter.
+    std::vector<unsigned char> pieces(values.size() * view_pack_varint_most);
+    std::fill(last.begin(), last.end(), 0);
+    std::size_t size = 0;
+    for (std::size_t at = 0; at < values.size(); at += 42) {
+      std::size_t piece = std::min<std::size_t>(42, values.size() - at);
+      size += view_pack_varint_into(values.data() + at, piece, stride, last.data(), pieces.data() + size);
+    }
+    pieces.resize(size);
+    EXPECT_EQ(pieces, whole);
+    EXPECT_EQ(last, ends);
+    EXPECT_EQ(varints_back(whole, stride), values);
+  }
+}

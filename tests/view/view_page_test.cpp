@@ -137,8 +137,31 @@ template <class T>
 std::vector<T> array_of(const std::string& page, const std::string& id, std::size_t terminals = 0) {
   std::vector<unsigned char> bytes = base64_decode(array_text(page, id));
   std::string kind = attribute(page, id, "kind");
+  std::string stride = attribute(page, id, "varint");
   std::vector<double> values;
-  if (kind == "f64") {
+  if (!stride.empty()) {
+    // The varints of the differences to the value `stride` places before, zigzagged.
+    auto step = static_cast<std::size_t>(std::stoi(stride));
+    EXPECT_GE(step, 1u) << id;
+    EXPECT_EQ(kind, "i32") << id;
+    std::vector<int64_t> read;
+    uint64_t zigzag = 0;
+    int shift = 0;
+    for (unsigned char byte : bytes) {
+      zigzag |= static_cast<uint64_t>(byte & 0x7F) << shift;
+      shift += 7;
+      if (byte & 0x80) continue;
+      auto difference = (zigzag & 1) != 0 ? -static_cast<int64_t>(zigzag >> 1) - 1 : static_cast<int64_t>(zigzag >> 1);
+      read.push_back((read.size() >= step ? read[read.size() - step] : 0) + difference);
+      zigzag = 0;
+      shift = 0;
+    }
+    EXPECT_EQ(shift, 0) << id << ": a varint is cut short";
+    for (int64_t v : read) {
+      EXPECT_EQ(v, static_cast<int32_t>(v)) << id;
+      values.push_back(static_cast<double>(v));
+    }
+  } else if (kind == "f64") {
     for (double v : raw_array<double>(bytes)) values.push_back(v);
   } else if (kind == "f32") {
     for (float v : raw_array<float>(bytes)) values.push_back(v);
@@ -265,8 +288,8 @@ std::vector<std::string> strings_of(const json_value& list) {
 }  // namespace
 
 TEST(ViewPage, LongColumnsArePackedAPieceAtATime) {
-  // Columns whose packed bytes fill several pieces: scaled locations, narrow indexes of one and
-  // two bytes, and a record of names much longer than a piece; each comes back whole, as the
+  // Columns whose packed bytes fill several pieces: scaled locations and indexes as varints of
+  // their differences, narrow indexes of one byte, and a record of names much longer than a piece; each comes back whole, as the
   // record alone (view_page_board_json) has it.
   view_board view = small_view();
   const std::size_t count = 70001;  // no whole number of pieces of any width
@@ -290,8 +313,11 @@ TEST(ViewPage, LongColumnsArePackedAPieceAtATime) {
   std::string page = page_text(view, {"board", "1"});
   EXPECT_EQ(attribute(page, "terminal-xy", "decimals"), "2");
   EXPECT_EQ(array_of<double>(page, "terminal-xy"), std::vector<double>(view.xy.begin(), view.xy.end()));
-  EXPECT_EQ(attribute(page, "terminal-placement", "kind"), "u8");
-  EXPECT_EQ(attribute(page, "terminal-net", "kind"), "u16");
+  EXPECT_EQ(attribute(page, "terminal-xy", "varint"), "2");
+  EXPECT_EQ(attribute(page, "terminal-placement", "varint"), "1");
+  EXPECT_EQ(attribute(page, "terminal-net", "varint"), "1");
+  EXPECT_EQ(attribute(page, "terminal-pin", "kind"), "u8");
+  EXPECT_EQ(attribute(page, "terminal-pin", "shift"), "1");
   const std::pair<const char*, const view_array<int32_t>*> columns[] = {
       {"terminal-placement", &view.placement},
       {"terminal-net", &view.net},
