@@ -164,8 +164,10 @@ void write_array_pieces(std::FILE* stream, const char* id, const char* kind, std
   put(stream, head);
   put(stream, more);
   put(stream, "\n");
-  auto buffer = std::make_unique<unsigned char[]>(base64_chunk);
-  auto text = std::make_unique<char[]>(view_base64_size(base64_chunk));
+  // Buffers for the largest piece, no larger than the array: a small board's page takes little.
+  std::size_t most = size < base64_chunk ? size : base64_chunk;
+  auto buffer = std::make_unique<unsigned char[]>(most);
+  auto text = std::make_unique<char[]>(view_base64_size(most));
   for (std::size_t at = 0; at < size; at += base64_chunk) {
     // Each further piece in a comment of its own: a browser reads many short comments faster
     // than one long one.
@@ -196,9 +198,13 @@ void write_varint_array(std::FILE* stream, const char* id, std::size_t count, st
   put(stream, "\n");
   // Bytes wait in `held` until a whole piece of base64_chunk can be encoded: the pieces but the
   // last are multiples of three bytes, so their texts join into one base64 text.
-  auto held = std::make_unique<unsigned char[]>(2 * base64_chunk);
-  auto values = std::make_unique<int32_t[]>(varint_piece);
-  auto text = std::make_unique<char[]>(view_base64_size(base64_chunk));
+  // Buffers no larger than the column's varints at their longest: a small board's page takes
+  // little.
+  std::size_t held_most = count < 2 * base64_chunk / view_pack_varint_most ? count * view_pack_varint_most
+                                                                            : 2 * base64_chunk;
+  auto held = std::make_unique<unsigned char[]>(held_most);
+  auto values = std::make_unique<int32_t[]>(count < varint_piece ? count : varint_piece);
+  auto text = std::make_unique<char[]>(view_base64_size(held_most < base64_chunk ? held_most : base64_chunk));
   int32_t last[8] = {};
   std::size_t size = 0;
   bool first = true;
@@ -349,7 +355,8 @@ bool view_page_write(std::FILE* stream, const view_board& board, const view_page
   put(stream, view_asset_style);
   put(stream, pieces[2]);
   std::string record;
-  record.reserve(2 * json_piece);
+  // Grown as a large board fills it, up to a little over a piece.
+  record.reserve(json_piece / 4);
   board_json(record, stream, board, source);
   put(stream, record);
   put(stream, pieces[3]);
