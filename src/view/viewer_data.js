@@ -253,9 +253,14 @@ function readRecord(b, text, later) {
   }
 }
 
-/** Reads the next list of names kept as text (all of them with `all`); false when none is
- *  left. A list that does not read alone has the whole record read for it. */
+/** Reads the columns that point into the names, left for later, then the next list of names
+ *  kept as text (all of them with `all`); false when none is left. A list that does not read
+ *  alone has the whole record read for it. */
 function readNames(b, all) {
+  if (b.columnsPending) {
+    readNameColumns(b);
+    if (!all) return true;
+  }
   while (b.namesPending.length > 0) {
     const next = b.namesPending.shift();
     let list = null;
@@ -279,29 +284,61 @@ function readNames(b, all) {
   return false;
 }
 
-/** The board's record and arrays; with `namesLater`, the lists of names are left for
- *  readNames. */
+// The columns that tie a terminal to its names, which only a search and a hovered terminal need:
+// with the names, they can be read once the board is drawn.
+const NAME_COLUMNS = [["component", "terminal-component"], ["pin", "terminal-pin"], ["net", "terminal-net"]];
+
+/** The board's record and arrays; with `namesLater`, the lists of names and the columns that
+ *  point into them are left for readNames. */
 function readBoard(namesLater) {
   const b = {};
-  readRecord(b, document.getElementById("board-data").textContent, namesLater === true);
-  if (!namesLater) readNames(b, true);
+  const later = namesLater === true;
+  readRecord(b, document.getElementById("board-data").textContent, later);
   const info = b.info;
   const arrays = findArrays();
   b.xy = readArray(arrays, "terminal-xy");
   b.placement = readArray(arrays, "terminal-placement");
-  b.component = readArray(arrays, "terminal-component", info.terminals);
-  b.pin = readArray(arrays, "terminal-pin");
-  b.net = readArray(arrays, "terminal-net");
   b.placementInts = readArray(arrays, "placement-ints");
   b.placementBoxes = readArray(arrays, "placement-boxes");
   b.shapeReals = readArray(arrays, "shape-reals");
   b.shapeInts = readArray(arrays, "shape-ints");
+  b.columnsPending = null;
+  if (later) {
+    // Their texts are kept (the comments' strings), not the element that holds them.
+    b.columnsPending = NAME_COLUMNS.map(([key, id]) => {
+      const found = arrays.get(id);
+      if (found) for (const piece of found.pieces) piece.node = { data: piece.node.data };
+      return [key, id];
+    });
+    b.arraysPending = arrays;
+  } else {
+    for (const [key, id] of NAME_COLUMNS) b[key] = readArray(arrays, id, info.terminals);
+    readNames(b, true);
+  }
   document.getElementById("board-arrays").remove();
-  // A page cut short shows the terminals that it still holds whole.
-  b.count = Math.min(b.placement.length, b.xy.length >> 1, b.component.length, b.pin.length,
-    b.net.length);
+  // A page cut short shows the terminals that it still holds whole (their location and
+  // placement, when the other columns are read later: a terminal they miss has no names).
+  b.count = Math.min(b.placement.length, b.xy.length >> 1);
+  if (!later) b.count = Math.min(b.count, b.component.length, b.pin.length, b.net.length);
   b.placements = Math.min(b.placementInts.length / PLACEMENT_INTS, b.placementBoxes.length / 4) | 0;
   return b;
+}
+
+/** Reads the columns left for later; a column shorter than the terminals is made as long, its
+ *  missing values -1 (none). */
+function readNameColumns(b) {
+  if (!b.columnsPending) return;
+  for (const [key, id] of b.columnsPending) {
+    let values = readArray(b.arraysPending, id, b.info.terminals);
+    if (values.length < b.count) {
+      const whole = new Int32Array(b.count).fill(-1);
+      whole.set(values);
+      values = whole;
+    }
+    b[key] = values;
+  }
+  b.columnsPending = null;
+  b.arraysPending = null;
 }
 
 // ---------------------------------------------------------------- colours

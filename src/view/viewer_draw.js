@@ -149,7 +149,8 @@ const tileCache = new Map();     // key -> tile
 let frameNumber = 0;
 let lastMove = -Infinity;        // when the user last moved the view
 let missingTiles = 0;            // tiles the last frame lacked
-let foundGrid = null;            // the found terminals by cell of the spatial grid
+let foundGrid = null;            // the found terminals by cell of the spatial grid, as their
+                                 // places in the grid's order of cells
 
 function levelOf(scale) { return Math.floor(Math.log2(scale) * LEVELS_PER_DOUBLING + 1e-9); }
 function levelScale(level) { return Math.pow(2, level / LEVELS_PER_DOUBLING); }
@@ -175,8 +176,7 @@ function foundChanged() {
     for (let c = 0; c < cells; c++) {
       start[c] = at;
       for (let k = grid.cellStart[c]; k < grid.cellStart[c + 1]; k++) {
-        const i = grid.cellItems[k];
-        if (found[i]) items[at++] = i;
+        if (found[grid.cellItems[k]]) items[at++] = k;
       }
     }
     start[cells] = at;
@@ -206,9 +206,9 @@ function tileKey(found, level, col, row) {
   return (found ? "f" + foundSetting : "b" + tileSetting) + ":" + level + ":" + col + ":" + row;
 }
 
-/** The terminals that may touch a tile, sorted by the drawing rank of their range; null when
- *  none can. For the board's tiles, their places in the grid's order of cells (cellItems,
- *  cellXY, cellPlacement); for found terminals, the terminals. */
+/** The terminals that may touch a tile, as their places in the grid's order of cells (cellItems,
+ *  cellXY, cellPlacement), those of the board's tiles sorted by the drawing rank of their range;
+ *  null when none can. */
 function tileTerminals(tile, t) {
   const b = board;
   const sL = t.s;
@@ -352,7 +352,10 @@ function drawFoundTile(tile, deadline) {
   const box = [0, 0, 0, 0];
   const edge = MARK_PIXELS + 1;
   const larger = job.larger || (job.larger = []);
-  const placement = b.placement, xy = b.xy, boxes = b.placementBoxes, pixels = job.target.pixels;
+  // The found terminals' places in the grid's order of cells (see drawTile).
+  const grid = b.grid;
+  const placement = grid.cellPlacement, xy = grid.cellXY, terminal = grid.cellItems;
+  const boxes = b.placementBoxes, pixels = job.target.pixels;
   const ranges = b.ranges.length;
   target = job.target;
   for (let k = job.k; k < items.length; k++) {
@@ -360,14 +363,15 @@ function drawFoundTile(tile, deadline) {
       job.k = k;
       return false;
     }
-    const i = items[k];
-    const p = placement[i];
+    const at = items[k];
+    const p = placement[at];
     const range = b.placementRange[p];
     if (!placementShown[p] || range < 0 || range >= ranges) continue;
     // The screen box (screenBox, written out: this loop may see a million terminals).
-    const xa = t.ox + t.mx * (xy[2 * i] + boxes[4 * p]), xb = t.ox + t.mx * (xy[2 * i] + boxes[4 * p + 2]);
+    const x = xy[2 * at], y = xy[2 * at + 1];
+    const xa = t.ox + t.mx * (x + boxes[4 * p]), xb = t.ox + t.mx * (x + boxes[4 * p + 2]);
     const left = xa < xb ? xa : xb, right = xa < xb ? xb : xa;
-    const top = t.oy - t.s * (xy[2 * i + 1] + boxes[4 * p + 3]), bottom = t.oy - t.s * (xy[2 * i + 1] + boxes[4 * p + 1]);
+    const top = t.oy - t.s * (y + boxes[4 * p + 3]), bottom = t.oy - t.s * (y + boxes[4 * p + 1]);
     if (right < -edge || left > TILE + edge || bottom < -edge || top > TILE + edge) continue;
     job.any = true;
     if (b.placementDegenerate[p]) {
@@ -381,7 +385,7 @@ function drawFoundTile(tile, deadline) {
         fillPixels(x0, y0, x1, y1, HIGHLIGHT_PIXEL);
       }
     } else {
-      larger.push(i);
+      larger.push(terminal[at]);
     }
   }
   const rankOf = (i) => rangeRank[b.placementRange[b.placement[i]]];

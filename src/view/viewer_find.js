@@ -11,7 +11,7 @@ const NAME_LISTS = { component: "components", net: "nets", pad: "pads" };
 
 /** The lists of names that the page has not read yet, read now. */
 function needNames() {
-  if (board && board.namesPending && board.namesPending.length > 0) {
+  if (board && (board.columnsPending || (board.namesPending && board.namesPending.length > 0))) {
     readNames(board, true);
     buildCounts();
   }
@@ -27,7 +27,7 @@ function namesInLowerCase() {
 /** Reads the lists of names, then makes them in lower case, ahead of the first search, a list
  *  at a time while the page is idle, so that the first search does not wait for them. */
 function prepareNames() {
-  if (board.namesPending && board.namesPending.length > 0) {
+  if (board.columnsPending || (board.namesPending && board.namesPending.length > 0)) {
     if (!readNames(board, false)) buildCounts();
     window.setTimeout(prepareNames, 0);
     return;
@@ -66,6 +66,7 @@ function runSearch(text) {
     if (had) foundChanged();
     return;
   }
+  needNames();
   if (!nameIndex) nameIndex = namesInLowerCase();
   const data = info();
   let kinds = ["component", "net", "pad"];

@@ -205,7 +205,11 @@ test("columns of varints come back whole, and a page cut short keeps the values 
         remove() {},
       });
       assert.deepEqual([...script.page.readBoard().xy], values.map((v) => v / 100), `hundredths, stride ${stride}`);
-      // Cut after each byte: the values whose varints are whole come back, no more.
+      // Cut after each byte: the values whose varints are whole come back, no more. Read
+      // later, a column that ties terminals to names is as long as the terminals drawn, those
+      // it misses tied to none.
+      const locations = arrayComments(`id=terminal-xy kind=f64 length=${2 * values.length}`,
+        Buffer.alloc(16 * values.length), 300);
       for (let cut = 0; cut < bytes.length; cut++) {
         const whole = values.findIndex((_, i) => varints(values.slice(0, i + 1), stride).length > cut);
         holder.set("board-arrays", {
@@ -214,6 +218,16 @@ test("columns of varints come back whole, and a page cut short keeps the values 
           remove() {},
         });
         assert.deepEqual([...script.page.readBoard().placement], values.slice(0, whole), `cut at ${cut}`);
+        holder.set("board-arrays", {
+          childNodes: [...locations, ...arrayComments(`id=terminal-placement kind=i32 length=${values.length} varint=${stride}`,
+            bytes, 300), ...arrayComments(`id=terminal-net kind=i32 length=${values.length} varint=${stride}`,
+            bytes.subarray(0, cut), 300)],
+          remove() {},
+        });
+        const later = script.page.readBoard(true);
+        assert.equal(later.count, values.length);
+        while (script.page.readNames(later, false));
+        assert.deepEqual([...later.net], values.map((v, i) => (i < whole ? v : -1)), `net cut at ${cut}`);
       }
     }
   }
