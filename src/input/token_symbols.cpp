@@ -12,7 +12,9 @@ int16_t definition_length(std::string_view text) {
 /// The text at `position` begins with `prefix`, ignoring case; an empty prefix never matches, so
 /// no definition can give a token or a comment without moving forward.
 bool istarts_at(std::string_view text, std::size_t position, std::string_view prefix) {
-  if (prefix.empty() || position > text.size()) return false;
+  if (prefix.empty() || position >= text.size()) return false;
+  // Of the many definitions tried at each place, most differ in their first character already.
+  if (char_upper(text[position]) != char_upper(prefix[0])) return false;
   return text_istarts_with(text.substr(position), prefix);
 }
 

@@ -158,6 +158,34 @@ TEST(TokenSymbols, KeywordFirstInOrderThatIsFollowedRightly) {
   token_symbol_lists_free(lists);
 }
 
+TEST(TokenSymbols, KeywordsAndCommentsIgnoreTheCaseOfEveryCharacterTheFirstIncluded) {
+  token_symbol_lists lists;
+  token_symbol_lists_init(lists);
+  keyword_add(lists.keywords, 1, "layer");
+  keyword_add(lists.keywords, 2, "Via");
+  punctuation_add(lists.punctuation, 9, "(");
+  comment_def_add(lists.comments, 600, "rem", "MER");
+  struct place {
+    std::string_view text;
+    std::size_t position;
+    uint32_t keyword;
+    uint32_t comment;
+  };
+  const place places[] = {
+      {"LAYER ", 0, 1, 0}, {"layer(", 0, 1, 0}, {"lAYER", 0, 1, 0},  {"x Layer", 2, 1, 0}, {"vIA ", 0, 2, 0},
+      {"VIA", 0, 2, 0},    {"player ", 0, 0, 0}, {"ayer ", 0, 0, 0}, {"laye", 0, 0, 0},    {"layer", 5, 0, 0},
+      {"layer", 6, 0, 0},  {"", 0, 0, 0},        {"\xcc" "ayer ", 0, 0, 0}, {"Rem x", 0, 0, 600}, {"xrEM", 1, 0, 600},
+      {"em x", 0, 0, 0},   {"rem", 3, 0, 0},     {"\xd2" "em", 0, 0, 0},
+  };
+  for (const place& at : places) {
+    SCOPED_TRACE(std::string(at.text) + " at " + std::to_string(at.position));
+    EXPECT_EQ(keyword_id(lists, at.text, at.position), at.keyword);
+    const comment_def* comment = comment_start_match(lists, at.text, at.position);
+    EXPECT_EQ(comment == nullptr ? 0 : comment->id, at.comment);
+  }
+  token_symbol_lists_free(lists);
+}
+
 TEST(TokenSymbols, CommentStartIgnoresCaseAndTakesTheFirstInOrder) {
   rule_symbols set;
   const comment_def* def = comment_start_match(set.lists, "//@ x", 0);
