@@ -253,29 +253,64 @@ function readRecord(b, text, later) {
   }
 }
 
-/** Reads the columns that point into the names, left for later, then the next list of names
- *  kept as text (all of them with `all`); false when none is left. A list that does not read
- *  alone has the whole record read for it. */
+// A list of names read a slice at a time takes about this many characters a slice: a few
+// milliseconds of the page's time.
+const NAMES_SLICE = 1 << 18;
+
+/** The end of the next slice of a list of names (its JSON text) from `from`, a string's opening
+ *  quote or the list's first character: the closing quote of the first string that ends past
+ *  from + NAMES_SLICE; -1 when the rest of the list is the slice. In a JSON list of strings a
+ *  quote, a comma and a quote stand together only between two strings: a quote within a string
+ *  is escaped. */
+function namesSliceEnd(text, from) {
+  return text.indexOf('","', from + NAMES_SLICE);
+}
+
+/** Reads one slice of a pending list of names (the whole list with `all`); true when the list
+ *  is done. Throws when its text is no JSON list of strings. */
+function readNamesSlice(b, next, all) {
+  const text = next.text.replace(/,\s*$/, "");
+  if (next.at === undefined) {
+    if (all || text.length <= NAMES_SLICE || !text.startsWith('["') || !text.endsWith('"]')) {
+      const list = JSON.parse(text);
+      if (!Array.isArray(list)) throw new Error("no list");
+      b.info[next.key] = list;
+      return true;
+    }
+    next.at = 1;
+    next.parts = [];
+  }
+  const end = all ? -1 : namesSliceEnd(text, next.at);
+  const part = JSON.parse("[" + (end < 0 ? text.slice(next.at, -1) : text.slice(next.at, end + 1)) + "]");
+  next.parts.push(part);
+  if (end >= 0) {
+    next.at = end + 2;
+    return false;
+  }
+  b.info[next.key] = [].concat(...next.parts);
+  return true;
+}
+
+/** Reads what is left for later: with `all`, everything; else the next slice of it, one column
+ *  that points into the names or a slice of a list of names, so that the page stays responsive.
+ *  False when nothing is left. A list that does not read has the whole record read for it. */
 function readNames(b, all) {
-  if (b.columnsPending) {
-    readNameColumns(b);
+  while (b.columnsPending) {
+    readNameColumn(b);
     if (!all) return true;
   }
   while (b.namesPending.length > 0) {
-    const next = b.namesPending.shift();
-    let list = null;
+    const next = b.namesPending[0];
+    let done = false;
     try {
-      list = JSON.parse(next.text.replace(/,\s*$/, ""));
+      done = readNamesSlice(b, next, all);
     } catch (error) {
-      list = null;
-    }
-    if (!Array.isArray(list)) {
       const whole = JSON.parse(b.recordText);
       for (const key of NAME_KEYS) b.info[key] = whole[key];
       b.namesPending = [];
       break;
     }
-    b.info[next.key] = list;
+    if (done) b.namesPending.shift();
     if (!all) break;
   }
   if (b.namesPending.length > 0) return true;
@@ -324,21 +359,21 @@ function readBoard(namesLater) {
   return b;
 }
 
-/** Reads the columns left for later; a column shorter than the terminals is made as long, its
- *  missing values -1 (none). */
-function readNameColumns(b) {
-  if (!b.columnsPending) return;
-  for (const [key, id] of b.columnsPending) {
-    let values = readArray(b.arraysPending, id, b.info.terminals);
-    if (values.length < b.count) {
-      const whole = new Int32Array(b.count).fill(-1);
-      whole.set(values);
-      values = whole;
-    }
-    b[key] = values;
+/** Reads the next column left for later; a column shorter than the terminals is made as long,
+ *  its missing values -1 (none). */
+function readNameColumn(b) {
+  const [key, id] = b.columnsPending.shift();
+  let values = readArray(b.arraysPending, id, b.info.terminals);
+  if (values.length < b.count) {
+    const whole = new Int32Array(b.count).fill(-1);
+    whole.set(values);
+    values = whole;
   }
-  b.columnsPending = null;
-  b.arraysPending = null;
+  b[key] = values;
+  if (b.columnsPending.length === 0) {
+    b.columnsPending = null;
+    b.arraysPending = null;
+  }
 }
 
 // ---------------------------------------------------------------- colours

@@ -42,7 +42,7 @@ function loadScript() {
     result = {
       setBoard: (b) => { board = b; }, board: () => board, state: state, STRAY: STRAY,
       fragmentOf: fragmentOf, applyFragment: applyFragment, prepareBoard: prepareBoard,
-      readBoard: readBoard, readNames: readNames,
+      readBoard: readBoard, readNames: readNames, namesSliceEnd: namesSliceEnd,
     };`;
   vm.runInNewContext('(function () {\n"use strict";\n' + source.join("\n") + glue + "\n})();", sandbox);
   return { page: sandbox.result, window: sandbox.window, elements: elements };
@@ -234,6 +234,9 @@ test("columns of varints come back whole, and a page cut short keeps the values 
 });
 
 test("the names read later are those the whole record has, and a record laid out otherwise is read whole", () => {
+  const tricky = ['","', "\\", "\\\\", '\\","', "\u00e9", "<", "\n"];
+  const many = (prefix, count) => Array.from({ length: count }, (_, i) => prefix + i + tricky[i % tricky.length]);
+  const longNames = { pads: ["P"], components: many("U", 90000), pinNames: ["1"], nets: many("N", 60000) };
   const names = {
     pads: ["P1", "a\nb"], components: ["U1", "</script>", "\"q\",\"", "x\\\n"], pinNames: [],
     nets: ["GND", "\u2028", "\"pads\":[]"],
@@ -245,7 +248,12 @@ test("the names read later are those the whole record has, and a record laid out
     JSON.stringify(Object.assign({ format: 1, padTypes: [1, 2] }, names)),  // on one line
     head + lines.join("").replace('"nets":', '"nets": ') + '"end":true}',   // a list not read alone
     head + lines.slice(0, 3).join("") + '"end":true}',           // no nets at all
+    // Lists longer than a slice, read a slice at a time; names that hold what ends a string in
+    // the list's text, and names that end in backslashes, at every place a slice may end.
+    head + Object.entries(longNames).map(([key, list]) => JSON.stringify(key) + ":" + JSON.stringify(list) + ",\n")
+      .join("") + '"end":true}',
   ];
+  const NAMES = Object.keys(names);
   records.forEach((record, k) => {
     const script = loadScript();
     script.elements.set("board-data", { textContent: record });
@@ -256,11 +264,24 @@ test("the names read later are those the whole record has, and a record laid out
     assert.deepEqual([...later.info.padTypes], [1, 2], `record ${k}`);
     let steps = 0;
     while (script.page.readNames(later, false)) steps++;
-    assert.ok(steps <= 4, `record ${k}`);
+    assert.ok(steps < 100, `record ${k}`);
+    if (k === 4) {
+      assert.ok(steps >= 8, "long lists are read a slice at a time");
+      // Every slice ends at a string's end: each reads alone, and they join into the list.
+      for (const list of [longNames.components, longNames.nets]) {
+        const text = JSON.stringify(list);
+        const parts = [];
+        for (let at = 1, end; at > 0; at = end < 0 ? -1 : end + 2) {
+          end = script.page.namesSliceEnd(text, at);
+          parts.push(...JSON.parse("[" + (end < 0 ? text.slice(at, -1) : text.slice(at, end + 1)) + "]"));
+        }
+        assert.deepEqual(parts, list);
+      }
+    }
     // Or all the rest in one go, as a search before they are read asks.
     const rest = script.page.readBoard(true);
     assert.equal(script.page.readNames(rest, true), false, `record ${k}`);
-    for (const key of Object.keys(names)) {
+    for (const key of NAMES) {
       assert.deepEqual([...later.info[key]], whole[key] || [], `record ${k}, ${key}`);
       assert.deepEqual([...rest.info[key]], whole[key] || [], `record ${k}, ${key} in one go`);
       assert.deepEqual([...script.page.readBoard().info[key]], whole[key] || [], `record ${k}, ${key} at once`);
