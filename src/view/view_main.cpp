@@ -51,6 +51,9 @@ std::string base_name(std::string_view path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Memory running out is a failed run for the viewer, from the first allocation on: even the
+  // command line's words are copied.
+  memory_control_init(1);
   std::vector<std::string> operands;
   bool options_done = false;
   for (int i = 1; i < argc; ++i) {
@@ -76,8 +79,6 @@ int main(int argc, char** argv) {
   }
 
   process_setup();
-  // Memory running out is a failed run for the viewer.
-  memory_control_init(1);
   std::string artwork_order_name = operands[0];
   std::string tech_name = operands[1];
   const std::string& neutral_name = operands[2];

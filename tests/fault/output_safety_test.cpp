@@ -424,6 +424,34 @@ std::string named_board(int components) {
   return neutral;
 }
 
+TEST_P(OutputSafety, MemoryRunningOutAsTheProgramStartsEndsItWithItsStatus) {
+#if defined(__SANITIZE_ADDRESS__) || defined(QUORBEL_UNDER_ASAN)
+  GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
+#endif
+  // From a limit under which not even the system's loader can start the program to one under
+  // which it writes its output: the command line's words are copied before anything else, and
+  // memory running out there too ends the run with the program's status, never a crash.
+  temporary_directory work;
+  write_board(work.path, via_board(2));
+  bool started = false;
+  bool whole = false;
+  for (unsigned long kilobytes = 4 << 10; kilobytes < (16 << 10) && !whole; kilobytes += 128) {
+    SCOPED_TRACE(kilobytes);
+    program_run_options options;
+    options.address_limit = kilobytes << 10;
+    program_result result = run(work.path, words_for("out"), options);
+    ASSERT_TRUE(result.exited) << "ended by signal " << result.signal << ": " << result.out;
+    if (result.status == 127) continue;  // the loader found no room for the libraries
+    started = true;
+    whole = result.status == 0;
+    if (!whole) {
+      EXPECT_TRUE(result.status == program.exhausted_status || result.status == program.failed_status) << result.out;
+    }
+  }
+  EXPECT_TRUE(started);
+  EXPECT_TRUE(whole);
+}
+
 TEST_P(OutputSafety, MemoryRunningOutLeavesNoTemporaryFile) {
 #if defined(__SANITIZE_ADDRESS__) || defined(QUORBEL_UNDER_ASAN)
   GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
