@@ -24,9 +24,17 @@ function namesInLowerCase() {
   return lowered;
 }
 
-/** Reads the lists of names, then makes them in lower case, ahead of the first search, a list
- *  at a time while the page is idle, so that the first search does not wait for them. */
+const NAMES_AFTER_MOVE_MS = 150;   // reading the names waits while the user moves the view
+
+/** Reads the lists of names, then makes them in lower case, ahead of the first search, a slice
+ *  at a time while the page is idle, so that the first search does not wait for them; never
+ *  while the user moves the view, whose frames it would hold up. */
 function prepareNames() {
+  const sinceMove = performance.now() - lastMove;
+  if (sinceMove < NAMES_AFTER_MOVE_MS) {
+    window.setTimeout(prepareNames, NAMES_AFTER_MOVE_MS - sinceMove);
+    return;
+  }
   if (board.columnsPending || (board.namesPending && board.namesPending.length > 0)) {
     if (!readNames(board, false)) buildCounts();
     window.setTimeout(prepareNames, 0);
