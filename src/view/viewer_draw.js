@@ -283,6 +283,25 @@ function startTile(tile) {
   };
 }
 
+/** Marks in the colour the pixels of a terminal of the placement whose screen box (in the
+ *  tile's pixels) is too small for detail: a single pixel, its box's pixels, or, for a pad of no
+ *  extent, its mark. False, marking nothing, when the box is large enough to draw otherwise. */
+function markSmall(p, left, top, right, bottom, colour, pixels) {
+  if (board.placementDegenerate[p]) {
+    markPixels(Math.floor(left), Math.floor(top), colour);
+    return true;
+  }
+  if (right - left >= DETAIL_PIXELS || bottom - top >= DETAIL_PIXELS) return false;
+  const x0 = Math.floor(left), y0 = Math.floor(top);
+  const x1 = Math.max(x0 + 1, Math.round(right)), y1 = Math.max(y0 + 1, Math.round(bottom));
+  if (x1 === x0 + 1 && y1 === y0 + 1) {
+    if (x0 >= 0 && x0 < TILE && y0 >= 0 && y0 < TILE) pixels[y0 * TILE + x0] = colour;
+  } else {
+    fillPixels(x0, y0, x1, y1, colour);
+  }
+  return true;
+}
+
 /** Goes on drawing a tile until it is done (true) or the deadline has passed (false). */
 function drawTile(tile, deadline) {
   if (!tile.job && !tile.done) startTile(tile);
@@ -321,17 +340,8 @@ function drawTile(tile, deadline) {
     if (right < -edge || left > TILE + edge || bottom < -edge || top > TILE + edge) continue;
     job.any = true;
     const colour = order[rank].pixel;
-    if (b.placementDegenerate[p]) {
-      markPixels(Math.floor(left), Math.floor(top), colour);
-    } else if (right - left < DETAIL_PIXELS && bottom - top < DETAIL_PIXELS) {
-      const x0 = Math.floor(left), y0 = Math.floor(top);
-      const x1 = Math.max(x0 + 1, Math.round(right)), y1 = Math.max(y0 + 1, Math.round(bottom));
-      if (x1 === x0 + 1 && y1 === y0 + 1) {
-        if (x0 >= 0 && x0 < TILE && y0 >= 0 && y0 < TILE) pixels[y0 * TILE + x0] = colour;
-      } else {
-        fillPixels(x0, y0, x1, y1, colour);
-      }
-    } else if (right - left < SHAPE_PIXELS && bottom - top < SHAPE_PIXELS) {
+    if (markSmall(p, left, top, right, bottom, colour, pixels)) continue;
+    if (right - left < SHAPE_PIXELS && bottom - top < SHAPE_PIXELS) {
       shapePixels(t, terminal[at], colour);
     } else {
       (job.vectors[rank] || (job.vectors[rank] = [])).push(terminal[at]);
@@ -374,19 +384,7 @@ function drawFoundTile(tile, deadline) {
     const top = t.oy - t.s * (y + boxes[4 * p + 3]), bottom = t.oy - t.s * (y + boxes[4 * p + 1]);
     if (right < -edge || left > TILE + edge || bottom < -edge || top > TILE + edge) continue;
     job.any = true;
-    if (b.placementDegenerate[p]) {
-      markPixels(Math.floor(left), Math.floor(top), HIGHLIGHT_PIXEL);
-    } else if (right - left < DETAIL_PIXELS && bottom - top < DETAIL_PIXELS) {
-      const x0 = Math.floor(left), y0 = Math.floor(top);
-      const x1 = Math.max(x0 + 1, Math.round(right)), y1 = Math.max(y0 + 1, Math.round(bottom));
-      if (x1 === x0 + 1 && y1 === y0 + 1) {
-        if (x0 >= 0 && x0 < TILE && y0 >= 0 && y0 < TILE) pixels[y0 * TILE + x0] = HIGHLIGHT_PIXEL;
-      } else {
-        fillPixels(x0, y0, x1, y1, HIGHLIGHT_PIXEL);
-      }
-    } else {
-      larger.push(terminal[at]);
-    }
+    if (!markSmall(p, left, top, right, bottom, HIGHLIGHT_PIXEL, pixels)) larger.push(terminal[at]);
   }
   const rankOf = (i) => rangeRank[b.placementRange[b.placement[i]]];
   larger.sort((i, j) => rankOf(i) - rankOf(j));
