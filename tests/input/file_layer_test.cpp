@@ -15,16 +15,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// Every line a design file in the layer reads from the path; the console beside them.
-std::string read_all(file_layer& files, const std::string& path, std::string& console) {
+/// Opens the path in the layer (none: on disk) in the mode, as the readers and writers open a
+/// design file.
+void open_in(file_layer* files, design_file& file, const std::string& path, int16_t mode) {
+  design_file_init(file);
+  file.layer = files;
+  design_file_set_path(file, path);
+  design_file_set_mode(file, mode);
+  design_file_open(file);
+}
+
+/// Every line a design file in the layer (none: on disk) reads from the path; the console beside
+/// them.
+std::string read_all(file_layer* files, const std::string& path, std::string& console) {
   std::string lines;
   console = console_output([&] {
     design_file file;
-    design_file_init(file);
-    file.layer = &files;
-    design_file_set_path(file, path);
-    design_file_set_mode(file, open_read_text);
-    design_file_open(file);
+    open_in(files, file, path, open_read_text);
     while (design_file_next_line(file)) lines += file.line + "|";
     design_file_close(file);
   });
@@ -37,11 +44,7 @@ bool write_in(file_layer& files, const std::string& path, int16_t mode, std::str
   bool written = false;
   console = console_output([&] {
     design_file file;
-    design_file_init(file);
-    file.layer = &files;
-    design_file_set_path(file, path);
-    design_file_set_mode(file, mode);
-    design_file_open(file);
+    open_in(&files, file, path, mode);
     if (file.stream == nullptr) return;
     std::fwrite(text.data(), 1, text.size(), file.stream);
     if (fail) file.status |= design_file_write_failed;
@@ -69,19 +72,10 @@ TEST(FileLayer, ReadsLinesAsFromDisk) {
     file_layer files;
     file_layer_put(files, "in.txt", row.content);
     std::string console;
-    EXPECT_EQ(read_all(files, "in.txt", console), row.lines);
+    EXPECT_EQ(read_all(&files, "in.txt", console), row.lines);
     EXPECT_EQ(console, "");
     // The same bytes on disk read alike.
-    std::string path = write_test_file(row.content);
-    design_file file;
-    design_file_init(file);
-    design_file_set_path(file, path);
-    design_file_set_mode(file, open_read_text);
-    design_file_open(file);
-    std::string lines;
-    while (design_file_next_line(file)) lines += file.line + "|";
-    design_file_close(file);
-    EXPECT_EQ(lines, row.lines);
+    EXPECT_EQ(read_all(nullptr, write_test_file(row.content), console), row.lines);
   }
 }
 
@@ -91,7 +85,7 @@ TEST(FileLayer, OpensOnlyWhatTheLayerHolds) {
   std::string on_disk = write_test_file("on disk\n");
   file_layer files;
   std::string console;
-  EXPECT_EQ(read_all(files, on_disk, console), "");
+  EXPECT_EQ(read_all(&files, on_disk, console), "");
   EXPECT_EQ(console, "# ! Error: Can not open file: " + on_disk + " [From File I/O]!\n");
   design_file file;
   file.layer = &files;
@@ -105,11 +99,7 @@ TEST(FileLayer, AnOpenFileKeepsItsBytesWhileOthersArePut) {
   file_layer files;
   file_layer_put(files, "short", "A\nB\n");
   design_file file;
-  design_file_init(file);
-  file.layer = &files;
-  design_file_set_path(file, "short");
-  design_file_set_mode(file, open_read_text);
-  design_file_open(file);
+  open_in(&files, file, "short", open_read_text);
   ASSERT_NE(file.stream, nullptr);
   for (int i = 0; i < 100; ++i) file_layer_put(files, "other" + std::to_string(i), "x");
   file_layer_remove(files, "other7");
