@@ -282,12 +282,14 @@ void collect_layers(view_board& view, const conversion& board) {
 void collect_names(view_board& view, view_numbering& numbers, const neutral_design& design) {
   view.pads.reserve(static_cast<std::size_t>(design.pads.count));
   view.pad_types.reserve(static_cast<std::size_t>(design.pads.count));
+  view.pad_drills.reserve(static_cast<std::size_t>(design.pads.count));
   view.nets.reserve(static_cast<std::size_t>(design.nets.count));
   view.components.reserve(static_cast<std::size_t>(design.comps.count));
   for (const pad* entry = design.pads.head; entry != nullptr; entry = entry->next) {
     numbers.pads.emplace(entry, static_cast<int32_t>(view.pads.size()));
     view.pads.emplace_back(entry->name.view());
     view.pad_types.push_back(entry->pad_type);
+    view.pad_drills.push_back(entry->pad_value);
   }
   for (const net* wire = design.nets.head; wire != nullptr; wire = wire->next) {
     view.nets.emplace_back(wire->name.view());

@@ -84,6 +84,7 @@ struct view_board {
   view_array<std::string_view> nets;        ///< every net, in file order
   view_array<std::string_view> pads;        ///< every pad, in file order
   std::vector<int16_t> pad_types;           ///< the pad type of each pad
+  std::vector<double> pad_drills;           ///< the drill of each pad (its PAD line's value), 0 for none
 
   std::vector<view_physical_layer> physical_layers;
   std::vector<view_artwork_layer> artwork_layers;

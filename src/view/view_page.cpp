@@ -330,6 +330,11 @@ void board_json(std::string& out, std::FILE* stream, const view_board& board, co
     if (i > 0) out += ',';
     json_int(out, board.pad_types[i]);
   }
+  out += "],\n\"padDrills\":[";
+  for (std::size_t i = 0; i < board.pad_drills.size(); ++i) {
+    if (i > 0) out += ',';
+    json_number(out, board.pad_drills[i]);
+  }
   out += "],\n";
   json_names(out, stream, "pads", board.pads);
   json_names(out, stream, "components", board.components);

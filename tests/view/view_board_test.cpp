@@ -31,6 +31,7 @@ struct test_board {
     add_artwork_layer(input.artwork_layers, 5, {"SILKSCREEN"}, 5);  // neither signal nor power
     neutral_design& d = *input.design;
     pad* thru = add_pad(d, "P60", pad_pin_thru, "TOP", "BOTTOM", "TOP", "BOTTOM");
+    thru->pad_value = 35;  // its drill
     add_shape(*input.design, *thru, shape_circle, 0, 0, 60, 60, "TOP");
     add_shape(*input.design, *thru, shape_circle, 0, 0, 80, 80, "IN1");
     add_shape(*input.design, *thru, shape_circle, 0, 0, 60, 60, "BOTTOM");
@@ -193,6 +194,9 @@ TEST(ViewBoard, LayersStackBoundsAndCounts) {
   EXPECT_EQ(view.counts.vias, 3);
   EXPECT_EQ(view.counts.via_terminals, 3);
   EXPECT_EQ(view.counts.pins_with_net, 2);
+  // Each pad's drill beside its type, 0 where the PAD line gives none.
+  EXPECT_EQ(view.pad_drills, (std::vector<double>{35, 0, 0}));
+  EXPECT_EQ(view.pad_types.size(), view.pad_drills.size());
 }
 
 TEST(ViewBoard, EmptyBoardGivesEmptyTables) {

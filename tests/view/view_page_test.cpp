@@ -43,6 +43,7 @@ view_board small_view() {
   view.nets = {"GND"};
   view.pads = {"P60", "V24"};
   view.pad_types = {1, 6};
+  view.pad_drills = {35.5, 0};
   view.physical_layers = {{1, "TOP"}, {2, "IN1"}};
   view.artwork_layers = {{1, "SIGNAL_TOP, TOP", 1}};
   view.stack_top = 1;
@@ -369,6 +370,9 @@ TEST(ViewPage, BoardDataIsOneJsonRecord) {
   EXPECT_EQ(record["ranges"][1][2].text, "buried");
   ASSERT_EQ(record["padTypes"].items.size(), 2u);
   EXPECT_EQ(record["padTypes"][1].value, 6);
+  ASSERT_EQ(record["padDrills"].items.size(), 2u);
+  EXPECT_EQ(record["padDrills"][0].value, 35.5);
+  EXPECT_EQ(record["padDrills"][1].value, 0);
   EXPECT_EQ(strings_of(record["pads"]), (std::vector<std::string>{"P60", "V24"}));
   EXPECT_EQ(strings_of(record["components"]), (std::vector<std::string>{"</script><b>U1"}));
   EXPECT_EQ(strings_of(record["pinNames"]), (std::vector<std::string>{"1"}));
