@@ -1,11 +1,11 @@
-// quorbel-view, the board page's script, part 1 of 4: reading the board. The page carries its
+// quorbel-view, the board page's script, part 1 of 5: reading the board. The page carries its
 // board: "board-data" is a JSON record of names, layers and layer ranges, and each flat array
 // (terminal locations, placements, components, pin names, nets; the placements' boxes and the
 // pads' shapes) is the base64 of its little-endian bytes in an HTML comment of its own (see
 // src/view/view_page.h and view_board.h for their layout). Here they are decoded, the
 // placements and ranges prepared, and the terminals put in a spatial grid.
 //
-// The four parts are joined, in the order of their numbers, into one function of the page
+// The five parts are joined, in the order of their numbers, into one function of the page
 // (src/view/viewer.html): they share its scope.
 
 // ---------------------------------------------------------------- layout of the arrays
@@ -24,9 +24,17 @@ const PAD_TYPE_WORDS = ["unknown", "pin, through", "pin, surface", "pin, blind",
   "via, through", "via, segment", "via, buried"];
 
 // ---------------------------------------------------------------- look
-const BACKGROUND = "#0d1117";
-const HIGHLIGHT = "#ffffff";
-const HIGHLIGHT_PIXEL = 0xffffffff;  // the highlight as a pixel of an ImageData
+// The two themes of the page: the board's background, the highlight that a found pad too small
+// for its shape marks its pixels with (and that outlines a found or hovered pad), and the
+// colour of a drill. The layer ranges keep their colours in both.
+const THEMES = {
+  dark: { background: "#0d1117", highlight: "#ffffff", drill: "rgba(13, 17, 23, 0.9)" },
+  light: { background: "#f6f8fa", highlight: "#1f2328", drill: "rgba(246, 248, 250, 0.95)" },
+};
+let BACKGROUND = THEMES.dark.background;
+let HIGHLIGHT = THEMES.dark.highlight;
+let HIGHLIGHT_PIXEL = 0xffffffff;  // the highlight as a pixel of an ImageData
+let DRILL = THEMES.dark.drill;
 const DIM_SHARE = 0.25;      // share of its own colour in a pad that a search leaves out
 const DETAIL_PIXELS = 4;     // pads smaller than this on screen are drawn as boxes of pixels
 const SHAPE_PIXELS = 16;     // pads smaller than this have their shapes set pixel by pixel
@@ -476,7 +484,6 @@ function prepareBoard(b) {
   findDrawable(b);
 
   // Ranges: kind, colours, counts.
-  const background = parseColour(BACKGROUND);
   const used = {};
   b.ranges = info.ranges.map(function (r, index) {
     const kind = PALETTES[r[2]] ? r[2] : "unknown";
@@ -484,14 +491,20 @@ function prepareBoard(b) {
     const turn = used[kind] || 0;
     used[kind] = turn + 1;
     const rgb = parseColour(palette[turn % palette.length]);
-    const dim = mix(rgb, background, DIM_SHARE);
     return {
       index: index, first: r[0], last: r[1], kind: kind,
-      colour: cssColour(rgb), dim: cssColour(dim),
-      pixel: pixelColour(rgb), dimPixel: pixelColour(dim),
+      colour: cssColour(rgb), pixel: pixelColour(rgb),
       count: 0, pins: 0, vias: 0,
     };
   });
+  dimRanges(b);
+  // Per pad its drill where the pad gives one (a positive number), else 0.
+  const drills = Array.isArray(info.padDrills) ? info.padDrills : [];
+  b.padDrill = new Float64Array(info.padTypes.length);
+  for (let k = 0; k < b.padDrill.length; k++) {
+    const drill = drills[k];
+    b.padDrill[k] = typeof drill === "number" && drill > 0 && drill <= FARTHEST ? drill : 0;
+  }
   // Pins and vias per range, counted per placement first: the loop over the terminals only
   // counts into a column.
   const perPlacement = new Int32Array(P);
@@ -524,6 +537,16 @@ function prepareBoard(b) {
   }
   buildGrid(b);
   return b;
+}
+
+/** Each range's dimmed colour: its own mixed into the background of the theme. */
+function dimRanges(b) {
+  const background = parseColour(BACKGROUND);
+  for (const range of b.ranges) {
+    const dim = mix(parseColour(range.colour), background, DIM_SHARE);
+    range.dim = cssColour(dim);
+    range.dimPixel = pixelColour(dim);
+  }
 }
 
 /** A spatial grid over the terminals' locations: the terminals of each cell stand together in

@@ -1,4 +1,4 @@
-// quorbel-view, the board page's script, part 2 of 4: what is shown and drawing it. The board
+// quorbel-view, the board page's script, part 2 of 5: what is shown and drawing it. The board
 // is drawn on a canvas to scale in its units with y up, from tiles drawn once and kept:
 // terminals small on screen as boxes of pixels, larger ones as their pads' shapes, found ones
 // on tiles of their own over the dimmed board; hovering picks a terminal through the spatial
@@ -12,6 +12,8 @@ const state = {
   showPins: true,
   showVias: true,
   search: "",
+  panel: null,                  // "open" or "closed" once chosen; else as the page's width has it
+  theme: null,                  // "light" or "dark" once chosen; else as the system prefers
 };
 const STRAY = "stray";
 let placementShown = null;      // per placement: some shape of it is on a shown layer
@@ -523,6 +525,17 @@ let countTimer = 0;
 let statusWritten = -Infinity;
 const STATUS_EVERY_MS = 200;
 let target = null;              // the pixels that fillPixels sets: { pixels, width, height }
+let drawingWhole = false;       // the frame draws every tile it lacks, however long it takes
+
+/** Draws the view now with every tile of it, for a picture of it. */
+function drawWhole() {
+  drawingWhole = true;
+  try {
+    draw();
+  } finally {
+    drawingWhole = false;
+  }
+}
 
 function requestDraw() {
   if (drawPending) return;
@@ -555,7 +568,8 @@ function draw() {
   // found terminals'.
   const budget = started - lastMove < RESTING_AFTER_MS ? MOVING_BUDGET_MS
     : firstDrawMs ? RESTING_BUDGET_MS : LOADING_BUDGET_MS;
-  const deadline = started + budget;
+  // A picture of the view to be saved or printed is drawn whole at once.
+  const deadline = drawingWhole ? Infinity : started + budget;
   for (let k = 0; k < tiles.length + foundTiles.length; k++) {
     const tile = searching ? (k & 1 ? foundTiles : tiles)[k >> 1] : tiles[k];
     if (tile.done) continue;
@@ -752,7 +766,7 @@ function drawShapes(ctx, t, list, colour) {
   ctx.beginPath();
   for (const i of list) addShapes(ctx, t, i);
   ctx.fill();
-  drawDrills(ctx, t, list, "rgba(13, 17, 23, 0.9)");
+  drawDrills(ctx, t, list, DRILL);
 }
 
 /** Found terminals large enough to show their shapes: in their colour, outlined. */
@@ -764,30 +778,51 @@ function drawFoundShapes(ctx, t, list, colour) {
   ctx.stroke();
   ctx.fillStyle = colour;
   ctx.fill();
-  drawDrills(ctx, t, list, "rgba(13, 17, 23, 0.9)");
+  drawDrills(ctx, t, list, DRILL);
 }
 
-/** The drill ring of every via of the list that is at least VIA_RING_PIXELS across. */
+/** The drills of the terminals of the list that are at least VIA_RING_PIXELS across: a via's
+ *  as a ring, of its drill where its pad gives one, else at 22 % of its pad; a through-hole
+ *  pin's, where its pad gives a drill, as its hole. A drill as large as its pad is not drawn. */
 function drawDrills(ctx, t, list, colour) {
   const b = board;
   const box = [0, 0, 0, 0];
+  const holes = [];
   ctx.beginPath();
-  let any = false;
+  let rings = false;
   for (const i of list) {
-    if (!b.placementIsVia[b.placement[i]]) continue;
+    const p = b.placement[i];
+    const pad = b.placementInts[p * PLACEMENT_INTS + P_PAD];
+    const via = b.placementIsVia[p] === 1;
+    const drill = b.padDrill[pad] || 0;
+    if (!via && !(drill > 0 && b.info.padTypes[pad] === 1)) continue;
     screenBox(t, i, box);
     const size = Math.min(box[2] - box[0], box[3] - box[1]);
     if (size < VIA_RING_PIXELS * ratio()) continue;
+    const radius = drill > 0 ? drill * t.s / 2 : size * 0.22;
+    if (2 * radius >= size - ratio()) continue;
     const sx = t.ox + t.mx * b.xy[2 * i], sy = t.oy - t.s * b.xy[2 * i + 1];
-    const radius = size * 0.22;
+    if (!via) {
+      holes.push(sx, sy, radius);
+      continue;
+    }
     ctx.moveTo(sx + radius, sy);
     ctx.arc(sx, sy, radius, 0, 2 * Math.PI);
-    any = true;
+    rings = true;
   }
-  if (!any) return;
-  ctx.strokeStyle = colour;
-  ctx.lineWidth = 1.5 * ratio();
-  ctx.stroke();
+  if (rings) {
+    ctx.strokeStyle = colour;
+    ctx.lineWidth = 1.5 * ratio();
+    ctx.stroke();
+  }
+  if (holes.length === 0) return;
+  ctx.beginPath();
+  for (let k = 0; k < holes.length; k += 3) {
+    ctx.moveTo(holes[k] + holes[k + 2], holes[k + 1]);
+    ctx.arc(holes[k], holes[k + 1], holes[k + 2], 0, 2 * Math.PI);
+  }
+  ctx.fillStyle = colour;
+  ctx.fill();
 }
 
 // ---------------------------------------------------------------- hover

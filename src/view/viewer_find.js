@@ -1,8 +1,13 @@
-// quorbel-view, the board page's script, part 3 of 4: the search and the page's address, which
+// quorbel-view, the board page's script, part 3 of 5: the search and the page's address, which
 // keeps the view, the layers and the search so that a link shows what its sender saw.
 
 // ---------------------------------------------------------------- search
 let nameIndex = null;
+
+/** A count and its noun, the noun in the plural unless the count is one: "1 net", "2 nets". */
+function counted(count, noun, plural) {
+  return count.toLocaleString("en-US") + " " + (count === 1 ? noun : plural || noun + "s");
+}
 const lowered = {};              // kind -> its names in lower case, made once
 
 function lowerNames(list) { return list.map((name) => name.toLowerCase()); }
@@ -115,11 +120,10 @@ function runSearch(text) {
   const parts = [];
   for (const kind of ["component", "net", "pad"]) {
     const list = matches[kind] || [];
-    if (list.length === 1 && how === "") parts.push(kind + " " + data[kind === "component" ? "components" : kind + "s"][list[0]]);
-    else if (list.length > 0) parts.push(list.length + " " + kind + (kind === "component" ? "s " : "s ") + how + "“" + name + "”");
+    if (list.length === 1 && how === "") parts.push(kind + " " + data[NAME_LISTS[kind]][list[0]]);
+    else if (list.length > 0) parts.push(counted(list.length, kind) + " " + how + "“" + name + "”");
   }
-  result.textContent = parts.length === 0 ? "nothing found" :
-    parts.join(", ") + ": " + foundCount.toLocaleString("en-US") + " terminal" + (foundCount === 1 ? "" : "s");
+  result.textContent = parts.length === 0 ? "nothing found" : parts.join(", ") + ": " + counted(foundCount, "terminal");
   foundChanged();
 }
 
@@ -234,6 +238,15 @@ function isLayerName(name) {
     [...board.layerNames.values()].some((layerName) => String(layerName).toLowerCase() === lower);
 }
 
+let unknownLayers = [];          // the words of the address's "layer=" that name no layer
+
+/** Whether a word of "layer=" asks for no layer: "none" (where no layer has that name) or
+ *  nothing, or "*none". */
+function isNoLayer(word) {
+  const raw = word.trim().toLowerCase();
+  return raw === "" || raw === "*none" || (raw === "none" && !isLayerName("none"));
+}
+
 /** The layers that one word of "layer=" stands for. */
 function layersOfWord(word) {
   const raw = word.trim();
@@ -274,7 +287,8 @@ function layerWords() {
 }
 
 /** The state as a fragment: view=cx,cy,scale, side=bottom, layer=visible layers (only when
- *  some are off), pins=off, vias=off, search=text. */
+ *  some are off), pins=off, vias=off, search=text, and, once chosen, panel=open|closed and
+ *  theme=light|dark. */
 function fragmentOf() {
   const parts = [];
   if (state.search.trim() !== "") parts.push("search=" + encodePart(state.search.trim()));
@@ -282,23 +296,42 @@ function fragmentOf() {
   if (state.mirrored) parts.push("side=bottom");
   if (!state.showPins) parts.push("pins=off");
   if (!state.showVias) parts.push("vias=off");
+  if (state.panel) parts.push("panel=" + state.panel);
+  if (state.theme) parts.push("theme=" + state.theme);
   const digits = (v) => Number(v.toPrecision(8)).toString();
   parts.push("view=" + [state.cx, state.cy, state.scale].map(digits).join(","));
   return parts.join("&");
 }
 
-function writeFragment() {
+// A moving view writes the address at most this often (browsers refuse a flood of changes to
+// it); every other change, and the last of a move when the page is left, at once.
+const FRAGMENT_EVERY_MS = 150;
+let fragmentAt = -Infinity;      // when the address was last written
+
+/** Writes the state into the address now. */
+function flushFragment() {
   window.clearTimeout(fragmentTimer);
-  fragmentTimer = window.setTimeout(function () {
-    const text = fragmentOf();
-    if (text === fragmentWritten) return;
-    fragmentWritten = text;
-    try {
-      window.history.replaceState(null, "", "#" + text);
-    } catch (error) {
-      // Some browsers refuse it for pages opened from disk; the state then stays unwritten.
-    }
-  }, 250);
+  fragmentTimer = 0;
+  fragmentAt = performance.now();
+  const text = fragmentOf();
+  if (text === fragmentWritten) return;
+  fragmentWritten = text;
+  try {
+    window.history.replaceState(null, "", "#" + text);
+  } catch (error) {
+    // Some browsers refuse it for pages opened from disk; the state then stays unwritten.
+  }
+}
+
+/** Writes the state of a moving view into the address: at once, unless it was written a moment
+ *  ago; then once that moment has passed (or when the page is left, see flushFragment). */
+function writeFragment() {
+  const since = performance.now() - fragmentAt;
+  if (since >= FRAGMENT_EVERY_MS) {
+    flushFragment();
+  } else if (!fragmentTimer) {
+    fragmentTimer = window.setTimeout(flushFragment, FRAGMENT_EVERY_MS - since);
+  }
 }
 
 function readFragment() {
@@ -323,10 +356,17 @@ function applyFragment() {
   state.mirrored = values.side === "bottom";
   state.showPins = values.pins !== "off";
   state.showVias = values.vias !== "off";
+  state.panel = values.panel === "open" || values.panel === "closed" ? values.panel : null;
+  state.theme = values.theme === "light" || values.theme === "dark" ? values.theme : null;
   state.hiddenLayers = new Set();
+  unknownLayers = [];
   if (values.layer !== undefined) {
     const shown = new Set();
-    for (const word of values.layer.split(",")) for (const index of layersOfWord(word)) shown.add(index);
+    for (const word of values.layer.split(",")) {
+      const named = layersOfWord(word);
+      for (const index of named) shown.add(index);
+      if (named.size === 0 && !isNoLayer(word)) unknownLayers.push(decodeText(word.trim()));
+    }
     for (const index of board.layerNames.keys()) if (!shown.has(index)) state.hiddenLayers.add(index);
     if (!shown.has(STRAY)) state.hiddenLayers.add(STRAY);
   }

@@ -1,4 +1,4 @@
-// quorbel-view, the board page's script, part 4 of 4: the side panel (legend, switches, counts),
+// quorbel-view, the board page's script, part 5 of 5: the side panel (legend, switches, counts),
 // the status bar, the user's input, and the start of the page.
 
 // ---------------------------------------------------------------- panel
@@ -57,6 +57,7 @@ function buildPanel() {
   for (const range of ordered) {
     const item = document.createElement("li");
     item.className = "range";
+    item.dataset.index = String(range.index);
     item.dataset.range = range.first + "," + range.last;
     item.dataset.kind = range.kind;
     item.dataset.colour = range.colour;
@@ -168,6 +169,7 @@ function refreshSwitches() {
 function setLayer(index, on) {
   if (index === undefined || index === null) return;
   if (on) state.hiddenLayers.delete(index); else state.hiddenLayers.add(index);
+  unknownLayers = [];
   changed();
 }
 
@@ -176,8 +178,43 @@ function changed() {
   updateShown();
   refreshSwitches();
   document.getElementById("side").textContent = state.mirrored ? "Bottom view" : "Top view";
+  showUnknownLayers();
   requestDraw();
-  writeFragment();
+  flushFragment();
+}
+
+/** Tells, over the board, of the words of the address that name no layer. */
+function showUnknownLayers() {
+  const message = document.getElementById("message");
+  if (unknownLayers.length === 0) {
+    if (message.dataset.layers) message.hidden = true;
+    delete message.dataset.layers;
+    return;
+  }
+  message.dataset.layers = unknownLayers.join(",");
+  message.textContent = unknownLayersText() + ": the board shows " + layersText() + ".";
+  message.hidden = false;
+}
+
+function unknownLayersText(small) {
+  return (small ? "u" : "U") + (unknownLayers.length === 1 ? "nknown layer " : "nknown layers ") +
+    unknownLayers.map((word) => "“" + word + "”").join(", ");
+}
+
+// The shown found terminals, counted once per search and setting of the switches.
+let foundShownKey = "";
+let foundShown = 0;
+
+/** How many found terminals the switches leave shown. */
+function countFoundShown() {
+  const key = foundSetting + ":" + tileSetting;
+  if (key === foundShownKey) return foundShown;
+  foundShownKey = key;
+  foundShown = 0;
+  if (!found) return 0;
+  const placement = board.placement;
+  for (let i = 0; i < board.count; i++) if (found[i] && placementShown[placement[i]]) foundShown++;
+  return foundShown;
 }
 
 // ---------------------------------------------------------------- status and scale bar
@@ -185,17 +222,21 @@ function updateStatus() {
   const status = document.getElementById("status");
   const data = info();
   const units = data.units || "units";
+  const shownFound = countFoundShown();
   const parts = [
-    drawn.toLocaleString("en-US") + " of " + board.count.toLocaleString("en-US") + " terminals drawn in " +
+    drawn.toLocaleString("en-US") + " of " + counted(board.count, "terminal") + " drawn in " +
       lastDrawMs.toFixed(1) + " ms",
     formatScale(state.scale) + " px/" + (data.units || "unit"),
     state.mirrored ? "bottom view (mirrored)" : "top view",
   ];
-  if (found) parts.push(foundCount.toLocaleString("en-US") + " found");
+  if (found) {
+    parts.push(foundCount.toLocaleString("en-US") + " found" +
+      (shownFound === foundCount ? "" : ", " + shownFound.toLocaleString("en-US") + " shown"));
+  }
+  if (unknownLayers.length > 0) parts.push(unknownLayersText(true));
   if (missingTiles > 0) parts.push("drawing…");
   if (board.undrawable > 0) {
-    parts.push(board.undrawable.toLocaleString("en-US") + " terminal" + (board.undrawable === 1 ? "" : "s") +
-      " could not be drawn: too far out");
+    parts.push(counted(board.undrawable, "terminal") + " could not be drawn: too far out");
   }
   if (pointer) {
     const [x, y] = boardPoint(pointer[0], pointer[1]);
@@ -208,6 +249,9 @@ function updateStatus() {
   d.undrawable = String(board.undrawable);
   d.drawn = String(drawn);
   d.found = found ? String(foundCount) : "";
+  d.foundShown = found ? String(shownFound) : "";
+  const label = describeView();
+  if (canvas.getAttribute("aria-label") !== label) canvas.setAttribute("aria-label", label);
   d.drawMs = lastDrawMs.toFixed(2);
   d.firstDrawMs = firstDrawMs.toFixed(1);
   d.firstPictureMs = firstPictureMs.toFixed(1);
@@ -330,17 +374,18 @@ function setupInput() {
 
   document.getElementById("fit").addEventListener("click", function () { fitBoard(); viewChanged(); });
   document.getElementById("side").addEventListener("click", toggleSide);
-  document.getElementById("panel-toggle").addEventListener("click", function () {
-    document.getElementById("panel").classList.toggle("closed");
-    requestDraw();
-  });
+  document.getElementById("panel-toggle").addEventListener("click", togglePanel);
+  document.getElementById("theme").addEventListener("click", toggleTheme);
+  document.getElementById("save").addEventListener("click", savePicture);
   document.getElementById("layers-all").addEventListener("click", function () {
     state.hiddenLayers.clear();
+    unknownLayers = [];
     changed();
   });
   document.getElementById("layers-none").addEventListener("click", function () {
     for (const index of board.layerNames.keys()) state.hiddenLayers.add(index);
     state.hiddenLayers.add(STRAY);
+    unknownLayers = [];
     changed();
   });
   const search = document.getElementById("search");
@@ -350,7 +395,8 @@ function setupInput() {
     zoomToFound();
     // A jump, not a move: the found terminals are drawn in the longer slices of a resting view.
     requestDraw();
-    writeFragment();
+    flushFragment();
+    announce(document.getElementById("search-result").textContent || "Search cleared");
   });
   search.addEventListener("input", function () {
     if (search.value.trim() === "" && found) {
@@ -365,8 +411,26 @@ function setupInput() {
     if (!hadView) {
       if (found && foundCount > 0) zoomToFound(); else fitBoard();
     }
+    showTheme();
+    showPanel();
     changed();
+    if (unknownLayers.length > 0) announce(unknownLayersText());
   });
+  // The last moves of the view reach the address when the page is left or hidden.
+  window.addEventListener("pagehide", flushFragment);
+  document.addEventListener("visibilitychange", function () {
+    if (document.visibilityState === "hidden") flushFragment();
+  });
+  // The system's theme and the page's width are followed until the address chooses.
+  if (window.matchMedia) {
+    const follow = (query, action) => {
+      const list = window.matchMedia(query);
+      if (list.addEventListener) list.addEventListener("change", action); else list.addListener(action);
+    };
+    follow(LIGHT_QUERY, function () { if (!state.theme) { showTheme(); requestDraw(); } });
+    follow(NARROW_QUERY, function () { if (!state.panel) showPanel(); });
+  }
+  window.addEventListener("beforeprint", preparePrint);
   // A new size is drawn at once, before the browser paints the stretched old picture.
   if (window.ResizeObserver) new ResizeObserver(() => draw()).observe(stage);
   else window.addEventListener("resize", draw);
@@ -401,6 +465,8 @@ function onKey(event) {
     case "ArrowUp": panBy(0, h / 8); break;
     case "ArrowDown": panBy(0, -h / 8); break;
     case "/": event.preventDefault(); search.focus(); search.select(); break;
+    case "e": case "E": savePicture(); break;
+    case "t": case "T": toggleTheme(); break;
     case "Escape":
       search.value = "";
       runSearch("");
@@ -429,6 +495,8 @@ function start() {
   document.getElementById("board-title").textContent = data.title;
   document.getElementById("board-title").title = data.title + " · quorbel-view " + data.version;
   const hadView = applyFragment();
+  showTheme();
+  showPanel();
   updateShown();
   buildPanel();
   refreshSwitches();
@@ -441,9 +509,11 @@ function start() {
     message.textContent = "No terminals: nothing placed was read. The panel tells what was.";
   } else {
     message.hidden = true;
+    showUnknownLayers();
   }
   setupInput();
   draw();
+  if (unknownLayers.length > 0) announce(unknownLayersText());
 }
 
 start();
