@@ -304,9 +304,42 @@ function fragmentOf() {
 }
 
 // A moving view writes the address at most this often (browsers refuse a flood of changes to
-// it); every other change, and the last of a move when the page is left, at once.
+// it); every other change, and the last of a move when the page is left, at once. A reload
+// may take the address the page had before the last one was written as it was left, so the
+// tab's session keeps the state too, at every change, beside the last two addresses written:
+// a reload of either brings it back (see stateOfReload).
 const FRAGMENT_EVERY_MS = 150;
 let fragmentAt = -Infinity;      // when the address was last written
+let fragmentBefore = "";         // the address written before fragmentWritten
+
+function sessionKey() { return "quorbel-view:" + window.location.pathname; }
+
+/** Keeps the state in the tab's session, with the addresses it is newer than or as new as. */
+function keepInSession(text) {
+  try {
+    window.sessionStorage.setItem(sessionKey(),
+      JSON.stringify({ addresses: [fragmentBefore, fragmentWritten], state: text }));
+  } catch (error) {
+    // No session storage (a page from disk in some browsers): the address alone keeps the state.
+  }
+}
+
+/** On a reload of the address last written, the state kept after it; else the address. */
+function stateOfReload() {
+  const address = window.location.hash.replace(/^#/, "");
+  try {
+    const navigation = performance.getEntriesByType ? performance.getEntriesByType("navigation")[0] : null;
+    if (!navigation || navigation.type !== "reload") return address;
+    const kept = JSON.parse(window.sessionStorage.getItem(sessionKey()) || "null");
+    if (kept && Array.isArray(kept.addresses) && kept.addresses.includes(address) &&
+        typeof kept.state === "string") {
+      return kept.state;
+    }
+  } catch (error) {
+    // As the address has it.
+  }
+  return address;
+}
 
 /** Writes the state into the address now. */
 function flushFragment() {
@@ -315,7 +348,9 @@ function flushFragment() {
   fragmentAt = performance.now();
   const text = fragmentOf();
   if (text === fragmentWritten) return;
+  fragmentBefore = fragmentWritten;
   fragmentWritten = text;
+  keepInSession(text);
   try {
     window.history.replaceState(null, "", "#" + text);
   } catch (error) {
@@ -326,6 +361,7 @@ function flushFragment() {
 /** Writes the state of a moving view into the address: at once, unless it was written a moment
  *  ago; then once that moment has passed (or when the page is left, see flushFragment). */
 function writeFragment() {
+  keepInSession(fragmentOf());
   const since = performance.now() - fragmentAt;
   if (since >= FRAGMENT_EVERY_MS) {
     flushFragment();
@@ -334,9 +370,8 @@ function writeFragment() {
   }
 }
 
-function readFragment() {
+function readFragment(text) {
   const values = {};
-  const text = window.location.hash.replace(/^#/, "");
   for (const part of text.split("&")) {
     if (!part) continue;
     const equals = part.indexOf("=");
@@ -349,10 +384,10 @@ function readFragment() {
   return values;
 }
 
-/** Sets the state from the fragment; true if it gave a view. */
-function applyFragment() {
-  const values = readFragment();
-  fragmentWritten = window.location.hash.replace(/^#/, "");
+/** Sets the state from a fragment, by default the address's; true if it gave a view. */
+function applyFragment(text) {
+  fragmentWritten = fragmentBefore = window.location.hash.replace(/^#/, "");
+  const values = readFragment(text === undefined ? fragmentWritten : text);
   state.mirrored = values.side === "bottom";
   state.showPins = values.pins !== "off";
   state.showVias = values.vias !== "off";

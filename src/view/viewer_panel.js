@@ -494,7 +494,8 @@ function start() {
   const data = info();
   document.getElementById("board-title").textContent = data.title;
   document.getElementById("board-title").title = data.title + " · quorbel-view " + data.version;
-  const hadView = applyFragment();
+  const kept = stateOfReload();
+  const hadView = applyFragment(kept);
   showTheme();
   showPanel();
   updateShown();
@@ -513,6 +514,8 @@ function start() {
   }
   setupInput();
   draw();
+  // A state kept in the session goes into the address.
+  if (kept !== fragmentWritten) flushFragment();
   if (unknownLayers.length > 0) announce(unknownLayersText());
 }
 
