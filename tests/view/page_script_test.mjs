@@ -43,6 +43,7 @@ function loadScript() {
       setBoard: (b) => { board = b; }, board: () => board, state: state, STRAY: STRAY,
       fragmentOf: fragmentOf, applyFragment: applyFragment, prepareBoard: prepareBoard,
       readBoard: readBoard, readNames: readNames, namesSliceEnd: namesSliceEnd,
+      unknownLayers: () => unknownLayers, counted: counted,
     };`;
   vm.runInNewContext('(function () {\n"use strict";\n' + source.join("\n") + glue + "\n})();", sandbox);
   return { page: sandbox.result, window: sandbox.window, elements: elements };
@@ -124,6 +125,59 @@ test("a name that is also a word of the list is told apart", () => {
     ["#layer=IN%2C1", ["1", "3", "4", "5", stray]],
   ];
   for (const [hash, hidden] of cases) assert.deepEqual(hiddenAfter(script, hash), hidden.sort(), hash);
+});
+
+test("the words of the address that name no layer are told, the others not", () => {
+  const script = loadScript();
+  layerBoard(script, [[1, "TOP"], [2, "GND"], [3, "none"]], [["artwork_1", 1]], 1);
+  const cases = [
+    ["#layer=bogus", ["bogus"]],
+    ["#layer=artwork_1,bogus,Nope", ["bogus", "Nope"]],
+    ["#layer=TOP,*none,", []],                       // "*none" and an empty word ask for no layer
+    ["#layer=none", []],                             // the layer named "none"
+    ["#layer=*bogus,*7", ["*bogus", "*7"]],          // no such word, no layer of index 7
+    ["#layer=no%20such", ["no such"]],
+    ["#layer=1,stray", []],
+    ["#view=0,0,1", []],
+  ];
+  for (const [hash, unknown] of cases) {
+    hiddenAfter(script, hash);
+    assert.deepEqual([...script.page.unknownLayers()], unknown, hash);
+  }
+  // Where no layer is named "none", the word asks for none.
+  layerBoard(script, [[1, "TOP"]], [], 0);
+  hiddenAfter(script, "#layer=none");
+  assert.deepEqual([...script.page.unknownLayers()], [], "#layer=none");
+});
+
+test("the panel and the theme chosen survive a reload; other values are not taken", () => {
+  const script = loadScript();
+  layerBoard(script, [[1, "TOP"]], [], 0);
+  const cases = [
+    ["#panel=closed&theme=light", "closed", "light"],
+    ["#panel=open&theme=dark", "open", "dark"],
+    ["#panel=sideways&theme=blue", null, null],
+    ["#view=0,0,1", null, null],
+  ];
+  for (const [hash, panel, theme] of cases) {
+    script.window.location.hash = hash;
+    script.page.applyFragment();
+    assert.equal(script.page.state.panel, panel, hash);
+    assert.equal(script.page.state.theme, theme, hash);
+    const written = script.page.fragmentOf();
+    assert.equal(/(^|&)panel=/.test(written), panel !== null, written);
+    assert.equal(/(^|&)theme=/.test(written), theme !== null, written);
+    script.window.location.hash = "#" + written;
+    script.page.applyFragment();
+    assert.deepEqual([script.page.state.panel, script.page.state.theme], [panel, theme], written);
+  }
+});
+
+test("a count takes its noun in the plural unless it is one", () => {
+  const { page } = loadScript();
+  const cases = [[0, "net", undefined, "0 nets"], [1, "net", undefined, "1 net"], [2, "net", undefined, "2 nets"],
+    [1234, "terminal", undefined, "1,234 terminals"], [1, "match", "matches", "1 match"], [3, "match", "matches", "3 matches"]];
+  for (const [count, noun, plural, text] of cases) assert.equal(page.counted(count, noun, plural), text);
 });
 
 test("a board whose extent is not finite keeps the terminals it can draw", () => {
