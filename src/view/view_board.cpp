@@ -201,8 +201,7 @@ int32_t net_number(view_numbering& numbers, const net* wire) {
 }
 
 void add_terminal(view_board& view, view_numbering& numbers, const terminal& item) {
-  view.xy.push_back(item.location.x);
-  view.xy.push_back(item.location.y);
+  view_pack_location_add(view.locations, item.location.x, item.location.y);
   view.placement.push_back(placement_number(view, numbers, item));
   // The box, and the location with it: a pad's shapes may lie off the location.
   grow_bounds(view, {std::min(item.min.x, item.location.x), std::min(item.min.y, item.location.y)},
@@ -333,7 +332,7 @@ void view_board_collect(view_board& view, conversion& board) {
   neutral_design_drop_board_net_pins(*board.design);
 
   int64_t expected = view.counts.pins + view.counts.vias;
-  view.xy.reserve(static_cast<std::size_t>(2 * expected));
+  view_pack_locations_reserve(view.locations, static_cast<std::size_t>(expected));
   for (view_array<int32_t>* column : {&view.placement, &view.component, &view.pin_name, &view.net}) {
     column->reserve(static_cast<std::size_t>(expected));
   }

@@ -81,12 +81,13 @@ TEST(ViewBoard, TerminalsArePackedInTheOrderOfTheWalk) {
 
   ASSERT_EQ(view_board_size(view), walked.size());
   ASSERT_EQ(walked.size(), 8u);
-  ASSERT_EQ(view.xy.size(), 2 * walked.size());
+  std::vector<double> xy = view_packed_location_values(view.locations);
+  ASSERT_EQ(xy.size(), 2 * walked.size());
   for (std::size_t i = 0; i < walked.size(); ++i) {
     SCOPED_TRACE(i);
     const terminal& t = walked[i];
-    EXPECT_EQ(view.xy[2 * i], t.location.x);
-    EXPECT_EQ(view.xy[2 * i + 1], t.location.y);
+    EXPECT_EQ(xy[2 * i], t.location.x);
+    EXPECT_EQ(xy[2 * i + 1], t.location.y);
     int32_t p = view.placement[i];
     ASSERT_GE(p, 0);
     const int32_t* ints = &view.placement_ints[static_cast<std::size_t>(p) * placement_int_count];
