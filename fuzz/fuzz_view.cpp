@@ -60,6 +60,17 @@ std::string printed_location(double x, double y) {
   return text;
 }
 
+/// True if the page's location prints as quorbel printed it. The page keeps no zero's sign, so
+/// a zero of the page's stands where quorbel prints a zero of either sign.
+bool prints_as(double x, double y, const std::string& printed) {
+  for (int flips = 0; flips < 4; ++flips) {
+    double shown_x = (flips & 1) != 0 && x == 0 ? -x : x;
+    double shown_y = (flips & 2) != 0 && y == 0 ? -y : y;
+    if (printed_location(shown_x, shown_y) == printed) return true;
+  }
+  return false;
+}
+
 /// The page written as quorbel-view writes it: through a design file in mode 4 (the layer's own
 /// bytes).
 std::string_view write_page(file_layer& files, const conversion& board, const view_board& view) {
@@ -128,9 +139,10 @@ void save_for_reader(const char* folder, std::string_view input, std::string_vie
                          ",\"nets\":" + std::to_string(view.nets.size()) +
                          ",\"pads\":" + std::to_string(view.pads.size()) + ",\"xy\":\"";
   // The locations bit for bit, as hexadecimal of their little-endian bytes.
-  for (std::size_t i = 0; i < view.xy.size(); ++i) {
+  std::vector<double> xy = view_packed_location_values(view.locations);
+  for (std::size_t i = 0; i < xy.size(); ++i) {
     unsigned char bytes[8];
-    std::memcpy(bytes, &view.xy[i], 8);
+    std::memcpy(bytes, &xy[i], 8);
     char hex[17];
     for (int b = 0; b < 8; ++b) std::snprintf(hex + 2 * b, 3, "%02x", bytes[b]);
     expected += hex;
@@ -162,10 +174,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // The viewer's terminals are quorbel's.
   std::vector<std::string> locations = terminal_locations(output);
   if (locations.size() != view_board_size(view)) fuzz::fail("the page counts other terminals than quorbel", output);
-  if (view.xy.size() != 2 * locations.size()) fuzz::fail("a terminal of the page has no location", "");
+  std::vector<double> xy = view_packed_location_values(view.locations);
+  if (xy.size() != 2 * locations.size()) fuzz::fail("a terminal of the page has no location", "");
   for (std::size_t i = 0; i < locations.size(); ++i) {
-    std::string shown = printed_location(view.xy[2 * i], view.xy[2 * i + 1]);
-    if (shown != locations[i]) fuzz::fail("a terminal of the page stands elsewhere", shown + "\n" + locations[i]);
+    if (prints_as(xy[2 * i], xy[2 * i + 1], locations[i])) continue;
+    std::string shown = printed_location(xy[2 * i], xy[2 * i + 1]);
+    fuzz::fail("a terminal of the page stands elsewhere", shown + "\n" + locations[i]);
   }
   if (view.counts.pin_terminals + view.counts.via_terminals != static_cast<int64_t>(view_board_size(view))) {
     fuzz::fail("pin and via terminals do not add up", "");

@@ -85,7 +85,9 @@ void check_artwork_layer(std::string_view line) {
 
 void check_artwork_terminal_file(std::string_view text) {
   if (text.empty() || text.back() != '\n') fail("output does not end with a line feed", text);
-  std::vector<std::string_view> lines;
+  // Kept from run to run, as an output of many terminals has as many lines.
+  static std::vector<std::string_view>& lines = *new std::vector<std::string_view>;
+  lines.clear();
   for (std::size_t start = 0; start < text.size();) {
     std::size_t end = text.find('\n', start);
     lines.push_back(text.substr(start, end - start));

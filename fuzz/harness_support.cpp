@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -78,17 +79,18 @@ void check_error_line(std::string_view line) {
 
 // The lines of a text, as views into it: each ends before its line feed; a last line without
 // one counts too. Every run checks whole consoles and files line by line: a copy of each line
-// would cost more than the checks.
-std::vector<std::string_view> line_views(std::string_view text) {
-  std::vector<std::string_view> lines;
+// would cost more than the checks. The vector is the caller's, kept from run to run: a console of
+// many thousand lines would otherwise take fresh pages for its lines on every run.
+void line_views(std::string_view text, std::vector<std::string_view>& lines) {
+  lines.clear();
   std::size_t start = 0;
   while (start < text.size()) {
-    std::size_t feed = text.find('\n', start);
-    if (feed == std::string_view::npos) feed = text.size();
-    lines.push_back(text.substr(start, feed - start));
-    start = feed + 1;
+    const void* feed = std::memchr(text.data() + start, '\n', text.size() - start);
+    std::size_t end =
+        feed != nullptr ? static_cast<std::size_t>(static_cast<const char*>(feed) - text.data()) : text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
   }
-  return lines;
 }
 
 // A line of a file as a line report shows it: without its bytes 0 and its carriage returns at
@@ -213,7 +215,8 @@ void fail(std::string_view what, std::string_view detail) {
 }
 
 void check_console(std::string_view console, const console_rules& rules) {
-  std::vector<std::string_view> lines = line_views(console);
+  static std::vector<std::string_view>& lines = *new std::vector<std::string_view>;
+  line_views(console, lines);
   if (!console.empty() && console.back() != '\n') {
     // Only a prompt whose reply was read may stand last without its line feed.
     bool prompted = false;
@@ -253,16 +256,20 @@ void check_report_lines(std::string_view console, std::string_view file, bool or
   // A byte-order mark at the very start of the file is passed over by the reader.
   if (file.substr(0, 3) == "\xEF\xBB\xBF") file.remove_prefix(3);
   // Only the lines a report cites are made as the console shows them.
-  std::vector<std::string_view> file_lines = line_views(file);
+  static std::vector<std::string_view>& file_lines = *new std::vector<std::string_view>;
+  static std::vector<std::string_view>& console_lines = *new std::vector<std::string_view>;
+  line_views(file, file_lines);
+  line_views(console, console_lines);
   unsigned long previous = 0;
   // A line with many faults is cited once per fault, one report after the other: it is made as
   // the console shows it once for them all.
   unsigned long made_number = 0;
   std::string actual;
-  for (std::string_view line : line_views(console)) {
+  for (std::string_view line : console_lines) {
     if (!is_line_report(line)) continue;
     std::size_t close = line.find(") ");
-    unsigned long number = std::strtoul(std::string(line.substr(5, close - 5)).c_str(), nullptr, 10);
+    unsigned long number = 0;
+    std::from_chars(line.data() + 5, line.data() + close, number);
     if (number == 0 || number > file_lines.size()) fail("report cites a line the file does not have", line);
     if (ordered && number < previous) fail("reports go back in the file", line);
     previous = number;
@@ -272,7 +279,7 @@ void check_report_lines(std::string_view console, std::string_view file, bool or
       made_number = number;
     }
     bool cut = line.size() == console_line_limit;
-    if (cut ? actual.substr(0, shown.size()) != shown : actual != shown) {
+    if (cut ? std::string_view(actual).substr(0, shown.size()) != shown : actual != shown) {
       fail("report shows another text than its line", std::string(line) + "\nline: " + std::string(actual));
     }
   }

@@ -14,6 +14,5 @@ void line_report_line(uint32_t line_number, std::string_view line_text);
 /// under the character at that index of the line) and "Error: <message>!".
 void line_report_error(uint32_t line_number, std::string_view line_text, std::size_t caret_column,
                        std::string_view message);
-/// Prints the line and then the message as it is (it carries its own "Error: ...!"). The message
-/// must not lie in message_buffer, which the line is formatted in.
+/// Prints the line and then the message as it is (it carries its own "Error: ...!").
 void line_report_message(uint32_t line_number, std::string_view line_text, std::string_view message);

@@ -84,14 +84,27 @@ void neutral_design_set_name(neutral_design& design, name_field& field, std::str
 }
 
 void neutral_design_set_unshared_name(neutral_design& design, name_field& field, std::string_view text) {
+  neutral_design_set_name_in(design.long_names.texts, field, text);
+}
+
+void neutral_design_set_name_in(record_arena& arena, name_field& field, std::string_view text) {
   if (text.size() <= name_field::inside_limit) {
     field.assign(text);
     return;
   }
-  char* block = static_cast<char*>(
-      record_arena_alloc(design.long_names.texts, name_field::held_block_size(text.size()), alignof(uint64_t)));
+  char* block =
+      static_cast<char*>(record_arena_alloc(arena, name_field::held_block_size(text.size()), alignof(uint64_t)));
   name_field::write_held_block(block, text);
   field.hold(block);
+}
+
+board_net_pin* neutral_design_append_board_net_pin(neutral_design& design) {
+  return record_chunks_append(design.board_net_pin_arena, design.board_net_pins);
+}
+
+void neutral_design_drop_board_net_pins(neutral_design& design) {
+  record_chunks_end(design.board_net_pins);
+  record_arena_free(design.board_net_pin_arena);
 }
 
 uint64_t pad_name_hash(std::string_view name) {
@@ -107,6 +120,7 @@ void neutral_design_free(neutral_design* design) {
   if (design->records_may_own_names) neutral_design_end_records(*design);
   record_arena_free(design->arena);
   record_arena_free(design->long_names.texts);
+  neutral_design_drop_board_net_pins(*design);
   record_delete(design);
 }
 

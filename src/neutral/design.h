@@ -243,8 +243,11 @@ struct neutral_design {
   /// components as terminal pins, which the components count.
   record_chunks<terminal_pin> terminal_pins;
   record_chunks<terminal_via> terminal_vias;
-  /// A design read for the board page keeps its N_PIN lines here rather than in its nets.
+  /// A design read for the board page keeps its N_PIN lines here rather than in its nets, in an
+  /// arena of their own with their long names: they go once the pins have found their nets
+  /// (neutral_design_drop_board_net_pins), before the terminals are walked.
   record_chunks<board_net_pin> board_net_pins;
+  record_arena board_net_pin_arena;
   pad_index pads_by_name;
   long_name_index long_names;
   /// Set once a record was made that may own the block of a long name (neutral_design_new):
@@ -290,6 +293,16 @@ void neutral_design_set_name(neutral_design& design, name_field& field, std::str
 /// a net pin's name): a long one gets a copy of its own beside the shared ones, unlooked for
 /// among them. Such texts rarely repeat, and each look-up would cost a probe of the table.
 void neutral_design_set_unshared_name(neutral_design& design, name_field& field, std::string_view text);
+
+/// As neutral_design_set_unshared_name for a field of a record of `arena`, whose long text
+/// goes in that arena too, and goes with it.
+void neutral_design_set_name_in(record_arena& arena, name_field& field, std::string_view text);
+
+/// A new board_net_pin at the end of the design's, in their own arena; its name fields may be
+/// given any text.
+board_net_pin* neutral_design_append_board_net_pin(neutral_design& design);
+/// Ends the life of every board_net_pin of the design and gives back their arena.
+void neutral_design_drop_board_net_pins(neutral_design& design);
 
 /// Appends the pad to the design's pads and indexes it under its name (the first of a name wins).
 /// The pad's name must be set before.

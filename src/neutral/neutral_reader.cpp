@@ -100,8 +100,12 @@ void read_n_pin(neutral_reading& reading) {
   if (!reading.net_read) return report_missing_owner(reading, "NET", "N_PIN");
   if (reading.terminals_only) return;
   if (reading.board_net_pins) {
-    board_net_pin* line = neutral_design_append_named(reading.design, reading.design.board_net_pins);
-    take_own_name(reading, line->name, reading.names[0]);
+    board_net_pin* line = neutral_design_append_board_net_pin(reading.design);
+    if (reading.share_own_names) {
+      neutral_design_set_name(reading.design, line->name, reading.names[0]);
+    } else {
+      neutral_design_set_name_in(reading.design.board_net_pin_arena, line->name, reading.names[0]);
+    }
     line->net = static_cast<int32_t>(reading.design.nets.count - 1);
     line->location = {reading.reals[0], reading.reals[1]};
     return;

@@ -144,6 +144,10 @@ bool terminal_walk_take_ahead(terminal_walk& walk, const neutral_design& design,
     if (!(pins ? terminal_walk_take_pin(walk, item) : terminal_walk_take_via(walk, item))) break;
     ++walk.ahead_count;
   }
+  if (pins) {
+    walk.ahead_first_pin = walk.pins_taken;
+    walk.pins_taken += walk.ahead_count;
+  }
   for (int i = 0; i < walk.ahead_count; ++i) {
     terminal_walk::ahead_item& item = walk.ahead[i];
     // Pins in a row often share their pad.
@@ -195,6 +199,7 @@ bool terminal_walk_next_of(terminal_walk& walk, const neutral_design& design, bo
     out.location = ahead->location;
     out.rotation = ahead->rotation;  // a via's is 0, and its side 1
     out.side = ahead->side;
+    if (pins) out.pin_number = walk.ahead_first_pin + (ahead - walk.ahead);
     const corners_polar* polar = nullptr;
     if (pins) {
       // The pin's own location is the placement origin; the component's plays no part.
@@ -229,6 +234,7 @@ void terminal_walk_start(terminal_walk& walk, const neutral_design& design, term
   walk.terminal_part = counted_part_from(design.comps.head);
   walk.terminal_part_left = walk.terminal_part != nullptr ? walk.terminal_part->terminal_pin_count : 0;
   walk.terminal_vias = record_chunks_first(design.terminal_vias);
+  walk.pins_taken = 0;
   walk.ahead_count = 0;
   walk.ahead_next = 0;
   // The memos are sized to the board: a small one then takes only a few pages for them.
@@ -236,6 +242,12 @@ void terminal_walk_start(terminal_walk& walk, const neutral_design& design, term
   std::size_t vias = walk.vias ? vias_of(design) : 0;
   placement_memo_prepare(walk.memo, pins + vias);
   walk.via_extents.assign(memo_size_for(vias, via_extent_memo_largest), {});
+}
+
+bool terminal_walk_next_pin(terminal_walk& walk, terminal_walk::ahead_item& out, int64_t& number) {
+  if (!walk.pins || !terminal_walk_take_pin(walk, out)) return false;
+  number = walk.pins_taken++;
+  return true;
 }
 
 bool terminal_walk_next(terminal_walk& walk, const neutral_design& design, terminal& out) {

@@ -29,6 +29,9 @@ struct terminal {
   point max;
   int32_t first_layer = -1;  ///< the layer range the extent was taken over (through pads
   int32_t last_layer = -1;   ///< keep theirs here; the file writes them as -1, -1)
+  /// The pin's place among the pins the walk takes (terminal_walk_next_pin: every pin of a placed
+  /// component in order, those that give no terminal too), from 0; -1 for a via.
+  int64_t pin_number = -1;
 };
 
 /// Where a walk stands. Start it with terminal_walk_start; it remembers placements and pad
@@ -74,6 +77,8 @@ struct terminal_walk {
   record_chunks_cursor<terminal_pin> terminal_pins;  ///< the next terminal pin, once the components are done
   const comp* terminal_part = nullptr;               ///< the component of the next terminal pin, if counted
   int32_t terminal_part_left = 0;                    ///< its terminal pins still to take
+  int64_t pins_taken = 0;                            ///< pins taken so far
+  int64_t ahead_first_pin = 0;                       ///< the number of the first pin taken ahead
   record_chunks_cursor<terminal_via> terminal_vias;  ///< the next terminal via, once the nets are done
   ahead_item ahead[ahead_capacity];                  ///< pins or vias taken, from ahead_next on still to give
   int ahead_count = 0;
@@ -98,3 +103,8 @@ void terminal_walk_start(terminal_walk& walk, const neutral_design& design,
 /// missing gives none; one whose pad is of unknown kind gives none, and the first time that pad
 /// is met, says once that its terminals are left out.
 bool terminal_walk_next(terminal_walk& walk, const neutral_design& design, terminal& out);
+/// Takes the next pin of a walk over pins without computing its terminal: its component (when
+/// the design has it), name and location, in `out`; false when the pins are done. Every pin of a
+/// placed component comes, whatever its pad, numbered from 0 in `number`; a walk that gives
+/// terminals gives each of those pins' terminals the same pin_number.
+bool terminal_walk_next_pin(terminal_walk& walk, terminal_walk::ahead_item& out, int64_t& number);

@@ -94,11 +94,8 @@ struct view_numbering {
   const net* last_wire = nullptr;  ///< the net of the last via, and its number
   int32_t last_wire_number = -1;
   const net* first_wire = nullptr;
-  view_net_index nets;
-  std::vector<view_net_query> pending;         ///< pins whose nets are looked up a block at a time
-  std::vector<std::size_t> pending_terminals;  ///< their terminal numbers
-  std::vector<view_net_query> unnamed;         ///< pins that no N_PIN line names, looked up by place
-  std::vector<std::size_t> unnamed_terminals;
+  /// The net of each pin the walk takes, by its pin_number; -1 when none was found.
+  std::vector<int32_t> pin_nets;
 };
 
 /// Terminals taken from the walk at a time.
@@ -203,26 +200,8 @@ int32_t net_number(view_numbering& numbers, const net* wire) {
   return numbers.last_wire_number;
 }
 
-/// Looks up the nets of the pins that wait for them.
-void resolve_pending_nets(view_board& view, view_numbering& numbers) {
-  int32_t nets[view_net_block];
-  view_net_index_find_block(numbers.nets, numbers.pending.data(), numbers.pending.size(), nets);
-  for (std::size_t i = 0; i < numbers.pending.size(); ++i) {
-    view.net[numbers.pending_terminals[i]] = nets[i];
-    if (nets[i] >= 0) {
-      ++view.counts.pins_with_net;
-    } else {
-      numbers.unnamed.push_back(numbers.pending[i]);
-      numbers.unnamed_terminals.push_back(numbers.pending_terminals[i]);
-    }
-  }
-  numbers.pending.clear();
-  numbers.pending_terminals.clear();
-}
-
 void add_terminal(view_board& view, view_numbering& numbers, const terminal& item) {
-  view.xy.push_back(item.location.x);
-  view.xy.push_back(item.location.y);
+  view_pack_location_add(view.locations, item.location.x, item.location.y);
   view.placement.push_back(placement_number(view, numbers, item));
   // The box, and the location with it: a pad's shapes may lie off the location.
   grow_bounds(view, {std::min(item.min.x, item.location.x), std::min(item.min.y, item.location.y)},
@@ -236,10 +215,9 @@ void add_terminal(view_board& view, view_numbering& numbers, const terminal& ite
     auto [found, added] = numbers.pin_names.try_emplace(item.name, static_cast<int32_t>(view.pin_names.size()));
     if (added) view.pin_names.emplace_back(item.name);
     view.pin_name.push_back(found->second);
-    numbers.pending.push_back({item.part->name.view(), item.name, item.location});
-    numbers.pending_terminals.push_back(view.net.size());
-    view.net.push_back(-1);
-    if (numbers.pending.size() == view_net_block) resolve_pending_nets(view, numbers);
+    int32_t wire = numbers.pin_nets[static_cast<std::size_t>(item.pin_number)];
+    view.net.push_back(wire);
+    if (wire >= 0) ++view.counts.pins_with_net;
     ++view.counts.pin_terminals;
   } else {
     view.component.push_back(-1);
@@ -304,7 +282,42 @@ void collect_names(view_board& view, view_numbering& numbers, const neutral_desi
     }
   }
   numbers.first_wire = design.nets.head;
-  view_net_index_build(numbers.nets, design);
+}
+
+/// The net of every pin the walk takes, in the order it takes them: by name a block at a time,
+/// then, once every pin was looked up by name, by place for those no N_PIN line names.
+std::vector<int32_t> find_pin_nets(const neutral_design& design) {
+  view_net_index index;
+  view_net_index_build(index, design);
+  std::vector<int32_t> nets;
+  std::vector<view_net_query> unnamed;  ///< pins that no N_PIN line names, looked up by place
+  std::vector<std::size_t> unnamed_pins;
+  terminal_walk walk;
+  terminal_walk_start(walk, design, walk_pins);
+  view_net_query queries[view_net_block];
+  std::size_t asked[view_net_block];  ///< the pin of each query
+  int32_t found[view_net_block];
+  terminal_walk::ahead_item pin;
+  int64_t number = 0;
+  for (bool more = true; more;) {
+    std::size_t count = 0;
+    while (count < view_net_block && (more = terminal_walk_next_pin(walk, pin, number))) {
+      nets.push_back(-1);
+      // A pin without its component (a design read only for its terminals) has no net.
+      if (pin.part == nullptr) continue;
+      asked[count] = nets.size() - 1;
+      queries[count++] = {pin.part->name.view(), pin.name, pin.location};
+    }
+    view_net_index_find_block(index, queries, count, found);
+    for (std::size_t i = 0; i < count; ++i) {
+      nets[asked[i]] = found[i];
+      if (found[i] >= 0) continue;
+      unnamed.push_back(queries[i]);
+      unnamed_pins.push_back(asked[i]);
+    }
+  }
+  for (std::size_t i = 0; i < unnamed.size(); ++i) nets[unnamed_pins[i]] = view_net_index_find_place(index, unnamed[i]);
+  return nets;
 }
 
 }  // namespace
@@ -315,9 +328,13 @@ void view_board_collect(view_board& view, conversion& board) {
   collect_layers(view, board);
   view_numbering numbers;
   collect_names(view, numbers, design);
+  // The N_PIN lines are as many as the pins: once each pin knows its net they go, and the
+  // walk's columns take their room.
+  numbers.pin_nets = find_pin_nets(design);
+  neutral_design_drop_board_net_pins(*board.design);
 
   int64_t expected = view.counts.pins + view.counts.vias;
-  view.xy.reserve(static_cast<std::size_t>(2 * expected));
+  view_pack_locations_reserve(view.locations, static_cast<std::size_t>(expected));
   for (view_array<int32_t>* column : {&view.placement, &view.component, &view.pin_name, &view.net}) {
     column->reserve(static_cast<std::size_t>(expected));
   }
@@ -337,12 +354,6 @@ void view_board_collect(view_board& view, conversion& board) {
       add_terminal(view, numbers, block[i]);
       view_progress_step(progress, ++done);
     }
-  }
-  resolve_pending_nets(view, numbers);
-  for (std::size_t i = 0; i < numbers.unnamed.size(); ++i) {
-    int32_t wire = view_net_index_find_place(numbers.nets, numbers.unnamed[i]);
-    view.net[numbers.unnamed_terminals[i]] = wire;
-    if (wire >= 0) ++view.counts.pins_with_net;
   }
   view_progress_end(progress);
 }

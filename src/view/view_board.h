@@ -15,6 +15,7 @@
 #include "ground/geometry.h"
 #include "program/conversion.h"
 #include "view/view_array.h"
+#include "view/view_pack.h"
 #include "view/view_range.h"
 
 /// Numbers per placement in view_board::placement_ints, in this order.
@@ -65,8 +66,8 @@ struct view_counts {
 };
 
 struct view_board {
-  // One entry (two for xy) per terminal, in the order of the artwork terminal file.
-  view_array<double> xy;          ///< location x, y
+  // One entry (two for the locations) per terminal, in the order of the artwork terminal file.
+  view_packed_locations locations;  ///< location x, y, packed as they come
   view_array<int32_t> placement;  ///< number of the placement
   view_array<int32_t> component;  ///< number in `components`; -1 for a via
   view_array<int32_t> pin_name;   ///< number in `pin_names`; -1 for a via

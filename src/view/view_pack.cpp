@@ -96,3 +96,88 @@ std::size_t view_pack_varint_into(const int32_t* values, std::size_t count, std:
   }
   return static_cast<std::size_t>(at - out);
 }
+
+std::vector<int32_t> view_unpack_varints(const unsigned char* bytes, std::size_t size, std::size_t count,
+                                         std::size_t stride) {
+  std::vector<int32_t> values(count);
+  int32_t last[8] = {};
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    uint64_t zigzag = 0;
+    for (int shift = 0; at < size && shift < 64; shift += 7) {
+      unsigned char byte = bytes[at++];
+      zigzag |= static_cast<uint64_t>(byte & 0x7F) << shift;
+      if (byte < 0x80) break;
+    }
+    int64_t difference = (zigzag & 1) != 0 ? -static_cast<int64_t>(zigzag >> 1) - 1 : static_cast<int64_t>(zigzag >> 1);
+    int32_t& before = last[i % stride];
+    before = static_cast<int32_t>(before + difference);
+    values[i] = before;
+  }
+  return values;
+}
+
+namespace {
+
+/// Appends coordinates with the packing's step, which they all have.
+void locations_append(view_packed_locations& packed, const double* values, std::size_t count) {
+  if (packed.decimals < 0) {
+    packed.doubles.insert(packed.doubles.end(), values, values + count);
+  } else {
+    int32_t scaled[2];
+    for (std::size_t done = 0; done < count; done += 2) {
+      std::size_t piece = count - done < 2 ? count - done : 2;
+      view_pack_scaled_into(values + done, piece, packed.decimals, scaled);
+      std::size_t at = packed.varints.size();
+      packed.varints.resize(at + piece * view_pack_varint_most);
+      packed.varints.resize(at + view_pack_varint_into(scaled, piece, 2, packed.last, packed.varints.data() + at));
+    }
+  }
+  packed.count += count;
+}
+
+/// Packs every coordinate again with the fewest decimals from `decimals` on that they all
+/// have, or as doubles when they have none.
+void locations_repack(view_packed_locations& packed, int decimals) {
+  std::vector<double> values = view_packed_location_values(packed);
+  int step = decimals;
+  while (step <= view_pack_most_decimals) {
+    std::size_t i = 0;
+    while (i < values.size() && packs_with(values[i], powers_of_ten[step])) ++i;
+    if (i == values.size()) break;
+    ++step;
+  }
+  std::size_t reserved = packed.decimals >= 0 ? packed.varints.capacity() / (2 * view_pack_varint_most) : 0;
+  packed = view_packed_locations{};
+  packed.decimals = step <= view_pack_most_decimals ? step : -1;
+  view_pack_locations_reserve(packed, reserved);
+  locations_append(packed, values.data(), values.size());
+}
+
+}  // namespace
+
+void view_pack_locations_reserve(view_packed_locations& packed, std::size_t terminals) {
+  if (packed.decimals >= 0) {
+    packed.varints.reserve(2 * terminals * view_pack_varint_most);
+  } else {
+    packed.doubles.reserve(2 * terminals);
+  }
+}
+
+void view_pack_location_add(view_packed_locations& packed, double x, double y) {
+  const double values[2] = {x, y};
+  while (packed.decimals >= 0 && !(packs_with(x, powers_of_ten[packed.decimals]) &&
+                                   packs_with(y, powers_of_ten[packed.decimals]))) {
+    locations_repack(packed, packed.decimals + 1);
+  }
+  locations_append(packed, values, 2);
+}
+
+std::vector<double> view_packed_location_values(const view_packed_locations& packed) {
+  if (packed.decimals < 0) return {packed.doubles.begin(), packed.doubles.end()};
+  std::vector<int32_t> scaled = view_unpack_varints(packed.varints.data(), packed.varints.size(), packed.count, 2);
+  std::vector<double> values(scaled.size());
+  double scale = powers_of_ten[packed.decimals];
+  for (std::size_t i = 0; i < scaled.size(); ++i) values[i] = scaled[i] / scale;
+  return values;
+}

@@ -48,3 +48,29 @@ constexpr std::size_t view_pack_varint_most = 5;
 /// the last a whole number of strides. Returns the bytes written.
 std::size_t view_pack_varint_into(const int32_t* values, std::size_t count, std::size_t stride, int32_t* last,
                                   unsigned char* out);
+
+/// The integers that view_pack_varint_into wrote, from zeros, `count` values with that stride.
+std::vector<int32_t> view_unpack_varints(const unsigned char* bytes, std::size_t size, std::size_t count,
+                                         std::size_t stride);
+
+/// The terminals' locations packed as they come, two coordinates a terminal: while every
+/// coordinate so far is a whole number of one decimal step (the fewest decimals, as
+/// view_pack_decimals finds them for all of them), the varints of those integers' differences,
+/// x to x and y to y (view_pack_varint_into, stride 2); once one has no such step, the doubles
+/// themselves. A board's locations then take about a third of their doubles' room, and the page
+/// writes them as they are.
+struct view_packed_locations {
+  int decimals = 0;                   ///< the step; -1 once the coordinates are kept as doubles
+  std::size_t count = 0;              ///< coordinates, two a terminal
+  view_array<unsigned char> varints;  ///< while decimals >= 0
+  view_array<double> doubles;         ///< once decimals < 0
+  int32_t last[2] = {};               ///< the integers of the last x and y
+};
+
+/// Room for that many terminals, which the system backs only as it is written.
+void view_pack_locations_reserve(view_packed_locations& packed, std::size_t terminals);
+/// Adds a terminal's location. A coordinate that needs a finer step packs every one before it
+/// again with that step; one that has none turns them all into doubles.
+void view_pack_location_add(view_packed_locations& packed, double x, double y);
+/// The coordinates, x and y of each terminal in turn, as they were added.
+std::vector<double> view_packed_location_values(const view_packed_locations& packed);

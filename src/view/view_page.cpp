@@ -264,19 +264,15 @@ void write_index_array(std::FILE* stream, const char* id, const view_array<int32
 
 /// The locations: as whole numbers of a decimal step when they all are, else as they are.
 void write_locations(std::FILE* stream, const view_board& board) {
-  int decimals = view_pack_decimals(board.xy.data(), board.xy.size());
-  if (decimals < 0) {
-    write_plain_array(stream, "terminal-xy", "f64", board.xy);
+  const view_packed_locations& locations = board.locations;
+  if (locations.decimals < 0) {
+    write_array(stream, "terminal-xy", "f64", locations.count, "", locations.doubles.data(), locations.count * 8);
     return;
   }
-  // Scaled a piece at a time, as it is written; x and y each as the difference to the last
-  // terminal's.
-  const double* xy = board.xy.data();
-  write_varint_array(stream, "terminal-xy", board.xy.size(), 2, " decimals=" + std::to_string(decimals),
-                     [xy, decimals](std::size_t at, std::size_t piece, int32_t* buffer) {
-                       view_pack_scaled_into(xy + at, piece, decimals, buffer);
-                       return static_cast<const int32_t*>(buffer);
-                     });
+  // Packed as they came: x and y each as the difference to the last terminal's.
+  write_array(stream, "terminal-xy", "i32", locations.count,
+              " varint=2 decimals=" + std::to_string(locations.decimals), locations.varints.data(),
+              locations.varints.size());
 }
 
 void write_arrays(std::FILE* stream, const view_board& board) {

@@ -139,6 +139,8 @@ const LEVELS_PER_DOUBLING = 4;
 const MOVING_BUDGET_MS = 8;      // tile drawing per frame while the user moves the view
 const RESTING_BUDGET_MS = 40;    // and while nothing moves
 const LOADING_BUDGET_MS = 200;   // and until the page's first full picture
+const SEARCH_BUDGET_MS = 100;    // and until a search's found terminals are painted, unless the
+                                 // user moves: a pause the eye does not notice after a search
 const RESTING_AFTER_MS = 300;
 const CLOCK_EVERY = 512;         // terminals drawn between looks at the clock
 const STAND_IN_LEVELS = 4 * LEVELS_PER_DOUBLING;  // farthest level whose tiles stand in
@@ -164,26 +166,12 @@ function tilesChanged() {
   requestDraw();
 }
 
-/** The search changed: the found terminals by cell of the grid, and their tiles drawn anew. */
-function foundChanged() {
+/** The search changed: `cells` holds the found terminals by cell of the grid (see runSearch),
+ *  or null for no search; their tiles are drawn anew. */
+function foundChanged(cells) {
   foundSetting++;
   for (const [key, tile] of tileCache) if (tile.found) tileCache.delete(key);
-  foundGrid = null;
-  if (found && board && board.grid) {
-    const grid = board.grid;
-    const cells = grid.columns * grid.rows;
-    const start = new Int32Array(cells + 1);
-    const items = new Int32Array(foundCount);
-    let at = 0;
-    for (let c = 0; c < cells; c++) {
-      start[c] = at;
-      for (let k = grid.cellStart[c]; k < grid.cellStart[c + 1]; k++) {
-        if (found[grid.cellItems[k]]) items[at++] = k;
-      }
-    }
-    start[cells] = at;
-    foundGrid = { cellStart: start, cellItems: items.subarray(0, at) };
-  }
+  foundGrid = found && board && board.grid ? cells : null;
   searchPaintMs = 0;
   searchFirstMs = 0;
   requestDraw();
@@ -353,6 +341,42 @@ function drawTile(tile, deadline) {
   return true;
 }
 
+/** Marks the pixels of the found terminals items[from...] of a tile (places in the grid's order
+ *  of cells) in the highlight colour, those too large for it put in `larger`, until the deadline
+ *  has passed. Returns the place it reached, as -1 - place when it marked some terminal. A
+ *  function of its own over plain arrays and numbers: this loop may see a million terminals. */
+function markFound(items, from, placement, xy, boxes, shown, rangeOf, ranges, degenerate, ox, oy, mx, s, pixels,
+  larger, deadline) {
+  const edge = MARK_PIXELS + 1;
+  let any = false;
+  let k = from;
+  for (; k < items.length; k++) {
+    if ((k & (CLOCK_EVERY - 1)) === 0 && k > from && performance.now() > deadline) break;
+    const at = items[k];
+    const p = placement[at];
+    const range = rangeOf[p];
+    if (!shown[p] || range < 0 || range >= ranges) continue;
+    // The screen box (screenBox, written out).
+    const x = xy[2 * at], y = xy[2 * at + 1];
+    const xa = ox + mx * (x + boxes[4 * p]), xb = ox + mx * (x + boxes[4 * p + 2]);
+    const left = xa < xb ? xa : xb, right = xa < xb ? xb : xa;
+    const top = oy - s * (y + boxes[4 * p + 3]), bottom = oy - s * (y + boxes[4 * p + 1]);
+    if (right < -edge || left > TILE + edge || bottom < -edge || top > TILE + edge) continue;
+    any = true;
+    if (right - left < 1 && bottom - top < 1 && degenerate[p] === 0) {
+      // Within a pixel's size (markSmall, written out).
+      const x0 = Math.floor(left), y0 = Math.floor(top);
+      const x1 = Math.max(x0 + 1, Math.round(right)), y1 = Math.max(y0 + 1, Math.round(bottom));
+      if (x1 === x0 + 1 && y1 === y0 + 1) {
+        if (x0 >= 0 && x0 < TILE && y0 >= 0 && y0 < TILE) pixels[y0 * TILE + x0] = HIGHLIGHT_PIXEL;
+        continue;
+      }
+    }
+    if (!markSmall(p, left, top, right, bottom, HIGHLIGHT_PIXEL, pixels)) larger.push(at);
+  }
+  return any ? -1 - k : k;
+}
+
 /** Goes on drawing a tile of found terminals. Those too small to show their shapes mark their
  *  pixels in the highlight colour, in any order; the few larger ones are drawn after them, in
  *  their colours, the far side's first. */
@@ -362,31 +386,18 @@ function drawFoundTile(tile, deadline) {
   const t = job.t;
   const items = job.items;
   const box = [0, 0, 0, 0];
-  const edge = MARK_PIXELS + 1;
   const larger = job.larger || (job.larger = []);
-  // The found terminals' places in the grid's order of cells (see drawTile).
-  const grid = b.grid;
-  const placement = grid.cellPlacement, xy = grid.cellXY, terminal = grid.cellItems;
-  const boxes = b.placementBoxes, pixels = job.target.pixels;
-  const ranges = b.ranges.length;
   target = job.target;
-  for (let k = job.k; k < items.length; k++) {
-    if ((k & (CLOCK_EVERY - 1)) === 0 && k > job.k && performance.now() > deadline) {
-      job.k = k;
-      return false;
-    }
-    const at = items[k];
-    const p = placement[at];
-    const range = b.placementRange[p];
-    if (!placementShown[p] || range < 0 || range >= ranges) continue;
-    // The screen box (screenBox, written out: this loop may see a million terminals).
-    const x = xy[2 * at], y = xy[2 * at + 1];
-    const xa = t.ox + t.mx * (x + boxes[4 * p]), xb = t.ox + t.mx * (x + boxes[4 * p + 2]);
-    const left = xa < xb ? xa : xb, right = xa < xb ? xb : xa;
-    const top = t.oy - t.s * (y + boxes[4 * p + 3]), bottom = t.oy - t.s * (y + boxes[4 * p + 1]);
-    if (right < -edge || left > TILE + edge || bottom < -edge || top > TILE + edge) continue;
-    job.any = true;
-    if (!markSmall(p, left, top, right, bottom, HIGHLIGHT_PIXEL, pixels)) larger.push(terminal[at]);
+  if (job.k < items.length) {
+    // The found terminals' places in the grid's order of cells (see drawTile).
+    const grid = b.grid;
+    const reached = markFound(items, job.k, grid.cellPlacement, grid.cellXY, b.placementBoxes, placementShown,
+      b.placementRange, b.ranges.length, b.placementDegenerate, +t.ox, +t.oy, +t.mx, +t.s, job.target.pixels,
+      larger, deadline);
+    if (reached < 0) job.any = true;
+    job.k = reached < 0 ? -reached - 1 : reached;
+    if (job.k < items.length) return false;
+    for (let k = 0; k < larger.length; k++) larger[k] = grid.cellItems[larger[k]];
   }
   const rankOf = (i) => rangeRank[b.placementRange[b.placement[i]]];
   larger.sort((i, j) => rankOf(i) - rankOf(j));
@@ -567,7 +578,7 @@ function draw() {
   // Drawing missing tiles, nearest the middle first, at each place the board's and then the
   // found terminals'.
   const budget = started - lastMove < RESTING_AFTER_MS ? MOVING_BUDGET_MS
-    : firstDrawMs ? RESTING_BUDGET_MS : LOADING_BUDGET_MS;
+    : !firstDrawMs ? LOADING_BUDGET_MS : searching && !searchPaintMs ? SEARCH_BUDGET_MS : RESTING_BUDGET_MS;
   // A picture of the view to be saved or printed is drawn whole at once.
   const deadline = drawingWhole ? Infinity : started + budget;
   for (let k = 0; k < tiles.length + foundTiles.length; k++) {

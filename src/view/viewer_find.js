@@ -46,22 +46,96 @@ function prepareNames() {
     return;
   }
   const kind = Object.keys(NAME_LISTS).find((k) => !lowered[k]);
-  if (!kind) return;
+  if (!kind) {
+    gridNames();
+    return;
+  }
   lowered[kind] = lowerNames(info()[NAME_LISTS[kind]]);
   window.setTimeout(prepareNames, 0);
 }
 
 /** The names of one kind that the query matches: all equal to it (ignoring case), or, when
- *  none is, all that contain it. */
-function matchNames(lower, query) {
+ *  none is, all that contain it; each is marked in `set` too. */
+function matchNames(lower, query, set) {
   const exact = [];
-  for (let k = 0; k < lower.length; k++) if (lower[k] === query) exact.push(k);
+  for (let k = 0; k < lower.length; k++) {
+    if (lower[k] === query) {
+      exact.push(k);
+      set[k] = 1;
+    }
+  }
   return exact;
 }
-function containNames(lower, query) {
+function containNames(lower, query, set) {
   const some = [];
-  for (let k = 0; k < lower.length; k++) if (lower[k].includes(query)) some.push(k);
+  for (let k = 0; k < lower.length; k++) {
+    if (lower[k].includes(query)) {
+      some.push(k);
+      set[k] = 1;
+    }
+  }
   return some;
+}
+
+/** The grid with the components and nets of its terminals beside them in its order of cells
+ *  (cellComponent, cellNet), and the terminals in no cell (outside): a search reads them one
+ *  after the other. Made once, after the columns are read. */
+function gridNames() {
+  const b = board;
+  const grid = b.grid;
+  if (grid.namesOf === b.component && grid.netsOf === b.net) return grid;
+  const items = grid.cellItems;
+  const component = b.component, net = b.net;
+  const cellComponent = new Int32Array(items.length);
+  const cellNet = new Int32Array(items.length);
+  for (let k = 0; k < items.length; k++) {
+    const i = items[k];
+    cellComponent[k] = i < component.length ? component[i] : -1;
+    cellNet[k] = i < net.length ? net[i] : -1;
+  }
+  const outside = [];
+  for (let i = 0; i < b.count && outside.length < b.undrawable; i++) if (!b.drawable[i]) outside.push(i);
+  Object.assign(grid, { cellComponent: cellComponent, cellNet: cellNet, outside: outside, namesOf: component,
+    netsOf: net });
+  return grid;
+}
+
+/** Marks in `found` the terminals of the marked components, nets and placements and counts
+ *  them; returns those in the grid by its cells, as their places in its order of cells (the
+ *  found tiles' grid), in one pass over the grid's columns. */
+function findTerminals(components, nets, placements) {
+  const b = board;
+  const grid = gridNames();
+  const cellCount = grid.columns * grid.rows;
+  const cellStart = grid.cellStart, items = grid.cellItems, cellPlacement = grid.cellPlacement;
+  const cellComponent = grid.cellComponent, cellNet = grid.cellNet;
+  const start = new Int32Array(cellCount + 1);
+  const list = new Int32Array(items.length);
+  const marks = new Uint8Array(b.count);
+  let at = 0;
+  for (let c = 0; c < cellCount; c++) {
+    start[c] = at;
+    const to = cellStart[c + 1];
+    for (let k = cellStart[c]; k < to; k++) {
+      const component = cellComponent[k], net = cellNet[k];
+      if ((component >= 0 && components[component]) || (net >= 0 && nets[net]) || placements[cellPlacement[k]]) {
+        list[at++] = k;
+        marks[items[k]] = 1;
+      }
+    }
+  }
+  start[cellCount] = at;
+  let count = at;
+  for (const i of grid.outside) {
+    const component = b.component[i], net = b.net[i];
+    if ((component >= 0 && components[component]) || (net >= 0 && nets[net]) || placements[b.placement[i]]) {
+      marks[i] = 1;
+      count++;
+    }
+  }
+  found = marks;
+  foundCount = count;
+  return { cellStart: start, cellItems: list.subarray(0, at) };
 }
 
 /** Finds the terminals of the components, nets and pads that the text names; "net:",
@@ -76,7 +150,7 @@ function runSearch(text) {
     found = null;
     foundCount = 0;
     result.textContent = "";
-    if (had) foundChanged();
+    if (had) foundChanged(null);
     return;
   }
   needNames();
@@ -89,34 +163,28 @@ function runSearch(text) {
     kinds = [prefix[1] === "comp" ? "component" : prefix[1]];
     name = query.slice(prefix[0].length);
   }
-  let matches = {};
+  const sets = {};
+  for (const kind in NAME_LISTS) sets[kind] = new Uint8Array(data[NAME_LISTS[kind]].length + 1);
+  const matches = {};
   let total = 0;
-  for (const kind of kinds) { matches[kind] = matchNames(nameIndex[kind], name); total += matches[kind].length; }
+  for (const kind of kinds) {
+    matches[kind] = matchNames(nameIndex[kind], name, sets[kind]);
+    total += matches[kind].length;
+  }
   let how = "";
   if (total === 0 && name !== "") {
-    for (const kind of kinds) { matches[kind] = containNames(nameIndex[kind], name); total += matches[kind].length; }
+    for (const kind of kinds) {
+      matches[kind] = containNames(nameIndex[kind], name, sets[kind]);
+      total += matches[kind].length;
+    }
     how = "containing ";
   }
   const b = board;
-  const sets = {};
-  for (const kind of ["component", "net", "pad"]) {
-    const size = kind === "component" ? data.components.length : kind === "net" ? data.nets.length : data.pads.length;
-    sets[kind] = new Uint8Array(size + 1);
-    for (const k of matches[kind] || []) sets[kind][k] = 1;
-  }
   const placementFound = new Uint8Array(b.placements);
-  for (let p = 0; p < b.placements; p++) {
-    placementFound[p] = sets.pad[b.placementInts[p * PLACEMENT_INTS + P_PAD]];
+  if ((matches.pad || []).length > 0) {
+    for (let p = 0; p < b.placements; p++) placementFound[p] = sets.pad[b.placementInts[p * PLACEMENT_INTS + P_PAD]];
   }
-  found = new Uint8Array(b.count);
-  foundCount = 0;
-  for (let i = 0; i < b.count; i++) {
-    const c = b.component[i], n = b.net[i];
-    if ((c >= 0 && sets.component[c]) || (n >= 0 && sets.net[n]) || placementFound[b.placement[i]]) {
-      found[i] = 1;
-      foundCount++;
-    }
-  }
+  const cells = findTerminals(sets.component, sets.net, placementFound);
   const parts = [];
   for (const kind of ["component", "net", "pad"]) {
     const list = matches[kind] || [];
@@ -124,7 +192,7 @@ function runSearch(text) {
     else if (list.length > 0) parts.push(counted(list.length, kind) + " " + how + "“" + name + "”");
   }
   result.textContent = parts.length === 0 ? "nothing found" : parts.join(", ") + ": " + counted(foundCount, "terminal");
-  foundChanged();
+  foundChanged(cells);
 }
 
 /** Whether the view shows the board rectangle whole, filling half its width or height. */

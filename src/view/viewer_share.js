@@ -81,7 +81,7 @@ function useTheme(name) {
     if (range) item.dataset.dim = range.dim;
   }
   tilesChanged();
-  foundChanged();
+  foundChanged(foundGrid);
 }
 
 /** Shows the theme wanted, and on its switch the other one it turns to. */

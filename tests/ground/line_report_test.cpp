@@ -84,4 +84,52 @@ TEST(LineReport, LineAndMessageOfItsOwn) {
   EXPECT_EQ(console, long_line_cited);
 }
 
+// A line with many faults is cited by one report after the other: each report must cite the line
+// it was given, whichever line the report before it cited.
+TEST(LineReport, EachReportCitesItsOwnLine) {
+  std::string line =
+      "ab\x01"
+      "cd";
+  struct cited_case {
+    const char* label;
+    uint32_t number;
+    std::string text;
+    std::string console;
+  } cases[] = {
+      {"a line", 4, line, "# ! (000004) ab?cd\n"},
+      {"the same line again", 4, line, "# ! (000004) ab?cd\n"},
+      {"the same text under another number", 5, line, "# ! (000005) ab?cd\n"},
+      {"another text under the same number", 5,
+       "ab\x01"
+       "ce",
+       "# ! (000005) ab?ce\n"},
+      {"a shorter text that starts the same", 5, "ab", "# ! (000005) ab\n"},
+      {"a longer text that starts the same", 5,
+       "ab\x01"
+       "cef",
+       "# ! (000005) ab?cef\n"},
+      {"nothing", 5, "", "# ! (000005) \n"},
+      {"the text ends at a byte 0", 5, std::string("ab\0cd", 5), "# ! (000005) ab\n"},
+      {"a text as long as the message buffer holds", 6, long_line, "# ! (000006) " + std::string(1268, 'q') + "\n"},
+      {"a text that differs only past the cut", 6, long_line + "x", "# ! (000006) " + std::string(1268, 'q') + "\n"},
+      {"a text that differs past what the writer shows", 6,
+       std::string(1268, 'q') + std::string(long_line.size() - 1268, 'r'),
+       "# ! (000006) " + std::string(1268, 'q') + "\n"},
+      {"then the short line again", 4, line, "# ! (000004) ab?cd\n"},
+  };
+  for (const cited_case& c : cases) {
+    EXPECT_EQ(console_output([&] { line_report_line(c.number, c.text); }), c.console) << c.label;
+  }
+  // Reports in a row on one line, each with its caret, as a reader gives them for a line whose
+  // characters are all faulty.
+  std::string row = console_output([&] {
+    for (std::size_t column = 0; column < 3; ++column) line_report_error(9, "\x02\x03\x04", column, "Bad");
+  });
+  std::string expected;
+  for (std::size_t column = 0; column < 3; ++column) {
+    expected += "# ! (000009) ???\n# ! " + std::string(9 + column, ' ') + "^\n# ! Error: Bad!\n";
+  }
+  EXPECT_EQ(row, expected);
+}
+
 }  // namespace

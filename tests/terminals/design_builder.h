@@ -81,7 +81,7 @@ inline board_net_pin* add_net_pin(neutral_design& design, const net& wire, std::
   int32_t number = 0;
   for (const net* at = design.nets.head; at != &wire; at = at->next) ++number;
   design.records_may_own_names = true;
-  board_net_pin* pin = record_chunks_append(design.arena, design.board_net_pins);
+  board_net_pin* pin = neutral_design_append_board_net_pin(design);
   string_field_set(name, pin->name);
   pin->net = number;
   pin->location = {x, y};

@@ -143,6 +143,31 @@ TEST(TerminalWalkRecords, PinsAndViasCanBeWalkedAlone) {
   }
 }
 
+TEST(TerminalWalkRecords, PinsAreNumberedInTheOrderTakenThoseWithoutATerminalToo) {
+  small_board board;
+  // Taking the pins alone gives every pin of a placed component, whatever its pad.
+  terminal_walk walk;
+  terminal_walk_start(walk, *board.design, walk_pins);
+  std::vector<std::string> taken;
+  terminal_walk::ahead_item pin;
+  int64_t number = -1;
+  while (terminal_walk_next_pin(walk, pin, number)) {
+    EXPECT_EQ(number, static_cast<int64_t>(taken.size()));
+    taken.push_back(std::string(pin.part->name.view()) + "-" + std::string(pin.name) + "@" +
+                    std::to_string(pin.location.x));
+  }
+  EXPECT_EQ(taken, (std::vector<std::string>{"U1-1@1000.000000", "U1-2@1100.000000", "U1-3@0.000000",
+                                             "U1-4@5.000000", "R1-A@7.000000"}));
+  terminal_walk_start(walk, *board.design, walk_vias);
+  EXPECT_FALSE(terminal_walk_next_pin(walk, pin, number));
+  // The terminals carry the numbers of the pins they come from; a via none.
+  std::vector<terminal> items;
+  console_output([&] { items = walk_all(*board.design, walk_pins_and_vias); });
+  std::vector<int64_t> numbers;
+  for (const terminal& item : items) numbers.push_back(item.pin_number);
+  EXPECT_EQ(numbers, (std::vector<int64_t>{0, 2, 4, -1, -1}));
+}
+
 TEST(TerminalWalkRecords, TerminalPinsAndViasWalkAsTheRecordsTheyComeFrom) {
   // The same board twice: once as components and nets, once as a reading only for the terminals
   // keeps it (the pins of placed components and the vias, in order). Enough of them to fill
@@ -213,6 +238,7 @@ TEST(TerminalWalkRecords, TerminalPinsAndViasWalkAsTheRecordsTheyComeFrom) {
     EXPECT_EQ(bits(got.min) + " " + bits(got.max), bits(want.min) + " " + bits(want.max));
     EXPECT_EQ(got.first_layer, want.first_layer);
     EXPECT_EQ(got.last_layer, want.last_layer);
+    EXPECT_EQ(got.pin_number, want.pin_number);
   }
   for (neutral_design* design : designs) neutral_design_free(design);
   physical_layer_list_free(layers);

@@ -44,6 +44,7 @@ function loadScript() {
       fragmentOf: fragmentOf, applyFragment: applyFragment, prepareBoard: prepareBoard,
       readBoard: readBoard, readNames: readNames, namesSliceEnd: namesSliceEnd,
       unknownLayers: () => unknownLayers, counted: counted,
+      runSearch: runSearch, found: () => found, foundCount: () => foundCount, foundGrid: () => foundGrid,
     };`;
   vm.runInNewContext('(function () {\n"use strict";\n' + source.join("\n") + glue + "\n})();", sandbox);
   return { page: sandbox.result, window: sandbox.window, elements: elements };
@@ -341,4 +342,73 @@ test("the names read later are those the whole record has, and a record laid out
       assert.deepEqual([...script.page.readBoard().info[key]], whole[key] || [], `record ${k}, ${key} at once`);
     }
   });
+});
+
+/** A board of terminals given as [x, y, component, net, pad] (-1: none), on placements of one
+ *  small square pad each (pad names "P0", "P1", ...); x beyond 1e308 cannot be drawn. */
+function searchBoard(script, terminals, names) {
+  const pads = names.pads.length;
+  const b = {
+    info: {
+      bounds: [0, 0, 100, 100], ranges: [[-1, -1, "through"]], padTypes: new Array(pads).fill(2),
+      terminals: terminals.length, physicalLayers: [{ index: 1, name: "TOP" }], artworkLayers: [],
+      components: names.components, nets: names.nets, pads: names.pads, pinNames: [],
+    },
+    xy: new Float64Array(terminals.flatMap((t) => [t[0], t[1]])),
+    placement: new Int32Array(terminals.map((t) => t[4])),
+    component: new Int32Array(terminals.map((t) => t[2])), pin: new Int32Array(terminals.length).fill(-1),
+    net: new Int32Array(terminals.map((t) => t[3])),
+    placementInts: new Int32Array(Array.from({ length: pads }, (_, p) => [p, 0, 0, 1, 0, 0]).flat()),
+    placementBoxes: new Float32Array(Array.from({ length: pads }, () => [-0.5, -0.5, 0.5, 0.5]).flat()),
+    shapeReals: new Float32Array(0), shapeInts: new Int32Array(0), count: terminals.length, placements: pads,
+  };
+  script.page.setBoard(script.page.prepareBoard(b));
+  return script.page.board();
+}
+
+test("a search finds the terminals of the names it matches, drawn or not, and lists those drawn by cell", () => {
+  const script = loadScript();
+  const names = { components: ["U1", "U10", "R1", "C7"], nets: ["GND", "VCC", "gnd_a", "N1"], pads: ["P0", "P1", "SMD1"] };
+  const terminals = [];
+  // A field of terminals over the board, each tied to names in turn, and two that cannot be drawn.
+  for (let k = 0; k < 400; k++) {
+    terminals.push([(k * 37) % 100 + 0.25, (k * 61) % 100 + 0.25, k % 5 === 4 ? -1 : k % 4, k % 3 === 2 ? -1 : (k * 7) % 4,
+      k % 3]);
+  }
+  terminals.push([1.7e308, 0, 0, 0, 0], [2e308, 5, 3, 3, 2]);
+  const board = searchBoard(script, terminals, names);
+  assert.equal(board.undrawable, 2);
+  // What each query finds: the names equal to it (ignoring case) of the kinds it looks at, or
+  // when none is, those that contain it.
+  const expected = (query) => {
+    const lower = query.trim().toLowerCase();
+    const prefix = /^(net|comp|component|pad):\s*/.exec(lower);
+    const kinds = prefix ? [prefix[1] === "comp" ? "components" : prefix[1] + "s"] : ["components", "nets", "pads"];
+    const name = prefix ? lower.slice(prefix[0].length) : lower;
+    let sets = kinds.map((kind) => new Set(names[kind].flatMap((n, k) => (n.toLowerCase() === name ? [k] : []))));
+    if (sets.every((set) => set.size === 0)) {
+      sets = kinds.map((kind) => new Set(names[kind].flatMap((n, k) => (n.toLowerCase().includes(name) ? [k] : []))));
+    }
+    const of = (kind) => sets[kinds.indexOf(kind)] || new Set();
+    return terminals.map((t) => (of("components").has(t[2]) || of("nets").has(t[3]) || of("pads").has(t[4]) ? 1 : 0));
+  };
+  for (const query of ["GND", "gnd", "net:gnd", "u1", "comp:U1", "1", "net:1", "pad:smd1", "P1", "c7", "nothing", "u", " VCC "]) {
+    script.page.runSearch(query);
+    const want = expected(query);
+    assert.deepEqual([...script.page.found()], want, query);
+    assert.equal(script.page.foundCount(), want.reduce((a, c) => a + c, 0), query);
+    // The found tiles' grid: the drawn found terminals, each once, cell by cell in the grid's order.
+    const grid = board.grid;
+    const cells = script.page.foundGrid();
+    const listed = [...cells.cellItems].map((k) => grid.cellItems[k]);
+    assert.deepEqual(listed, [...grid.cellItems].filter((i) => want[i]), query);
+    for (let c = 0; c < grid.columns * grid.rows; c++) {
+      for (let k = cells.cellStart[c]; k < cells.cellStart[c + 1]; k++) {
+        const at = cells.cellItems[k];
+        assert.ok(at >= grid.cellStart[c] && at < grid.cellStart[c + 1], `${query}: cell ${c}`);
+      }
+    }
+  }
+  script.page.runSearch("");
+  assert.equal(script.page.found(), null);
 });

@@ -82,12 +82,13 @@ TEST(ViewBoard, TerminalsArePackedInTheOrderOfTheWalk) {
 
   ASSERT_EQ(view_board_size(view), walked.size());
   ASSERT_EQ(walked.size(), 8u);
-  ASSERT_EQ(view.xy.size(), 2 * walked.size());
+  std::vector<double> xy = view_packed_location_values(view.locations);
+  ASSERT_EQ(xy.size(), 2 * walked.size());
   for (std::size_t i = 0; i < walked.size(); ++i) {
     SCOPED_TRACE(i);
     const terminal& t = walked[i];
-    EXPECT_EQ(view.xy[2 * i], t.location.x);
-    EXPECT_EQ(view.xy[2 * i + 1], t.location.y);
+    EXPECT_EQ(xy[2 * i], t.location.x);
+    EXPECT_EQ(xy[2 * i + 1], t.location.y);
     int32_t p = view.placement[i];
     ASSERT_GE(p, 0);
     const int32_t* ints = &view.placement_ints[static_cast<std::size_t>(p) * placement_int_count];
@@ -120,6 +121,38 @@ TEST(ViewBoard, TerminalsArePackedInTheOrderOfTheWalk) {
   EXPECT_NE(view.placement[6], view.placement[7]);
   EXPECT_EQ(view.components, (view_array<std::string_view>{"U1", "R1"}));
   EXPECT_EQ(view.pin_names, (view_array<std::string_view>{"1", "2", "3", "4"}));
+}
+
+TEST(ViewBoard, AnNPinLineNamedByAPinIsThatPinsThoughItGivesNoTerminal) {
+  // R2's pin 1 has no pad, so no terminal; its pin 2 stands at the same place and no line names
+  // it. A line named for pin 1 is pin 1's and gives pin 2 nothing; a line at that place named
+  // for no pin of R2 gives pin 2 its net by place.
+  struct line_case {
+    const char* line_name;
+    bool pin_2_on_n3;
+  };
+  for (const line_case& c : {line_case{"R2-1", false}, line_case{"R2-9", true}}) {
+    SCOPED_TRACE(c.line_name);
+    test_board board;
+    neutral_design& d = *board.input.design;
+    comp* r2 = add_comp(d, "R2", true);
+    add_pin(d, *r2, "1", "NONE", 500, 500, 1, 0);
+    add_pin(d, *r2, "2", "S20", 500, 500, 1, 0);
+    add_net_pin(d, *add_net(d, "N3"), c.line_name, 500, 500);
+    view_board view;
+    view_board_collect(view, board.input);
+    // U1's four pins, R1's pin 1, R2's pin 2, then the vias.
+    ASSERT_EQ(view_board_size(view), 9u);
+    ASSERT_EQ(view.component[5], 2);
+    EXPECT_EQ(view.pin_names[static_cast<std::size_t>(view.pin_name[5])], "2");
+    EXPECT_EQ(view.net[5], c.pin_2_on_n3 ? 2 : -1);
+    EXPECT_EQ(view.counts.pins_with_net, c.pin_2_on_n3 ? 3 : 2);
+    EXPECT_EQ(view.nets[static_cast<std::size_t>(view.net[1])], "GND");
+    EXPECT_EQ(view.nets[static_cast<std::size_t>(view.net[4])], "SIG");
+    // The N_PIN lines are given back once the pins know their nets.
+    EXPECT_EQ(d.board_net_pins.count, 0u);
+    EXPECT_EQ(d.board_net_pins.head, nullptr);
+  }
 }
 
 TEST(ViewBoard, PlacementsCarryTheShapesOfTheirRange) {

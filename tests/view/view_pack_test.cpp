@@ -159,3 +159,57 @@ TEST(ViewPack, VarintsPackedAPieceAtATimeAreThoseOfTheWhole) {
     EXPECT_EQ(varints_back(whole, stride), values);
   }
 }
+
+TEST(ViewPack, LocationsPackedAsTheyComeAreTheWholeColumnPacked) {
+  // Whatever comes late (a finer step, a value of no step, one beyond 32 bits at the step), the
+  // column packed a terminal at a time is the one packed whole: the same step, the same varints,
+  // or the doubles themselves.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  std::vector<double> long_mix;
+  for (int i = 0; i < 3000; ++i) long_mix.push_back(i % 3 == 0 ? i * 0.25 : -i * 1.5);
+  long_mix[2400] = 0.001;  // a finer step after thousands
+  std::vector<double> late_nan(long_mix);
+  late_nan[2998] = nan;
+  const std::vector<double> columns[] = {
+      {},
+      {3, -4, 0, 2147483647},
+      {3, -4, 0.5, 7},                          // a finer step at the second terminal
+      {0.25, 12, 1, 2, 3, 4, 5, 6, 0.000001, 0},  // and at the last
+      {0.25, 12, 1.0 / 3.0, 0},                 // no step at all
+      {0.25, 12, 20000000, 1},                  // 2e9 hundredths do not fit 32 bits
+      {-0.0, 0.0, 1.5, -0.0},
+      long_mix,
+      late_nan,
+  };
+  for (const std::vector<double>& values : columns) {
+    SCOPED_TRACE(values.size());
+    view_packed_locations packed;
+    view_pack_locations_reserve(packed, values.size() / 2);
+    for (std::size_t i = 0; i < values.size(); i += 2) view_pack_location_add(packed, values[i], values[i + 1]);
+    int decimals = view_pack_decimals(values.data(), values.size());
+    ASSERT_EQ(packed.decimals, decimals);
+    ASSERT_EQ(packed.count, values.size());
+    if (decimals >= 0) {
+      view_array<int32_t> scaled = view_pack_scaled(values.data(), values.size(), decimals);
+      std::vector<unsigned char> whole(values.size() * view_pack_varint_most);
+      int32_t last[2] = {};
+      whole.resize(view_pack_varint_into(scaled.data(), scaled.size(), 2, last, whole.data()));
+      EXPECT_EQ(std::vector<unsigned char>(packed.varints.begin(), packed.varints.end()), whole);
+      EXPECT_EQ(view_unpack_varints(whole.data(), whole.size(), scaled.size(), 2),
+                std::vector<int32_t>(scaled.begin(), scaled.end()));
+      EXPECT_EQ(varints_back(whole, 2), std::vector<int32_t>(scaled.begin(), scaled.end()));
+    }
+    std::vector<double> back = view_packed_location_values(packed);
+    ASSERT_EQ(back.size(), values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      // Bit for bit, but for a zero's sign where the column is of integers.
+      if (std::isnan(values[i])) {
+        EXPECT_TRUE(std::isnan(back[i])) << i;
+      } else if (decimals >= 0 || values[i] != 0) {
+        EXPECT_EQ(back[i], values[i]) << i;
+      } else {
+        EXPECT_EQ(std::signbit(back[i]), std::signbit(values[i])) << i;
+      }
+    }
+  }
+}

@@ -25,10 +25,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
+/// The board's locations become these coordinates, x and y of each terminal in turn.
+void set_locations(view_board& view, const std::vector<double>& xy) {
+  view.locations = view_packed_locations{};
+  for (std::size_t i = 0; i + 1 < xy.size(); i += 2) view_pack_location_add(view.locations, xy[i], xy[i + 1]);
+}
+
 /// A small board made by hand: two terminals, one with a name that would end a script.
 view_board small_view() {
   view_board view;
-  view.xy = {1000.5, -2000.25, 0.1, 1e-300};
+  set_locations(view, {1000.5, -2000.25, 0.1, 1e-300});
   view.placement = {0, 1};
   view.component = {0, -1};
   view.pin_name = {0, -1};
@@ -237,12 +243,12 @@ TEST(ViewPage, ArraysComeBackFromTheirBytes) {
   std::vector<double> many(30000);
   for (std::size_t i = 0; i < many.size(); ++i) many[i] = static_cast<double>(i) / 3;
   std::string long_page;
-  view.xy.assign(many.begin(), many.end());
+  set_locations(view, many);
   long_page = page_text(view, {"board", "1"});
   EXPECT_EQ(array_of<double>(long_page, "terminal-xy"), many);
   EXPECT_GE(count_of(long_page, "--><!--"), 3u);
   for (const auto& c : locations) {
-    view.xy.assign(c.xy.begin(), c.xy.end());
+    set_locations(view, c.xy);
     std::string page = page_text(view, {"board", "1"});
     EXPECT_EQ(array_of<double>(page, "terminal-xy"), c.xy);
     EXPECT_EQ(attribute(page, "terminal-xy", "kind"), c.kind);
@@ -294,14 +300,14 @@ TEST(ViewPage, LongColumnsArePackedAPieceAtATime) {
   // record alone (view_page_board_json) has it.
   view_board view = small_view();
   const std::size_t count = 70001;  // no whole number of pieces of any width
-  view.xy.clear();
+  std::vector<double> xy;
   view.placement.clear();
   view.net.clear();
   view.pin_name.clear();
   view.component.clear();
   for (std::size_t i = 0; i < count; ++i) {
-    view.xy.push_back(static_cast<double>(i) * 0.25 - 9000);
-    view.xy.push_back(-static_cast<double>(i % 977) / 100);
+    xy.push_back(static_cast<double>(i) * 0.25 - 9000);
+    xy.push_back(-static_cast<double>(i % 977) / 100);
     view.placement.push_back(static_cast<int32_t>(i % 3));
     view.net.push_back(static_cast<int32_t>(i % 4001) - 1);
     view.pin_name.push_back(static_cast<int32_t>(i % 200) - 1);
@@ -311,9 +317,10 @@ TEST(ViewPage, LongColumnsArePackedAPieceAtATime) {
   for (std::size_t i = 0; i < 20000; ++i)
     names.push_back("/BOARD/BLOCK_" + std::to_string(i) + "/N\"" + std::to_string(i));
   view.nets.assign(names.begin(), names.end());
+  set_locations(view, xy);
   std::string page = page_text(view, {"board", "1"});
   EXPECT_EQ(attribute(page, "terminal-xy", "decimals"), "2");
-  EXPECT_EQ(array_of<double>(page, "terminal-xy"), std::vector<double>(view.xy.begin(), view.xy.end()));
+  EXPECT_EQ(array_of<double>(page, "terminal-xy"), xy);
   EXPECT_EQ(attribute(page, "terminal-xy", "varint"), "2");
   EXPECT_EQ(attribute(page, "terminal-placement", "varint"), "1");
   EXPECT_EQ(attribute(page, "terminal-net", "varint"), "1");
