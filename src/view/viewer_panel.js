@@ -431,6 +431,7 @@ function setupInput() {
     follow(NARROW_QUERY, function () { if (!state.panel) showPanel(); });
   }
   window.addEventListener("beforeprint", preparePrint);
+  window.addEventListener("afterprint", forgetPrint);
   // A new size is drawn at once, before the browser paints the stretched old picture.
   if (window.ResizeObserver) new ResizeObserver(() => draw()).observe(stage);
   else window.addEventListener("resize", draw);

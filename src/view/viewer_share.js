@@ -204,3 +204,10 @@ function preparePrint() {
   document.getElementById("print-page").textContent =
     "@page { size: " + (picture.width >= picture.height ? "landscape" : "portrait") + "; margin: 10mm; }";
 }
+
+/** After printing: the printed picture's pixels are given back. */
+function forgetPrint() {
+  const picture = document.getElementById("print-board");
+  picture.width = 0;
+  picture.height = 0;
+}
