@@ -273,10 +273,15 @@ function viewChanged() {
   writeFragment();
 }
 
+/** A press that has not moved (more than CLICK_PIXELS) yet: a click or tap, not a drag. */
+let press = null;
+const CLICK_PIXELS = 5;
+
 function setupInput() {
   stage.addEventListener("pointerdown", function (event) {
     stage.setPointerCapture(event.pointerId);
     pointers.set(event.pointerId, stagePoint(event));
+    press = pointers.size === 1 && event.button === 0 ? { id: event.pointerId, at: stagePoint(event) } : null;
     if (pointers.size === 2) {
       const [a, b] = [...pointers.values()];
       pinch = { distance: Math.hypot(a[0] - b[0], a[1] - b[1]) };
@@ -293,6 +298,8 @@ function setupInput() {
       return;
     }
     pointers.set(event.pointerId, point);
+    if (press && Math.hypot(point[0] - press.at[0], point[1] - press.at[1]) > CLICK_PIXELS) press = null;
+    if (press) return;
     if (pointers.size >= 2 && pinch) {
       const [a, b] = [...pointers.values()];
       const distance = Math.hypot(a[0] - b[0], a[1] - b[1]);
@@ -305,6 +312,11 @@ function setupInput() {
     showTooltip();
   });
   const release = function (event) {
+    if (press && press.id === event.pointerId && event.type === "pointerup") {
+      const [x, y] = stagePoint(event);
+      selectAt(x, y, event.shiftKey);
+    }
+    press = null;
     pointers.delete(event.pointerId);
     if (pointers.size < 2) pinch = null;
     if (pointers.size === 0) stage.classList.remove("dragging");
@@ -380,6 +392,11 @@ function toggleSide() {
 
 function onKey(event) {
   const search = document.getElementById("search");
+  const field = event.target && event.target.closest ? event.target.closest("input, select, textarea, .rows") : null;
+  if (field && field !== search) {
+    if (event.key === "Escape" && selection) clearSelection(true);
+    return;
+  }
   if (document.activeElement === search) {
     if (event.key === "Escape") {
       search.value = "";
@@ -402,6 +419,10 @@ function onKey(event) {
     case "ArrowDown": panBy(0, -h / 8); break;
     case "/": event.preventDefault(); search.focus(); search.select(); break;
     case "Escape":
+      if (selection) {
+        clearSelection(true);
+        break;
+      }
       search.value = "";
       runSearch("");
       viewChanged();
@@ -443,6 +464,7 @@ function start() {
     message.hidden = true;
   }
   setupInput();
+  setupLists();
   draw();
 }
 
