@@ -297,9 +297,10 @@ function setupInput() {
       updateStatus();
       return;
     }
-    pointers.set(event.pointerId, point);
+    // A press moves the view once it has moved farther than a click may, by all it has moved.
     if (press && Math.hypot(point[0] - press.at[0], point[1] - press.at[1]) > CLICK_PIXELS) press = null;
     if (press) return;
+    pointers.set(event.pointerId, point);
     if (pointers.size >= 2 && pinch) {
       const [a, b] = [...pointers.values()];
       const distance = Math.hypot(a[0] - b[0], a[1] - b[1]);
