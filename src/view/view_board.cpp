@@ -4,8 +4,10 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "ground/keyed_hash.h"
 #include "terminals/artwork_terminal_file.h"
 #include "terminals/terminal_walk.h"
+#include "view/view_flat_table.h"
 #include "view/view_nets.h"
 #include "view/view_progress.h"
 
@@ -31,37 +33,9 @@ uint64_t placement_key_hash(const placement_key& key) {
   return hash;
 }
 
-/// Placement key -> placement number: open addressing, a power of two long, at most half full.
-/// A board has a hundred thousand placements and a million terminals looking them up.
-struct placement_table {
-  struct slot {
-    placement_key key;
-    int32_t number = -1;  ///< -1 marks a free place
-  };
-  view_array<slot> slots = view_array<slot>(1024);
-  std::size_t used = 0;
+struct placement_key_hasher {
+  std::size_t operator()(const placement_key& key) const { return static_cast<std::size_t>(placement_key_hash(key)); }
 };
-
-/// The place of the key: the one holding it, or the free one where it belongs.
-placement_table::slot& placement_table_place(placement_table& table, const placement_key& key) {
-  std::size_t mask = table.slots.size() - 1;
-  for (std::size_t at = static_cast<std::size_t>(placement_key_hash(key)) & mask;; at = (at + 1) & mask) {
-    placement_table::slot& place = table.slots[at];
-    if (place.number < 0 || place.key == key) return place;
-  }
-}
-
-void placement_table_add(placement_table& table, const placement_key& key, int32_t number) {
-  if (2 * (table.used + 1) > table.slots.size()) {
-    view_array<placement_table::slot> old(table.slots.size() * 2);
-    old.swap(table.slots);
-    for (const placement_table::slot& place : old) {
-      if (place.number >= 0) placement_table_place(table, place.key) = place;
-    }
-  }
-  placement_table_place(table, key) = {key, number};
-  ++table.used;
-}
 
 /// A pad and a layer range over which its shapes are taken.
 struct shape_block_key {
@@ -77,19 +51,33 @@ struct shape_block_key_hash {
   }
 };
 
+/// Pin names come from the input: a hash anyone could predict would let a board put all its
+/// names on one run of the table.
+struct pin_name_hash {
+  std::size_t operator()(std::string_view name) const {
+    return static_cast<std::size_t>(keyed_hash(name, keyed_hash_run_key()));
+  }
+};
+
+struct pad_hash {
+  std::size_t operator()(const pad* entry) const { return static_cast<std::size_t>(placement_key_hash({entry})); }
+};
+
 /// The tables that give names and placements their numbers while the terminals are packed.
 struct view_numbering {
-  placement_table placements;
+  /// Placement key -> placement number: a board has a hundred thousand placements and a
+  /// million terminals looking them up.
+  view_flat_table<placement_key, int32_t, placement_key_hasher> placements;
   placement_key last_key;
   int32_t last_placement = -1;
-  std::unordered_map<const pad*, int32_t> pads;
+  view_flat_table<const pad*, int32_t, pad_hash> pads;
   /// Pin name -> its number; the key views the name of the first pin of that name, which
   /// lives as long as the design.
-  std::unordered_map<std::string_view, int32_t> pin_names;
+  view_flat_table<std::string_view, int32_t, pin_name_hash> pin_names;
   std::unordered_map<uint64_t, int32_t> ranges;  ///< first and last layer -> range number
   /// A pad's shapes over a layer range -> their first shape and count in the shape arrays: a
   /// board has a hundred thousand placements, each asking for its block once.
-  std::unordered_map<shape_block_key, std::pair<int32_t, int32_t>, shape_block_key_hash> shape_blocks;
+  view_flat_table<shape_block_key, std::pair<int32_t, int32_t>, shape_block_key_hash> shape_blocks;
   const comp* last_part = nullptr;
   const net* last_wire = nullptr;  ///< the net of the last via, and its number
   int32_t last_wire_number = -1;
@@ -130,8 +118,9 @@ int32_t range_number(view_board& view, view_numbering& numbers, const terminal& 
 /// The pad's shapes whose layers lie in [first_layer, last_layer], each pad and range once.
 std::pair<int32_t, int32_t> shape_block(view_board& view, view_numbering& numbers, const pad& entry,
                                         int32_t first_layer, int32_t last_layer) {
-  auto [found, added] = numbers.shape_blocks.try_emplace(shape_block_key{&entry, first_layer, last_layer});
-  if (!added) return found->second;
+  shape_block_key key{&entry, first_layer, last_layer};
+  auto [found, known] = view_flat_table_find_or_add(numbers.shape_blocks, key, std::pair<int32_t, int32_t>{});
+  if (known) return *found;
   int32_t first = static_cast<int32_t>(view.shape_ints.size() / shape_int_count);
   int32_t count = 0;
   for (const pad_shape* shape = entry.shapes.head; shape != nullptr; shape = shape->next) {
@@ -141,8 +130,8 @@ std::pair<int32_t, int32_t> shape_block(view_board& view, view_numbering& number
     view.shape_ints.insert(view.shape_ints.end(), {shape->shape_kind, shape->layer});
     ++count;
   }
-  found->second = {first, count};
-  return found->second;
+  *found = {first, count};
+  return *found;
 }
 
 /// Adds a placement: its pad, range, turn and side, the pad's shapes that its covered box was
@@ -153,7 +142,7 @@ int32_t add_placement(view_board& view, view_numbering& numbers, const terminal&
   bool takes_shapes = item.via != nullptr || item.side == 1 || item.side == 2;
   std::pair<int32_t, int32_t> shapes{0, 0};
   if (takes_shapes) shapes = shape_block(view, numbers, *item.entry, item.first_layer, item.last_layer);
-  view.placement_ints.insert(view.placement_ints.end(), {numbers.pads.at(item.entry), range_number(view, numbers, item),
+  view.placement_ints.insert(view.placement_ints.end(), {view_flat_table_place(numbers.pads, item.entry).value, range_number(view, numbers, item),
                                                          item.rotation, item.side, shapes.first, shapes.second});
   view.placement_boxes.insert(view.placement_boxes.end(),
                               {narrow(item.min.x - item.location.x), narrow(item.min.y - item.location.y),
@@ -168,17 +157,17 @@ placement_key placement_key_of(const terminal& item) {
 /// Asks the processor to bring the place where the search for the terminal's placement begins
 /// into its cache; changes nothing.
 void placement_prefetch(const view_numbering& numbers, const terminal& item) {
-  const view_array<placement_table::slot>& slots = numbers.placements.slots;
-  __builtin_prefetch(&slots[static_cast<std::size_t>(placement_key_hash(placement_key_of(item))) & (slots.size() - 1)]);
+  view_flat_table_prefetch(numbers.placements, placement_key_of(item));
 }
 
 int32_t placement_number(view_board& view, view_numbering& numbers, const terminal& item) {
   placement_key key = placement_key_of(item);
   if (numbers.last_placement >= 0 && key == numbers.last_key) return numbers.last_placement;
-  int32_t number = placement_table_place(numbers.placements, key).number;
-  if (number < 0) {
+  auto& place = view_flat_table_place(numbers.placements, key);
+  int32_t number = place.value;
+  if (!place.used) {
     number = add_placement(view, numbers, item);
-    placement_table_add(numbers.placements, key, number);
+    view_flat_table_find_or_add(numbers.placements, key, number);
   }
   numbers.last_key = key;
   numbers.last_placement = number;
@@ -212,9 +201,10 @@ void add_terminal(view_board& view, view_numbering& numbers, const terminal& ite
       numbers.last_part = item.part;
     }
     view.component.push_back(static_cast<int32_t>(view.components.size()) - 1);
-    auto [found, added] = numbers.pin_names.try_emplace(item.name, static_cast<int32_t>(view.pin_names.size()));
-    if (added) view.pin_names.emplace_back(item.name);
-    view.pin_name.push_back(found->second);
+    auto [found, known] =
+        view_flat_table_find_or_add(numbers.pin_names, item.name, static_cast<int32_t>(view.pin_names.size()));
+    if (!known) view.pin_names.emplace_back(item.name);
+    view.pin_name.push_back(*found);
     int32_t wire = numbers.pin_nets[static_cast<std::size_t>(item.pin_number)];
     view.net.push_back(wire);
     if (wire >= 0) ++view.counts.pins_with_net;
@@ -264,7 +254,7 @@ void collect_names(view_board& view, view_numbering& numbers, const neutral_desi
   view.nets.reserve(static_cast<std::size_t>(design.nets.count));
   view.components.reserve(static_cast<std::size_t>(design.comps.count));
   for (const pad* entry = design.pads.head; entry != nullptr; entry = entry->next) {
-    numbers.pads.emplace(entry, static_cast<int32_t>(view.pads.size()));
+    view_flat_table_find_or_add(numbers.pads, static_cast<const pad*>(entry), static_cast<int32_t>(view.pads.size()));
     view.pads.emplace_back(entry->name.view());
     view.pad_types.push_back(entry->pad_type);
     view.pad_drills.push_back(entry->pad_value);

@@ -125,12 +125,12 @@ void locations_append(view_packed_locations& packed, const double* values, std::
     packed.doubles.insert(packed.doubles.end(), values, values + count);
   } else {
     int32_t scaled[2];
+    unsigned char bytes[2 * view_pack_varint_most];
     for (std::size_t done = 0; done < count; done += 2) {
       std::size_t piece = count - done < 2 ? count - done : 2;
       view_pack_scaled_into(values + done, piece, packed.decimals, scaled);
-      std::size_t at = packed.varints.size();
-      packed.varints.resize(at + piece * view_pack_varint_most);
-      packed.varints.resize(at + view_pack_varint_into(scaled, piece, 2, packed.last, packed.varints.data() + at));
+      std::size_t size = view_pack_varint_into(scaled, piece, 2, packed.last, bytes);
+      packed.varints.insert(packed.varints.end(), bytes, bytes + size);
     }
   }
   packed.count += count;

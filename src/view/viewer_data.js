@@ -1,11 +1,11 @@
-// quorbel-view, the board page's script, part 1 of 5: reading the board. The page carries its
+// quorbel-view, the board page's script, part 1 of 6: reading the board. The page carries its
 // board: "board-data" is a JSON record of names, layers and layer ranges, and each flat array
 // (terminal locations, placements, components, pin names, nets; the placements' boxes and the
 // pads' shapes) is the base64 of its little-endian bytes in an HTML comment of its own (see
 // src/view/view_page.h and view_board.h for their layout). Here they are decoded, the
 // placements and ranges prepared, and the terminals put in a spatial grid.
 //
-// The five parts are joined, in the order of their numbers, into one function of the page
+// The six parts are joined, in the order of their numbers, into one function of the page
 // (src/view/viewer.html): they share its scope.
 
 // ---------------------------------------------------------------- layout of the arrays

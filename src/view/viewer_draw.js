@@ -1,4 +1,4 @@
-// quorbel-view, the board page's script, part 2 of 5: what is shown and drawing it. The board
+// quorbel-view, the board page's script, part 2 of 6: what is shown and drawing it. The board
 // is drawn on a canvas to scale in its units with y up, from tiles drawn once and kept:
 // terminals small on screen as boxes of pixels, larger ones as their pads' shapes, found ones
 // on tiles of their own over the dimmed board; hovering picks a terminal through the spatial
@@ -726,9 +726,8 @@ function addShapes(ctx, t, i) {
   visitShapes(t, i, addShape, ctx);
 }
 
-/** Sets the pixels of one shape, small on screen: a circle as the pixels whose centres lie in
- *  it, a rectangle as its box on the screen (exact for the turns by whole right angles that
- *  nearly all pads have). */
+/** Sets the pixels of one shape, small on screen: the pixels whose centres lie in it, a
+ *  rectangle turned by whole right angles (nearly all pads) as its box on the screen. */
 function shapeSetPixels(colour, t, circle, sx, sy, halfWidth, halfHeight, c, s) {
   const w = halfWidth * t.s;
   const h = halfHeight * t.s;
@@ -743,8 +742,38 @@ function shapeSetPixels(colour, t, circle, sx, sy, halfWidth, halfHeight, c, s) 
   }
   const rx = Math.abs(w * c) + Math.abs(h * s);
   const ry = Math.abs(w * s) + Math.abs(h * c);
-  fillPixels(Math.round(sx - rx), Math.round(sy - ry), Math.max(Math.round(sx + rx), Math.round(sx - rx) + 1),
-    Math.max(Math.round(sy + ry), Math.round(sy - ry) + 1), colour);
+  if (Math.abs(c * s) < 1e-9) {
+    // Turned by whole right angles: its box on the screen.
+    fillPixels(Math.round(sx - rx), Math.round(sy - ry), Math.max(Math.round(sx + rx), Math.round(sx - rx) + 1),
+      Math.max(Math.round(sy + ry), Math.round(sy - ry) + 1), colour);
+    return;
+  }
+  // Turned otherwise: row by row, the span of pixel centres inside the turned rectangle (on the
+  // screen x may run mirrored and y runs down, which turns the same rectangle the other way:
+  // its half extents along the directions (c, s) and (-s, c), as the screen sees them).
+  const ux = t.mx > 0 ? c : -c, uy = -s;      // the screen direction of the rectangle's width
+  const vx = t.mx > 0 ? -s : s, vy = -c;      // and of its height
+  let any = false;
+  for (let py = Math.ceil(sy - ry - 0.5); py <= Math.floor(sy + ry - 0.5); py++) {
+    const dy = py + 0.5 - sy;
+    // |dx * ux + dy * uy| <= w and |dx * vx + dy * vy| <= h, each a span of dx.
+    let lo = -Infinity, hi = Infinity;
+    for (const [a, b, half] of [[ux, uy, w], [vx, vy, h]]) {
+      if (Math.abs(a) < 1e-12) {
+        if (Math.abs(dy * b) > half) { lo = Infinity; break; }
+        continue;
+      }
+      const p = (-half - dy * b) / a, q = (half - dy * b) / a;
+      lo = Math.max(lo, Math.min(p, q));
+      hi = Math.min(hi, Math.max(p, q));
+    }
+    const x0 = Math.ceil(sx + lo - 0.5), x1 = Math.floor(sx + hi - 0.5);
+    if (x0 > x1) continue;
+    fillPixels(x0, py, x1 + 1, py + 1, colour);
+    any = true;
+  }
+  // A sliver between the pixel centres still marks the pixel of its centre.
+  if (!any) fillPixels(Math.floor(sx), Math.floor(sy), Math.floor(sx) + 1, Math.floor(sy) + 1, colour);
 }
 
 /** Sets the pixels of the shown shapes of terminal i: far cheaper than paths for the tens of
@@ -840,8 +869,53 @@ function drawDrills(ctx, t, list, colour) {
 let hovered = -1;
 let pointer = null;   // last pointer position over the stage, CSS pixels
 
-/** The terminal under a point of the stage (CSS pixels): of those whose box, widened by a few
- *  pixels, holds the point, the smallest. -1 for none. */
+const PICK_SLACK_PIXELS = 4;     // how near (CSS pixels) a pad is picked when none is hit
+
+/** How terminal i is drawn at a point of the screen (device pixels, view t): -1 when it does
+ *  not cover the point; else 0 for an exact hit on what is drawn (its pads' turned rectangles
+ *  and circles, or, for a pad too small on screen for them, its box of pixels or its mark),
+ *  and for a miss, how far the point lies from its box on the screen (device pixels). The
+ *  caller keeps the misses within its slack. */
+function hitDistance(t, i, sx, sy, stretch, box) {
+  const b = board;
+  const p = b.placement[i];
+  screenBox(t, i, box);
+  // Within half a pixel of what the tiles draw, which rounds to whole pixels of their level.
+  const tolerance = 0.5 * Math.max(1, stretch);
+  const dx = Math.max(box[0] - sx, 0, sx - box[2]);
+  const dy = Math.max(box[1] - sy, 0, sy - box[3]);
+  const away = Math.hypot(dx, dy);
+  if (b.placementDegenerate[p]) {
+    // Its mark: a cross of MARK_PIXELS arms at its place.
+    const mx = Math.abs(sx - (box[0] + box[2]) / 2), my = Math.abs(sy - (box[1] + box[3]) / 2);
+    const arm = (MARK_PIXELS + 0.5) * stretch + tolerance;
+    return (mx <= arm && my <= tolerance + 0.5 * stretch) || (my <= arm && mx <= tolerance + 0.5 * stretch) ? 0 : away;
+  }
+  const small = (box[2] - box[0]) / stretch < DETAIL_PIXELS && (box[3] - box[1]) / stretch < DETAIL_PIXELS;
+  if (small || away > tolerance) return away <= tolerance ? 0 : away;
+  // Its shapes, in board units around each shape's centre.
+  let hit = false, shapes = 0;
+  const slack = tolerance / t.s;
+  visitShapes(t, i, function (_, view, circle, cx, cy, w, h, c, s) {
+    shapes++;
+    if (hit) return;
+    const x = (sx - cx) / view.mx, y = (cy - sy) / view.s;
+    if (circle) {
+      hit = Math.hypot(x, y) <= w + slack;
+    } else {
+      const u = x * c + y * s, v = -x * s + y * c;
+      hit = Math.abs(u) <= w + slack && Math.abs(v) <= h + slack;
+    }
+  }, null);
+  if (shapes === 0) return away <= tolerance ? 0 : away;  // no shape shown: its box
+  return hit ? 0 : Math.max(away, tolerance + 1e-6);
+}
+
+/** The terminal under a point of the stage (CSS pixels), the same for hover, click and tap: of
+ *  those whose drawing covers the point, the one drawn on top (found terminals over the others,
+ *  pads drawn as shapes over those drawn as pixels, the near side's ranges over the far side's,
+ *  then the later in the grid's order); when none covers it, the nearest within a few pixels.
+ *  -1 for none. */
 function pick(x, y) {
   const b = board;
   if (!b || b.count === 0) return -1;
@@ -849,26 +923,30 @@ function pick(x, y) {
   const r = ratio();
   const sx = x * r, sy = y * r;
   const [bx, by] = boardPoint(x, y);
-  const slack = 4 * r;
-  const reach = b.reach + slack / t.s;
+  const slack = PICK_SLACK_PIXELS * r;
+  const stretch = t.s / levelScale(levelOf(t.s));
+  const reach = b.reach + (slack + (MARK_PIXELS + 2) * stretch) / t.s;
   const grid = b.grid;
   const c0 = gridColumn(grid, bx - reach), c1 = gridColumn(grid, bx + reach);
   const r0 = gridRow(grid, by - reach), r1 = gridRow(grid, by + reach);
   const box = [0, 0, 0, 0];
-  let best = -1;
-  let bestArea = Infinity;
+  let best = -1, bestKey = -Infinity, bestAway = Infinity;
+  const ranks = b.ranges.length + 2;
   for (let row = r0; row <= r1; row++) {
     const from = grid.cellStart[row * grid.columns + c0];
     const to = grid.cellStart[row * grid.columns + c1 + 1];
     for (let k = from; k < to; k++) {
       const i = grid.cellItems[k];
-      if (!placementShown[b.placement[i]]) continue;
-      screenBox(t, i, box);
-      if (sx < box[0] - slack || sx > box[2] + slack || sy < box[1] - slack || sy > box[3] + slack) continue;
-      const area = (box[2] - box[0]) * (box[3] - box[1]);
-      if (area <= bestArea) {
+      const p = b.placement[i];
+      if (!placementShown[p]) continue;
+      const away = hitDistance(t, i, sx, sy, stretch, box);
+      if (away > slack) continue;
+      const large = (box[2] - box[0]) / stretch >= SHAPE_PIXELS || (box[3] - box[1]) / stretch >= SHAPE_PIXELS;
+      const key = ((((found && found[i] ? 1 : 0) * 2 + (large ? 1 : 0)) * ranks + placementRank[p]) * grid.cellItems.length) + k;
+      if (away < bestAway || (away === bestAway && key > bestKey)) {
         best = i;
-        bestArea = area;
+        bestKey = key;
+        bestAway = away;
       }
     }
   }
@@ -881,7 +959,9 @@ function drawOverlay() {
   const ctx = overlayContext;
   if (overlayUsed) ctx.clearRect(0, 0, overlay.width, overlay.height);
   overlayUsed = false;
-  if (hovered < 0 || !board) return;
+  if (!board) return;
+  if (drawSelection(ctx, transform())) overlayUsed = true;
+  if (hovered < 0) return;
   overlayUsed = true;
   const t = transform();
   const box = screenBox(t, hovered, [0, 0, 0, 0]);

@@ -1,4 +1,4 @@
-// quorbel-view, the board page's script, part 3 of 5: the search and the page's address, which
+// quorbel-view, the board page's script, part 3 of 6: the search and the page's address, which
 // keeps the view, the layers and the search so that a link shows what its sender saw.
 
 // ---------------------------------------------------------------- search
@@ -100,10 +100,11 @@ function gridNames() {
   return grid;
 }
 
-/** Marks in `found` the terminals of the marked components, nets and placements and counts
- *  them; returns those in the grid by its cells, as their places in its order of cells (the
- *  found tiles' grid), in one pass over the grid's columns. */
-function findTerminals(components, nets, placements) {
+/** The terminals of the marked components, nets and placements (and, given `terminals`, the
+ *  marked terminals): { marks: per terminal, count, cells: those in the grid by its cells, as
+ *  their places in its order of cells (the found tiles' grid) }, in one pass over the grid's
+ *  columns. */
+function findTerminals(components, nets, placements, terminals) {
   const b = board;
   const grid = gridNames();
   const cellCount = grid.columns * grid.rows;
@@ -118,7 +119,8 @@ function findTerminals(components, nets, placements) {
     const to = cellStart[c + 1];
     for (let k = cellStart[c]; k < to; k++) {
       const component = cellComponent[k], net = cellNet[k];
-      if ((component >= 0 && components[component]) || (net >= 0 && nets[net]) || placements[cellPlacement[k]]) {
+      if ((component >= 0 && components[component]) || (net >= 0 && nets[net]) || placements[cellPlacement[k]] ||
+          (terminals && terminals[items[k]])) {
         list[at++] = k;
         marks[items[k]] = 1;
       }
@@ -128,37 +130,91 @@ function findTerminals(components, nets, placements) {
   let count = at;
   for (const i of grid.outside) {
     const component = b.component[i], net = b.net[i];
-    if ((component >= 0 && components[component]) || (net >= 0 && nets[net]) || placements[b.placement[i]]) {
+    if ((component >= 0 && components[component]) || (net >= 0 && nets[net]) || placements[b.placement[i]] ||
+        (terminals && terminals[i])) {
       marks[i] = 1;
       count++;
     }
   }
-  found = marks;
-  foundCount = count;
-  return { cellStart: start, cellItems: list.subarray(0, at) };
+  return { marks: marks, count: count, cells: { cellStart: start, cellItems: list.subarray(0, at) } };
 }
 
-/** Finds the terminals of the components, nets and pads that the text names; "net:",
- *  "comp:" or "pad:" before the name looks at one kind only. */
+let searchFound = null;          // what the search found (findTerminals), or null
+let selectionFound = null;       // what the selection highlights (viewer_select.js), or null
+
+/** The found terminals that the board shows over its dimmed rest: those the selection
+ *  highlights, else those of the search. */
+function showFound() {
+  const shown = selectionFound || searchFound;
+  found = shown ? shown.marks : null;
+  foundCount = shown ? shown.count : 0;
+  foundChanged(shown ? shown.cells : null);
+}
+
+/** The pins that a text names as the tooltip writes them, "U1.2", or as "U1-2" or "U1 2" (a
+ *  leading "pin" word is skipped): each split of the text at a ".", "-" or " " whose left part
+ *  names a component and whose right part a pin name, ignoring case. Per terminal, 1 for those
+ *  pins; null when the text names none. */
+function findPins(query) {
+  const b = board;
+  const data = info();
+  const text = query.replace(/^pin\s+/, "");
+  const components = lowered.component, pins = lowered.pin || (lowered.pin = lowerNames(data.pinNames || []));
+  const wanted = new Map();   // component -> set of pin names
+  for (let at = 1; at < text.length - 1; at++) {
+    if (!".- ".includes(text[at])) continue;
+    const left = text.slice(0, at).trim(), right = text.slice(at + 1).trim();
+    if (left === "" || right === "") continue;
+    const pinIndexes = [];
+    for (let k = 0; k < pins.length; k++) if (pins[k] === right) pinIndexes.push(k);
+    if (pinIndexes.length === 0) continue;
+    for (let c = 0; c < components.length; c++) {
+      if (components[c] !== left) continue;
+      if (!wanted.has(c)) wanted.set(c, new Set());
+      for (const k of pinIndexes) wanted.get(c).add(k);
+    }
+  }
+  if (wanted.size === 0) return null;
+  const marks = new Uint8Array(b.count);
+  let any = false;
+  for (let i = 0; i < b.count; i++) {
+    const pins = wanted.get(b.component[i]);
+    if (pins && pins.has(b.pin[i])) {
+      marks[i] = 1;
+      any = true;
+    }
+  }
+  return any ? marks : null;
+}
+
+/** What the last search matched, by kind: "component", "net", "pad" -> indexes of names, "pin"
+ *  -> terminals; and `how` ("" or "containing "). The result list shows them. */
+let searchMatches = null;
+
+/** Finds the terminals of the components, nets, pads and pins that the text names; "net:",
+ *  "comp:", "pad:" or "pin:" before the name looks at one kind only. A new search clears the
+ *  selection. */
 function runSearch(text) {
   state.search = text;
   searchStarted = performance.now();
   const result = document.getElementById("search-result");
   const query = text.trim().toLowerCase();
+  if (selectionFound || selection) clearSelection(false);
   if (!board || query === "") {
-    const had = found !== null;
-    found = null;
-    foundCount = 0;
+    const had = searchFound !== null;
+    searchFound = null;
+    searchMatches = null;
     result.textContent = "";
-    if (had) foundChanged(null);
+    if (had || found) showFound();
+    showResults();
     return;
   }
   needNames();
   if (!nameIndex) nameIndex = namesInLowerCase();
   const data = info();
-  let kinds = ["component", "net", "pad"];
+  let kinds = ["component", "net", "pad", "pin"];
   let name = query;
-  const prefix = /^(net|comp|component|pad):\s*/.exec(query);
+  const prefix = /^(net|comp|component|pad|pin):\s*/.exec(query);
   if (prefix) {
     kinds = [prefix[1] === "comp" ? "component" : prefix[1]];
     name = query.slice(prefix[0].length);
@@ -167,13 +223,19 @@ function runSearch(text) {
   for (const kind in NAME_LISTS) sets[kind] = new Uint8Array(data[NAME_LISTS[kind]].length + 1);
   const matches = {};
   let total = 0;
+  let pinMarks = null;
   for (const kind of kinds) {
+    if (kind === "pin") {
+      pinMarks = findPins(name);
+      continue;
+    }
     matches[kind] = matchNames(nameIndex[kind], name, sets[kind]);
     total += matches[kind].length;
   }
   let how = "";
-  if (total === 0 && name !== "") {
+  if (total === 0 && !pinMarks && name !== "") {
     for (const kind of kinds) {
+      if (kind === "pin") continue;
       matches[kind] = containNames(nameIndex[kind], name, sets[kind]);
       total += matches[kind].length;
     }
@@ -184,15 +246,33 @@ function runSearch(text) {
   if ((matches.pad || []).length > 0) {
     for (let p = 0; p < b.placements; p++) placementFound[p] = sets.pad[b.placementInts[p * PLACEMENT_INTS + P_PAD]];
   }
-  const cells = findTerminals(sets.component, sets.net, placementFound);
+  searchFound = findTerminals(sets.component, sets.net, placementFound, pinMarks);
+  const pinTerminals = [];
+  if (pinMarks) for (let i = 0; i < b.count; i++) if (pinMarks[i]) pinTerminals.push(i);
+  matches.pin = pinTerminals;
+  searchMatches = { matches: matches, how: how, name: name };
   const parts = [];
-  for (const kind of ["component", "net", "pad"]) {
+  for (const kind of ["component", "net", "pad", "pin"]) {
     const list = matches[kind] || [];
-    if (list.length === 1 && how === "") parts.push(kind + " " + data[NAME_LISTS[kind]][list[0]]);
+    if (list.length === 1 && how === "") parts.push(kind + " " + resultName(kind, list[0]));
     else if (list.length > 0) parts.push(counted(list.length, kind) + " " + how + "“" + name + "”");
   }
-  result.textContent = parts.length === 0 ? "nothing found" : parts.join(", ") + ": " + counted(foundCount, "terminal");
-  foundChanged(cells);
+  const count = searchFound.count;
+  result.textContent = parts.length === 0 ? "nothing found" : parts.join(", ") + ": " + counted(count, "terminal");
+  showFound();
+  showResults();
+}
+
+/** The name of a result of a kind: a component's, net's or pad's name, or a pin's as the
+ *  tooltip writes it. */
+function resultName(kind, index) {
+  const data = info();
+  if (kind === "pin") {
+    const b = board;
+    const component = b.component[index] >= 0 ? data.components[b.component[index]] + "." : "";
+    return component + (b.pin[index] >= 0 ? data.pinNames[b.pin[index]] : "");
+  }
+  return data[NAME_LISTS[kind]][index];
 }
 
 /** Whether the view shows the board rectangle whole, filling half its width or height. */
@@ -355,8 +435,8 @@ function layerWords() {
 }
 
 /** The state as a fragment: view=cx,cy,scale, side=bottom, layer=visible layers (only when
- *  some are off), pins=off, vias=off, search=text, and, once chosen, panel=open|closed and
- *  theme=light|dark. */
+ *  some are off), pins=off, vias=off, search=text, select=the selection (selectionWord), and,
+ *  once chosen, panel=open|closed and theme=light|dark. */
 function fragmentOf() {
   const parts = [];
   if (state.search.trim() !== "") parts.push("search=" + encodePart(state.search.trim()));
@@ -364,6 +444,7 @@ function fragmentOf() {
   if (state.mirrored) parts.push("side=bottom");
   if (!state.showPins) parts.push("pins=off");
   if (!state.showVias) parts.push("vias=off");
+  if (selection) parts.push("select=" + selectionWord());
   if (state.panel) parts.push("panel=" + state.panel);
   if (state.theme) parts.push("theme=" + state.theme);
   const digits = (v) => Number(v.toPrecision(8)).toString();
@@ -476,6 +557,8 @@ function applyFragment(text) {
   const search = values.search || "";
   document.getElementById("search").value = search;
   runSearch(search);
+  const chosen = values.select ? selectionOfWord(values.select) : null;
+  if (chosen) selectItem(chosen, false); else if (selection) clearSelection(true);
   const view = (values.view || "").split(",").map(Number);
   if (view.length === 3 && view.every(Number.isFinite) && view[2] > 0) {
     state.cx = view[0];

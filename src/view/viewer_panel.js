@@ -1,4 +1,4 @@
-// quorbel-view, the board page's script, part 5 of 5: the side panel (legend, switches, counts),
+// quorbel-view, the board page's script, part 6 of 6: the side panel (legend, switches, counts),
 // the status bar, the user's input, and the start of the page.
 
 // ---------------------------------------------------------------- panel
@@ -317,10 +317,15 @@ function viewChanged() {
   writeFragment();
 }
 
+/** A press that has not moved (more than CLICK_PIXELS) yet: a click or tap, not a drag. */
+let press = null;
+const CLICK_PIXELS = 5;
+
 function setupInput() {
   stage.addEventListener("pointerdown", function (event) {
     stage.setPointerCapture(event.pointerId);
     pointers.set(event.pointerId, stagePoint(event));
+    press = pointers.size === 1 && event.button === 0 ? { id: event.pointerId, at: stagePoint(event) } : null;
     if (pointers.size === 2) {
       const [a, b] = [...pointers.values()];
       pinch = { distance: Math.hypot(a[0] - b[0], a[1] - b[1]) };
@@ -336,6 +341,9 @@ function setupInput() {
       updateStatus();
       return;
     }
+    // A press moves the view once it has moved farther than a click may, by all it has moved.
+    if (press && Math.hypot(point[0] - press.at[0], point[1] - press.at[1]) > CLICK_PIXELS) press = null;
+    if (press) return;
     pointers.set(event.pointerId, point);
     if (pointers.size >= 2 && pinch) {
       const [a, b] = [...pointers.values()];
@@ -349,6 +357,11 @@ function setupInput() {
     showTooltip();
   });
   const release = function (event) {
+    if (press && press.id === event.pointerId && event.type === "pointerup") {
+      const [x, y] = stagePoint(event);
+      selectAt(x, y, event.shiftKey);
+    }
+    press = null;
     pointers.delete(event.pointerId);
     if (pointers.size < 2) pinch = null;
     if (pointers.size === 0) stage.classList.remove("dragging");
@@ -445,6 +458,11 @@ function toggleSide() {
 
 function onKey(event) {
   const search = document.getElementById("search");
+  const field = event.target && event.target.closest ? event.target.closest("input, select, textarea, .rows") : null;
+  if (field && field !== search) {
+    if (event.key === "Escape" && selection) clearSelection(true);
+    return;
+  }
   if (document.activeElement === search) {
     if (event.key === "Escape") {
       search.value = "";
@@ -469,6 +487,10 @@ function onKey(event) {
     case "e": case "E": savePicture(); break;
     case "t": case "T": toggleTheme(); break;
     case "Escape":
+      if (selection) {
+        clearSelection(true);
+        break;
+      }
       search.value = "";
       runSearch("");
       viewChanged();
@@ -514,6 +536,7 @@ function start() {
     showUnknownLayers();
   }
   setupInput();
+  setupLists();
   draw();
   // A state kept in the session goes into the address.
   if (kept !== fragmentWritten) flushFragment();

@@ -1,4 +1,4 @@
-// quorbel-view, the board page's script, part 4 of 5: what the page gives beyond its picture:
+// quorbel-view, the board page's script, part 5 of 6: what the page gives beyond its picture:
 // the words said to a screen reader, the light and dark themes, the side panel's place, and
 // the view saved as a picture or printed.
 
@@ -48,7 +48,11 @@ function viewTitle() {
   const units = data.units || "units";
   const parts = [data.title, state.mirrored ? "bottom view (mirrored)" : "top view",
     "centre " + formatNumber(state.cx) + ", " + formatNumber(state.cy) + " " + units, layersText()];
-  if (found) parts.push("search “" + state.search.trim() + "”: " + counted(foundCount, "terminal"));
+  if (state.search.trim() !== "" && searchFound) {
+    parts.push("search “" + state.search.trim() + "”: " + counted(searchFound.count, "terminal"));
+  }
+  const selected = document.querySelector("#selection-details h3");
+  if (selection && selected) parts.push("selected " + selected.textContent);
   return parts.join(" · ");
 }
 

@@ -12,7 +12,7 @@ import vm from "node:vm";
 
 const ROOT = path.resolve(path.dirname(url.fileURLToPath(import.meta.url)), "..", "..");
 // The parts that the page joins before the panel, whose last line starts the page.
-const PARTS = ["data", "draw", "find"];
+const PARTS = ["data", "draw", "find", "select"];
 
 /** A stand-in for any element the script touches. */
 function element() {
@@ -20,7 +20,8 @@ function element() {
     textContent: "", value: "", hidden: false, dataset: {}, style: {}, width: 0, height: 0,
     clientWidth: 800, clientHeight: 600, childNodes: [],
     getContext: () => ({}), getBoundingClientRect: () => ({ left: 0, top: 0, width: 800, height: 600 }),
-    addEventListener() {}, remove() {},
+    addEventListener() {}, remove() {}, appendChild() {}, append() {}, setAttribute() {}, removeAttribute() {},
+    classList: { add() {}, remove() {}, toggle() {} },
   };
 }
 
@@ -29,7 +30,10 @@ function loadScript() {
   const source = PARTS.map((part) => fs.readFileSync(path.join(ROOT, "src", "view", "viewer_" + part + ".js"), "utf8"));
   const elements = new Map();
   const sandbox = {
-    document: { getElementById: (id) => elements.get(id) || elements.set(id, element()).get(id) },
+    document: {
+      getElementById: (id) => elements.get(id) || elements.set(id, element()).get(id),
+      createElement: () => element(),
+    },
     window: {
       location: { hash: "" }, devicePixelRatio: 1, history: { replaceState() {} },
       requestAnimationFrame() {}, setTimeout() { return 0; }, clearTimeout() {},
@@ -45,6 +49,7 @@ function loadScript() {
       readBoard: readBoard, readNames: readNames, namesSliceEnd: namesSliceEnd,
       unknownLayers: () => unknownLayers, counted: counted,
       runSearch: runSearch, found: () => found, foundCount: () => foundCount, foundGrid: () => foundGrid,
+      searchMatches: () => searchMatches,
     };`;
   vm.runInNewContext('(function () {\n"use strict";\n' + source.join("\n") + glue + "\n})();", sandbox);
   return { page: sandbox.result, window: sandbox.window, elements: elements };
@@ -352,11 +357,11 @@ function searchBoard(script, terminals, names) {
     info: {
       bounds: [0, 0, 100, 100], ranges: [[-1, -1, "through"]], padTypes: new Array(pads).fill(2),
       terminals: terminals.length, physicalLayers: [{ index: 1, name: "TOP" }], artworkLayers: [],
-      components: names.components, nets: names.nets, pads: names.pads, pinNames: [],
+      components: names.components, nets: names.nets, pads: names.pads, pinNames: names.pinNames || [],
     },
     xy: new Float64Array(terminals.flatMap((t) => [t[0], t[1]])),
     placement: new Int32Array(terminals.map((t) => t[4])),
-    component: new Int32Array(terminals.map((t) => t[2])), pin: new Int32Array(terminals.length).fill(-1),
+    component: new Int32Array(terminals.map((t) => t[2])), pin: new Int32Array(terminals.map((t) => (t.length > 5 ? t[5] : -1))),
     net: new Int32Array(terminals.map((t) => t[3])),
     placementInts: new Int32Array(Array.from({ length: pads }, (_, p) => [p, 0, 0, 1, 0, 0]).flat()),
     placementBoxes: new Float32Array(Array.from({ length: pads }, () => [-0.5, -0.5, 0.5, 0.5]).flat()),
@@ -411,4 +416,37 @@ test("a search finds the terminals of the names it matches, drawn or not, and li
   }
   script.page.runSearch("");
   assert.equal(script.page.found(), null);
+});
+
+test("a pin is found as the tooltip writes it and in the usual forms, whatever its component's name holds", () => {
+  const script = loadScript();
+  // Components whose names hold the separators themselves: "U1-A" and "U1", "X 1" and "X".
+  const names = {
+    components: ["U1", "U1-A", "X 1", "X", "R.5"], nets: ["U1-2"], pads: ["P"], pinNames: ["2", "A-2", "1", "B12"],
+  };
+  // [x, y, component, net, pad, pin]
+  const terminals = [[1, 1, 0, -1, 0, 0], [2, 1, 1, -1, 0, 0], [3, 1, 0, -1, 0, 1], [4, 1, 2, -1, 0, 2], [5, 1, 3, -1, 0, 2],
+    [6, 1, 4, -1, 0, 3], [7, 1, 0, 0, 0, 2], [8, 1, -1, -1, 0, 0]];
+  searchBoard(script, terminals, names);
+  const cases = [
+    ["U1.2", [0]],
+    ["u1 2", [0]],
+    ["Pin U1.2", [0]],
+    ["pin:u1.2", [0]],
+    ["U1-A.2", [1]],
+    ["U1-A-2", [1, 2]],           // U1-A's pin 2 and U1's pin A-2
+    ["U1.A-2", [2]],
+    ["X 1.1", [3]],
+    ["X 1 1", [3]],               // X 1's pin 1 (X has no pin "1 1")
+    ["X.1", [4]],
+    ["R.5.B12", [5]],
+    ["U1-2", [0, 6]],             // the net U1-2 (its terminal 6) and the pin U1.2
+    ["U9.2", []],                 // no such component: nothing, not every name containing it
+    ["U1.", []],
+  ];
+  for (const [query, want] of cases) {
+    script.page.runSearch(query);
+    const got = [...script.page.found()].flatMap((f, i) => (f ? [i] : []));
+    assert.deepEqual(got, want, query);
+  }
 });

@@ -1,10 +1,10 @@
-"""Headless Chromium driven through its DevTools protocol on a pipe (no network port).
+"""A client of Chromium's DevTools protocol on a pipe, for the board page's browser tests and
+benchmark (tests/view/*_test, bench/view_probe).
 
-The one client of the project's browser scripts (bench/view_probe, tests/view/*): Chromium from
-Debian's package (tools/headless_chromium installs it when missing) started with the same flags
-that keep it off the network, a page opened in a tab of a chosen size and device scale, and the
-real input events the protocol sends (mouse, wheel, keys, touch). Import it with
-`sys.dont_write_bytecode = True` first: the scripts leave no files behind in the tree.
+Chromium (Debian's package, installed when missing by tools/headless_chromium) runs headless
+with its protocol on file descriptors 3 (commands) and 4 (replies): no network port. Input is
+sent as the browser's own mouse, wheel, touch and key events, so the page sees what a user's
+hands would make.
 """
 
 import json
@@ -12,8 +12,7 @@ import os
 import subprocess
 import time
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-CHROMIUM = os.path.join(ROOT, "tools", "headless_chromium")
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 FLAGS = ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
          "--disable-background-networking", "--disable-component-update", "--disable-sync",
          "--disable-default-apps", "--disable-extensions", "--mute-audio", "--hide-scrollbars",
@@ -21,9 +20,10 @@ FLAGS = ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-
 TIMEOUT = 120.0
 
 
-def ensure_chromium():
-    """Installs Debian's chromium when it is missing (through tools/headless_chromium)."""
-    subprocess.run([CHROMIUM, "--version"], check=True, stdout=subprocess.DEVNULL)
+def install_chromium():
+    """Makes sure Chromium is installed (tools/headless_chromium installs it when missing)."""
+    subprocess.run([os.path.join(ROOT, "tools", "headless_chromium"), "--version"], check=True,
+                   stdout=subprocess.DEVNULL)
 
 
 class Browser:
@@ -75,8 +75,8 @@ class Browser:
         message, self.buffer = self.buffer.split(b"\0", 1)
         return json.loads(message)
 
-    def wait_event(self, method, timeout=TIMEOUT):
-        deadline = time.time() + timeout
+    def wait_event(self, method):
+        deadline = time.time() + TIMEOUT
         while time.time() < deadline:
             for event in self.events:
                 if event.get("method") == method:
@@ -86,32 +86,26 @@ class Browser:
         raise TimeoutError("no " + method)
 
     def evaluate(self, expression):
-        result = self.send("Runtime.evaluate", {"expression": expression, "returnByValue": True,
-                                                "awaitPromise": True})
+        result = self.send("Runtime.evaluate", {"expression": expression, "returnByValue": True})
         if "exceptionDetails" in result:
-            raise RuntimeError("%s: %s" % (expression[:80], result["exceptionDetails"].get("exception", {})
-                                           .get("description", result["exceptionDetails"].get("text"))))
+            raise RuntimeError("%s: %s" % (expression[:80], result["exceptionDetails"].get("text")))
         return result.get("result", {}).get("value")
 
-    def open_tab(self, width=1280, height=800, device_scale=1, mobile=False):
-        """A new tab, attached, of the given size in CSS pixels and device pixels per CSS pixel."""
+    def open_tab(self, width=1280, height=800, device_scale=1, mobile=False, touch=False):
+        """A fresh tab of the given size, the one the commands go to from now on."""
         target = self.send("Target.createTarget", {"url": "about:blank"}, session=False)
         attached = self.send("Target.attachToTarget", {"targetId": target["targetId"], "flatten": True},
                              session=False)
         self.session = attached["sessionId"]
         self.send("Page.enable")
-        self.resize(width, height, device_scale, mobile)
-
-    def resize(self, width, height, device_scale=1, mobile=False):
         self.send("Emulation.setDeviceMetricsOverride",
                   {"width": width, "height": height, "deviceScaleFactor": device_scale, "mobile": mobile})
+        if touch:
+            self.send("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 1})
+        return target["targetId"]
 
     def navigate(self, url):
         self.send("Page.navigate", {"url": url})
-        self.wait_event("Page.loadEventFired")
-
-    def reload(self):
-        self.send("Page.reload")
         self.wait_event("Page.loadEventFired")
 
     def close(self):
@@ -124,44 +118,18 @@ class Browser:
         except subprocess.TimeoutExpired:
             self.process.kill()
 
-    # ------------------------------------------------------------------ input events
 
-    def mouse(self, kind, x, y, **more):
-        event = {"type": kind, "x": x, "y": y}
-        event.update(more)
-        self.send("Input.dispatchMouseEvent", event)
-
-    def click(self, x, y, modifiers=0):
-        for kind, buttons in (("mousePressed", 1), ("mouseReleased", 0)):
-            self.mouse(kind, x, y, button="left", buttons=buttons, clickCount=1, modifiers=modifiers)
-
-    def wheel(self, x, y, delta):
-        self.mouse("mouseWheel", x, y, deltaX=0, deltaY=delta)
-
-    def key(self, key, code=None, text=None, virtual=0, modifiers=0):
-        """Presses and releases one key: `key` as the page's event.key, `text` typed by it."""
-        for kind in ("rawKeyDown", "char", "keyUp"):
-            if kind == "char" and text is None:
-                continue
-            event = {"type": kind, "key": key, "code": code or key, "windowsVirtualKeyCode": virtual,
-                     "modifiers": modifiers}
-            if kind == "char":
-                event["text"] = text
-            self.send("Input.dispatchKeyEvent", event)
-
-    def type_text(self, text):
-        self.send("Input.insertText", {"text": text})
-
-    def tap(self, x, y):
-        for kind, points in (("touchStart", [{"x": x, "y": y}]), ("touchEnd", [])):
-            self.send("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
-
-
-# ---------------------------------------------------------------------- the board page
+# ------------------------------------------------------------------------ the board page
 
 def status(browser):
-    """The data that the board page's status bar carries."""
+    """The status bar's data: what the page says it shows (see viewer_panel.js)."""
     return browser.evaluate("Object.assign({}, document.getElementById('status').dataset)") or {}
+
+
+def settle(browser):
+    """Waits for two of the page's animation frames: what the input before asked for is drawn."""
+    browser.send("Runtime.evaluate", {"expression": "new Promise((done) => requestAnimationFrame(() =>"
+                                      " requestAnimationFrame(() => done(true))))", "awaitPromise": True})
 
 
 def wait_until_drawn(browser, after_frames=-1):
@@ -174,3 +142,55 @@ def wait_until_drawn(browser, after_frames=-1):
             return now
         time.sleep(0.02)
     raise TimeoutError("the page did not finish drawing")
+
+
+# ------------------------------------------------------------------------ input
+
+def mouse(browser, kind, x, y, **more):
+    event = {"type": kind, "x": x, "y": y}
+    event.update(more)
+    browser.send("Input.dispatchMouseEvent", event)
+
+
+MODIFIERS = {"alt": 1, "ctrl": 2, "meta": 4, "shift": 8}
+
+
+def click(browser, x, y, modifiers=()):
+    """A left click: the pointer moved there, pressed and released."""
+    bits = sum(MODIFIERS[m] for m in modifiers)
+    mouse(browser, "mouseMoved", x, y, modifiers=bits)
+    mouse(browser, "mousePressed", x, y, button="left", buttons=1, clickCount=1, modifiers=bits)
+    mouse(browser, "mouseReleased", x, y, button="left", buttons=0, clickCount=1, modifiers=bits)
+
+
+def tap(browser, x, y):
+    """A tap of one finger."""
+    point = {"x": x, "y": y, "id": 1, "radiusX": 1, "radiusY": 1, "force": 1}
+    browser.send("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [point]})
+    browser.send("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+
+
+KEY_CODES = {"Enter": 13, "Escape": 27, "Tab": 9, "ArrowDown": 40, "ArrowUp": 38, " ": 32}
+
+
+def key(browser, name, modifiers=()):
+    """Presses and releases a key: a named one (Enter, Escape, Tab, ArrowDown...) or a character."""
+    bits = sum(MODIFIERS[m] for m in modifiers)
+    code = KEY_CODES.get(name, ord(name.upper()) if len(name) == 1 else 0)
+    text = {"Enter": "\r", " ": " "}.get(name, name if len(name) == 1 else "")
+    down = {"type": "rawKeyDown" if text == "" or name == "Enter" else "keyDown", "key": name,
+            "windowsVirtualKeyCode": code, "modifiers": bits}
+    if name == "Enter":
+        browser.send("Input.dispatchKeyEvent", dict(down, type="rawKeyDown"))
+        browser.send("Input.dispatchKeyEvent", {"type": "char", "key": name, "text": "\r", "windowsVirtualKeyCode": code,
+                                                "modifiers": bits})
+    else:
+        if text:
+            down["text"] = text
+        browser.send("Input.dispatchKeyEvent", down)
+    browser.send("Input.dispatchKeyEvent", {"type": "keyUp", "key": name, "windowsVirtualKeyCode": code,
+                                            "modifiers": bits})
+
+
+def type_text(browser, text):
+    browser.send("Input.insertText", {"text": text})
