@@ -13,6 +13,7 @@
 #include "input/name_resolution.h"
 #include "program/conversion.h"
 #include "view/view_board.h"
+#include "view/view_compare.h"
 #include "view/view_encode.h"
 #include "view/view_page.h"
 
@@ -21,7 +22,8 @@ namespace {
 constexpr const char* program_name = "quorbel-view";
 
 constexpr const char* usage_text =
-    "usage: quorbel-view ARTWORK_ORDER TECH NEUTRAL [OUTPUT.html]\n"
+    "usage: quorbel-view [--against OLD_NEUTRAL [--against-order FILE] [--against-tech FILE]]\n"
+    "                    ARTWORK_ORDER TECH NEUTRAL [OUTPUT.html]\n"
     "\n"
     "Reads a board as quorbel does (the artwork order file, the tech file and the neutral\n"
     "file), computes every terminal and writes one self-contained HTML page that draws them:\n"
@@ -30,8 +32,13 @@ constexpr const char* usage_text =
     "page is written beside the neutral file, its extension replaced by .html.\n"
     "\n"
     "options:\n"
-    "  -h, --help     print this help and exit\n"
-    "  --version      print the version and exit\n"
+    "  --against OLD_NEUTRAL   compare with an older revision of the board: its neutral\n"
+    "                          file is read too, and the console sums up which terminals\n"
+    "                          were added, removed, moved or changed\n"
+    "  --against-order FILE    the older revision's own artwork order file\n"
+    "  --against-tech FILE     the older revision's own tech file\n"
+    "  -h, --help              print this help and exit\n"
+    "  --version               print the version and exit\n"
     "\n"
     "exit status: 0 when every input was read and the page written; 1 when an input could\n"
     "not be opened (the page still shows what could be read) or the page could not be\n"
@@ -40,6 +47,35 @@ constexpr const char* usage_text =
 int usage_error(const std::string& text) {
   std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", program_name, text.c_str(), program_name);
   return 2;
+}
+
+/// The value of an option that takes one, if the word is that option: the rest of the word
+/// after '=', or else the next word. False when it has none.
+bool option_value(std::string_view word, std::string_view name, int& i, int argc, char** argv, std::string& value,
+                  bool& matched) {
+  matched = false;
+  if (word == name) {
+    matched = true;
+    if (i + 1 >= argc) return false;
+    value = argv[++i];
+    return !value.empty();
+  }
+  if (word.size() > name.size() && word.substr(0, name.size()) == name && word[name.size()] == '=') {
+    matched = true;
+    value = std::string(word.substr(name.size() + 1));
+  }
+  return !matched || !value.empty();
+}
+
+/// Creates a revision's conversion, kept as the page needs it, with its names resolved.
+conversion* open_revision(const std::string& artwork_order_name, const std::string& tech_name,
+                          const std::string& neutral_name, const std::string& output_name) {
+  conversion* board = conversion_create(artwork_order_name, tech_name, neutral_name, output_name);
+  // The page shows components, pins, nets, vias and pads: footprints, and the names no output
+  // reads, would only be built, touched and freed again.
+  board->neutral.keep = keep_board;
+  conversion_resolve_names(*board);
+  return board;
 }
 
 /// The last part of a path: the board's name on the page.
@@ -55,9 +91,23 @@ int main(int argc, char** argv) {
   // command line's words are copied.
   memory_control_init(1);
   std::vector<std::string> operands;
+  std::string against;  // the older revision's neutral file, and its own rule files if given
+  std::string against_order;
+  std::string against_tech;
   bool options_done = false;
   for (int i = 1; i < argc; ++i) {
     std::string_view word = argv[i];
+    if (!options_done) {
+      bool matched = false;
+      for (auto [name, value] : {std::pair{"--against", &against}, std::pair{"--against-order", &against_order},
+                                 std::pair{"--against-tech", &against_tech}}) {
+        if (!option_value(word, name, i, argc, argv, *value, matched)) {
+          return usage_error("option " + std::string(name) + " needs a file");
+        }
+        if (matched) break;
+      }
+      if (matched) continue;
+    }
     if (!options_done && (word == "-h" || word == "--help")) {
       std::fputs(usage_text, stdout);
       return 0;
@@ -77,17 +127,16 @@ int main(int argc, char** argv) {
   if (operands.size() < 3 || operands.size() > 4) {
     return usage_error(operands.size() < 3 ? "missing operands" : "too many operands");
   }
+  if (against.empty() && (!against_order.empty() || !against_tech.empty())) {
+    return usage_error("--against-order and --against-tech go with --against");
+  }
 
   process_setup();
   std::string artwork_order_name = operands[0];
   std::string tech_name = operands[1];
   const std::string& neutral_name = operands[2];
   std::string output_name = operands.size() == 4 ? operands[3] : view_output_name(neutral_name);
-  conversion* board = conversion_create(artwork_order_name, tech_name, neutral_name, output_name);
-  // The page shows components, pins, nets, vias and pads: footprints, and the names no output
-  // reads, would only be built, touched and freed again.
-  board->neutral.keep = keep_board;
-  conversion_resolve_names(*board);
+  conversion* board = open_revision(artwork_order_name, tech_name, neutral_name, output_name);
   for (std::string_view text :
        {std::string_view(program_name), std::string_view(": "), std::string_view(board->artwork_order_name),
         std::string_view(" "), std::string_view(board->tech_name), std::string_view(" "),
@@ -95,16 +144,41 @@ int main(int argc, char** argv) {
     console_print(text);
   }
   console_end_line();
+
+  // An older revision is read first, whole, into its own page data; every report between the
+  // two notes belongs to it.
+  conversion* old_board = nullptr;
+  view_board old_view;
+  bool inputs_read = true;
+  if (!against.empty()) {
+    old_board = open_revision(against_order.empty() ? artwork_order_name : against_order,
+                              against_tech.empty() ? tech_name : against_tech, against, output_name);
+    message_notef("Old revision: %s %s %s [From Compare Revisions]", old_board->artwork_order_name.c_str(),
+                  old_board->tech_name.c_str(), old_board->neutral_name.c_str());
+    conversion_read(*old_board);
+    inputs_read = conversion_opened_all(*old_board) && !conversion_input_failed(*old_board);
+    view_board_collect(old_view, *old_board);
+    message_notef("New revision: %s %s %s [From Compare Revisions]", board->artwork_order_name.c_str(),
+                  board->tech_name.c_str(), board->neutral_name.c_str());
+  }
   conversion_read(*board);
-  bool inputs_read = conversion_opened_all(*board) && !conversion_input_failed(*board);
+  inputs_read = inputs_read && conversion_opened_all(*board) && !conversion_input_failed(*board);
 
   view_board view;
   view_page_source source{base_name(neutral_name), quorbel_version};
-  bool saved = view_page_save_board(*board, view, source);
+  // The page may name no input of either revision.
+  bool saved = !(old_board != nullptr && conversion_output_is_an_input(*old_board, "Write Board Page")) &&
+               view_page_save_board(*board, view, source);
   if (saved) {
     message_notef("Board page: %zu terminals (%lld pins, %lld vias) [From Write Board Page]", view_board_size(view),
                   static_cast<long long>(view.counts.pin_terminals), static_cast<long long>(view.counts.via_terminals));
   }
+  if (old_board != nullptr && saved) {
+    view_compare changes;
+    view_compare_boards(changes, old_view, view);
+    message_notef("%s [From Compare Revisions]", view_compare_summary(changes).c_str());
+  }
+  conversion_release(old_board);
   conversion_release(board);
   console_flush();
   return inputs_read && saved ? 0 : 1;

@@ -48,6 +48,10 @@ function prepareNames() {
   const kind = Object.keys(NAME_LISTS).find((k) => !lowered[k]);
   if (!kind) {
     gridNames();
+    if (warmUps < WARM_UPS) {
+      warmUp();
+      window.setTimeout(prepareNames, 0);
+    }
     return;
   }
   lowered[kind] = lowerNames(info()[NAME_LISTS[kind]]);
@@ -100,13 +104,41 @@ function gridNames() {
   return grid;
 }
 
+const WARM_UPS = 4;
+let warmUps = 0;
+
+/** Runs the loops that a search and its first picture run over a million terminals
+ *  (findTerminals, markFound) on a slice of the board, a few times while the page is idle, so
+ *  that the browser has compiled them before the first search: run cold, they take several
+ *  times as long. What they find is thrown away. */
+function warmUp() {
+  warmUps++;
+  const b = board;
+  const grid = gridNames();
+  const n = Math.min(grid.cellItems.length, 1 << 16);
+  const slice = {
+    columns: 1, rows: 1, cellStart: Int32Array.of(0, n), cellItems: grid.cellItems.subarray(0, n),
+    cellPlacement: grid.cellPlacement.subarray(0, n), cellComponent: grid.cellComponent.subarray(0, n),
+    cellNet: grid.cellNet.subarray(0, n), outside: [],
+  };
+  const data = info();
+  const marked = (size) => Uint8Array.from({ length: size + 1 }, (_, k) => k % 3 === 0 ? 1 : 0);
+  const some = findTerminals(marked(data.components.length), marked(data.nets.length), marked(b.placements), null, slice);
+  // The found slice drawn into a scratch tile that holds the whole board.
+  const bounds = b.bounds;
+  const s = TILE / Math.max(bounds[2] - bounds[0], bounds[3] - bounds[1], 1e-9);
+  markFound(some.cells.cellItems, 0, grid.cellPlacement, grid.cellXY, b.placementBoxes, placementShown || new Uint8Array(b.placements),
+    b.placementRange, b.ranges.length, b.placementDegenerate, -bounds[0] * s, bounds[3] * s, s, s,
+    new Uint32Array(TILE * TILE), [], Infinity);
+}
+
 /** The terminals of the marked components, nets and placements (and, given `terminals`, the
  *  marked terminals): { marks: per terminal, count, cells: those in the grid by its cells, as
  *  their places in its order of cells (the found tiles' grid) }, in one pass over the grid's
  *  columns. */
-function findTerminals(components, nets, placements, terminals) {
+function findTerminals(components, nets, placements, terminals, inGrid) {
   const b = board;
-  const grid = gridNames();
+  const grid = inGrid || gridNames();
   const cellCount = grid.columns * grid.rows;
   const cellStart = grid.cellStart, items = grid.cellItems, cellPlacement = grid.cellPlacement;
   const cellComponent = grid.cellComponent, cellNet = grid.cellNet;

@@ -244,45 +244,57 @@ function rowList(holder, render, choose) {
 
 // ---------------------------------------------------------------- the search's results
 let resultList = null;
-let resultRows = [];     // [kind, index] per row, index -1 for a kind's heading
+let resultGroups = [];   // per kind found: { kind, title, list, first: its heading's row }
+let resultCount = 0;     // rows: each group's heading, then its entries
 
 const RESULT_KINDS = [["component", "Components"], ["net", "Nets"], ["pad", "Pads"], ["pin", "Pins"]];
 
-/** The last search's results, grouped by kind with their counts. */
+/** The group and the place in its list of a row of the results (-1: the group's heading). */
+function resultAt(row) {
+  let group = resultGroups[0];
+  for (const g of resultGroups) if (g.first <= row) group = g;
+  return { group: group, at: row - group.first - 1 };
+}
+
+/** The last search's results, grouped by kind with their counts: no more made of them than a
+ *  row a group, so that a search that finds a million names costs no more than one. */
 function showResults() {
   const section = document.getElementById("results");
   if (!section) return;
-  resultRows = [];
+  resultGroups = [];
+  resultCount = 0;
   if (searchMatches) {
     for (const [kind, title] of RESULT_KINDS) {
       const list = searchMatches.matches[kind] || [];
       if (list.length === 0) continue;
-      resultRows.push([kind, -1, title + " (" + list.length.toLocaleString("en-US") + ")"]);
-      for (const index of list) resultRows.push([kind, index]);
+      resultGroups.push({ kind: kind, title: title + " (" + list.length.toLocaleString("en-US") + ")", list: list,
+        first: resultCount });
+      resultCount += 1 + list.length;
     }
   }
   section.hidden = !searchMatches;
-  document.getElementById("results-none").hidden = !searchMatches || resultRows.length > 0;
+  document.getElementById("results-none").hidden = !searchMatches || resultCount > 0;
   if (!resultList) {
     resultList = rowList(document.getElementById("result-list"), function (k, row) {
-      const [kind, index, heading] = resultRows[k];
-      if (index < 0) {
+      const { group, at } = resultAt(k);
+      row.dataset.kind = group.kind;
+      if (at < 0) {
         row.classList.add("heading");
-        row.textContent = heading;
-        row.dataset.kind = kind;
+        row.textContent = group.title;
         return;
       }
-      row.dataset.kind = kind;
-      row.textContent = resultName(kind, index);
+      row.textContent = resultName(group.kind, group.list[at]);
     }, function (k) {
-      const [kind, index] = resultRows[k];
-      if (index < 0) return;
-      selectItem(kind === "pin" ? { kind: "terminal", index: index, whole: false } : { kind: kind, index: index }, true);
+      const { group, at } = resultAt(k);
+      if (at < 0) return;
+      const index = group.list[at];
+      selectItem(group.kind === "pin" ? { kind: "terminal", index: index, whole: false } : { kind: group.kind, index: index },
+        true);
     });
   }
-  resultList.active = resultRows.length > 1 ? 1 : -1;
+  resultList.active = resultCount > 1 ? 1 : -1;
   resultList.holder.scrollTop = 0;
-  resultList.setCount(resultRows.length);
+  resultList.setCount(resultCount);
 }
 
 // ---------------------------------------------------------------- lists of components and nets

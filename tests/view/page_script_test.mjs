@@ -19,7 +19,8 @@ function element() {
   return {
     textContent: "", value: "", hidden: false, dataset: {}, style: {}, width: 0, height: 0,
     clientWidth: 800, clientHeight: 600, childNodes: [],
-    getContext: () => ({}), getBoundingClientRect: () => ({ left: 0, top: 0, width: 800, height: 600 }),
+    getContext: () => new Proxy({}, { get: (target, key) => (key in target ? target[key] : () => {}) }),
+    getBoundingClientRect: () => ({ left: 0, top: 0, width: 800, height: 600 }),
     addEventListener() {}, remove() {}, appendChild() {}, append() {}, setAttribute() {}, removeAttribute() {},
     classList: { add() {}, remove() {}, toggle() {} },
   };
@@ -49,7 +50,8 @@ function loadScript() {
       readBoard: readBoard, readNames: readNames, namesSliceEnd: namesSliceEnd,
       unknownLayers: () => unknownLayers, counted: counted,
       runSearch: runSearch, found: () => found, foundCount: () => foundCount, foundGrid: () => foundGrid,
-      searchMatches: () => searchMatches,
+      searchMatches: () => searchMatches, selection: () => selection, selectItem: selectItem,
+      selectionOfWord: selectionOfWord,
     };`;
   vm.runInNewContext('(function () {\n"use strict";\n' + source.join("\n") + glue + "\n})();", sandbox);
   return { page: sandbox.result, window: sandbox.window, elements: elements };
@@ -448,5 +450,50 @@ test("a pin is found as the tooltip writes it and in the usual forms, whatever i
     script.page.runSearch(query);
     const got = [...script.page.found()].flatMap((f, i) => (f ? [i] : []));
     assert.deepEqual(got, want, query);
+  }
+});
+
+test("the selection comes back from the address it writes, and a word naming nothing selects nothing", () => {
+  const script = loadScript();
+  const names = { components: ["U1", "a&b,c=d", "U2"], nets: ["GND", "N 1%"], pads: ["P0", "P1"] };
+  const terminals = [[1, 1, 0, 0, 0], [2, 1, 1, 1, 1], [3, 1, 2, -1, 0], [4, 1, -1, -1, 1]];
+  searchBoard(script, terminals, names);
+  const chosen = [
+    { kind: "terminal", index: 0, whole: false },
+    { kind: "terminal", index: 3, whole: false },
+    { kind: "terminal", index: 1, whole: true },
+    { kind: "component", index: 1 },
+    { kind: "net", index: 1 },
+    { kind: "pad", index: 1 },
+  ];
+  for (const item of chosen) {
+    script.page.selectItem(item, false);
+    const fragment = "#" + script.page.fragmentOf();
+    script.page.selectItem({ kind: "net", index: 0 }, false);
+    script.window.location.hash = fragment;
+    script.page.applyFragment();
+    assert.deepEqual({ ...script.page.selection() }, item, fragment);
+  }
+  // What each highlights: a terminal's net, its component with whole, itself without either.
+  const highlighted = (item) => {
+    script.page.selectItem(item, false);
+    return [...script.page.found()].flatMap((f, i) => (f ? [i] : []));
+  };
+  assert.deepEqual(highlighted({ kind: "terminal", index: 0, whole: false }), [0]);
+  assert.deepEqual(highlighted({ kind: "terminal", index: 2, whole: false }), [2]);   // no net: itself
+  assert.deepEqual(highlighted({ kind: "terminal", index: 2, whole: true }), [2]);    // its component U2
+  assert.deepEqual(highlighted({ kind: "terminal", index: 3, whole: true }), [3]);    // neither
+  assert.deepEqual(highlighted({ kind: "pad", index: 1 }), [1, 3]);
+  const words = [
+    ["1", { kind: "terminal", index: 0, whole: false }],
+    ["4,component", { kind: "terminal", index: 3, whole: true }],
+    ["comp:u1", { kind: "component", index: 0 }],
+    ["net:N 1%", { kind: "net", index: 1 }],
+    ["0", null], ["5", null], ["-1", null], ["1,comp", null], ["comp:", null], ["net:VCC", null], ["x:GND", null],
+    ["", null],
+  ];
+  for (const [word, want] of words) {
+    const got = script.page.selectionOfWord(word);
+    assert.deepEqual(got === null ? null : { ...got }, want, word);
   }
 });

@@ -70,7 +70,7 @@ TEST(ViewProgram, CommandLineManners) {
     const char* out;  ///< the beginning of standard output
     const char* err;  ///< a part of standard error
   } const cases[] = {
-      {{"--help"}, 0, "usage: quorbel-view ARTWORK_ORDER TECH NEUTRAL [OUTPUT.html]\n", ""},
+      {{"--help"}, 0, "usage: quorbel-view [--against OLD_NEUTRAL [--against-order FILE] [--against-tech FILE]]\n", ""},
       {{"-h"}, 0, "usage: quorbel-view", ""},
       {{"a", "--help"}, 0, "usage: quorbel-view", ""},
       {{"--version"}, 0, "quorbel-view " QUORBEL_VERSION "\n", ""},
@@ -78,6 +78,10 @@ TEST(ViewProgram, CommandLineManners) {
       {{"a", "b"}, 2, "", "missing operands"},
       {{"a", "b", "c", "d", "e"}, 2, "", "too many operands"},
       {{"-x", "a", "b", "c"}, 2, "", "quorbel-view: unknown option: -x\nTry 'quorbel-view --help'"},
+      {{"a", "b", "c", "--against"}, 2, "", "quorbel-view: option --against needs a file\n"},
+      {{"--against=", "a", "b", "c"}, 2, "", "option --against needs a file"},
+      {{"--against-order", "x", "a", "b", "c"}, 2, "", "--against-order and --against-tech go with --against"},
+      {{"--against-tech=x", "a", "b", "c"}, 2, "", "go with --against"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.words.empty() ? "(no words)" : c.words[0]);
@@ -153,4 +157,54 @@ TEST(ViewProgram, FilesThatCannotBeOpenedOrWrittenEndWithStatusOne) {
         << result.out;
     EXPECT_EQ(fs::exists(work.path / c.words[3]), c.page_written);
   }
+}
+
+TEST(ViewProgram, ComparesTwoRevisionsAndSumsUpOnTheConsole) {
+  temporary_directory work;
+  copy_inputs(source_path("examples/board"), work.path);
+  // The new revision: one pin moved, one pad swapped, one via gone and one new.
+  std::string text = file_text(work.path / "board.neutral");
+  for (auto [from, to] : {std::pair<std::string, std::string>{"C_PIN 1 850 1050", "C_PIN 1 860 1050"},
+                          {"C_PIN 1 1500 1970 -1 2 270 SOFF", "C_PIN 1 1500 1970 -1 2 270 S50X20"},
+                          {"N_VIA 1800 1300 VSEG 5 6", "N_VIA 1900 1300 VSEG 5 6"}}) {
+    std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+  }
+  ASSERT_TRUE(write_file_text((work.path / "new.neutral").string(), text));
+  program_result result =
+      run_view(work.path, {"--against", "board.neutral", "order.rules", "tech.rules", "new.neutral", "page.html"});
+  ASSERT_TRUE(result.exited);
+  EXPECT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_EQ(result.out,
+            "quorbel-view: order.rules tech.rules new.neutral\n"
+            "#   Old revision: order.rules tech.rules board.neutral [From Compare Revisions]\n"
+            "#   Reading: order.rules [From Read Artwork Order File]\n"
+            "#   Reading: tech.rules [From Read Physical Rule File]\n"
+            "#   Reading: board.neutral [From Read Neutral File]\n"
+            "#   New revision: order.rules tech.rules new.neutral [From Compare Revisions]\n"
+            "#   Reading: order.rules [From Read Artwork Order File]\n"
+            "#   Reading: tech.rules [From Read Physical Rule File]\n"
+            "#   Reading: new.neutral [From Read Neutral File]\n"
+            "#   Writing: page.html [From Write Board Page]\n"
+            "#   Board page: 21 terminals (15 pins, 6 vias) [From Write Board Page]\n"
+            "#   1 added, 1 removed, 1 moved, 1 changed, 18 unchanged [From Compare Revisions]\n");
+  EXPECT_EQ(page_terminals(file_text(work.path / "page.html")), "21");
+
+  // The page may not replace an input of the old revision either: refused, the file kept.
+  std::string old_text = file_text(work.path / "board.neutral");
+  program_result refused =
+      run_view(work.path, {"--against", "board.neutral", "order.rules", "tech.rules", "new.neutral", "board.neutral"});
+  ASSERT_TRUE(refused.exited);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.out.find("# ! Error: Output file is also an input file: board.neutral [From Write Board Page]!"),
+            std::string::npos)
+      << refused.out;
+  EXPECT_EQ(file_text(work.path / "board.neutral"), old_text);
+
+  // An old revision that cannot be read ends with status 1, as an input of the new one would.
+  program_result missing =
+      run_view(work.path, {"--against", "gone.neutral", "order.rules", "tech.rules", "new.neutral", "page.html"});
+  ASSERT_TRUE(missing.exited);
+  EXPECT_EQ(missing.status, 1) << missing.out;
 }

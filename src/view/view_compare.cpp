@@ -1,0 +1,340 @@
+#include "view/view_compare.h"
+
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+#include "ground/keyed_hash.h"
+#include "ground/text.h"
+#include "view/view_flat_table.h"
+
+namespace {
+
+/// Names numbered by their text ignoring case: the first of each gets the next number.
+struct name_numbers {
+  struct slot {
+    uint64_t hash = 0;
+    int32_t number = -1;  ///< -1 marks a free place
+  };
+  std::vector<slot> slots = std::vector<slot>(64);
+  std::vector<std::string_view> names;  ///< the first name of each number
+};
+
+int32_t name_number(name_numbers& table, std::string_view name) {
+  uint64_t hash = keyed_hash_folded(name, keyed_hash_run_key());
+  std::size_t mask = table.slots.size() - 1;
+  std::size_t at = static_cast<std::size_t>(hash) & mask;
+  for (;; at = (at + 1) & mask) {
+    const name_numbers::slot& place = table.slots[at];
+    if (place.number < 0) break;
+    if (place.hash == hash && text_iequal(table.names[static_cast<std::size_t>(place.number)], name)) {
+      return place.number;
+    }
+  }
+  auto number = static_cast<int32_t>(table.names.size());
+  table.names.push_back(name);
+  table.slots[at] = {hash, number};
+  if (2 * table.names.size() > table.slots.size()) {
+    std::vector<name_numbers::slot> old(table.slots.size() * 2);
+    old.swap(table.slots);
+    mask = table.slots.size() - 1;
+    for (const name_numbers::slot& kept : old) {
+      if (kept.number < 0) continue;
+      std::size_t to = static_cast<std::size_t>(kept.hash) & mask;
+      while (table.slots[to].number >= 0) to = (to + 1) & mask;
+      table.slots[to] = kept;
+    }
+  }
+  return number;
+}
+
+/// Who a terminal is: a pin by the numbers of its component's name and its own name, a via by
+/// the number of its net's name and its place.
+struct identity {
+  int32_t owner = -1;
+  int32_t pin = -1;  ///< -1 for a via
+  uint64_t x = 0;    ///< a via's place, bit for bit (a zero of either sign as +0)
+  uint64_t y = 0;
+  bool operator==(const identity&) const = default;
+};
+
+/// The numbers come from names the input chooses: mixed under the run's key, which no file knows.
+struct identity_hash {
+  std::size_t operator()(const identity& key) const {
+    char bytes[24];
+    std::memcpy(bytes, &key.owner, 4);
+    std::memcpy(bytes + 4, &key.pin, 4);
+    std::memcpy(bytes + 8, &key.x, 8);
+    std::memcpy(bytes + 16, &key.y, 8);
+    return static_cast<std::size_t>(keyed_hash(std::string_view(bytes, sizeof bytes), keyed_hash_run_key()));
+  }
+};
+
+uint64_t place_bits(double value) {
+  if (value == 0) value = 0;  // the page keeps no zero's sign
+  uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+/// A revision's terminals as the comparison reads them.
+struct revision {
+  const view_board* board = nullptr;
+  std::vector<double> xy;
+  std::vector<identity> identities;
+  std::vector<int32_t> nets;  ///< per terminal: the number of its net's name; -1 when none
+};
+
+void read_revision(revision& side, const view_board& board, name_numbers& owners, name_numbers& pins,
+                   name_numbers& nets) {
+  side.board = &board;
+  side.xy = view_packed_location_values(board.locations);
+  std::size_t count = view_board_size(board);
+  side.identities.resize(count);
+  side.nets.assign(count, -1);
+  for (std::size_t i = 0; i < count; ++i) {
+    identity& who = side.identities[i];
+    if (board.net[i] >= 0) side.nets[i] = name_number(nets, board.nets[static_cast<std::size_t>(board.net[i])]);
+    if (board.component[i] >= 0) {
+      who.owner = name_number(owners, board.components[static_cast<std::size_t>(board.component[i])]);
+      who.pin = name_number(pins, board.pin_names[static_cast<std::size_t>(board.pin_name[i])]);
+    } else {
+      who.owner = side.nets[i];
+      who.x = place_bits(side.xy[2 * i]);
+      who.y = place_bits(side.xy[2 * i + 1]);
+    }
+  }
+}
+
+const int32_t* placement_of(const view_board& board, std::size_t terminal) {
+  return &board.placement_ints[static_cast<std::size_t>(board.placement[terminal]) * placement_int_count];
+}
+
+bool same_shapes(const view_board& a, const int32_t* at_a, const view_board& b, const int32_t* at_b) {
+  if (at_a[placement_shape_count] != at_b[placement_shape_count]) return false;
+  for (int32_t k = 0; k < at_a[placement_shape_count]; ++k) {
+    auto shape_a = static_cast<std::size_t>(at_a[placement_first_shape] + k);
+    auto shape_b = static_cast<std::size_t>(at_b[placement_first_shape] + k);
+    if (std::memcmp(&a.shape_reals[shape_a * shape_real_count], &b.shape_reals[shape_b * shape_real_count],
+                    shape_real_count * sizeof(float)) != 0 ||
+        std::memcmp(&a.shape_ints[shape_a * shape_int_count], &b.shape_ints[shape_b * shape_int_count],
+                    shape_int_count * sizeof(int32_t)) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+/// Classifies a pair of an old and a new terminal.
+void classify_pair(view_compare& result, const revision& old_side, std::size_t o, const revision& new_side,
+                   std::size_t n) {
+  const view_board& a = *old_side.board;
+  const view_board& b = *new_side.board;
+  const int32_t* at_a = placement_of(a, o);
+  const int32_t* at_b = placement_of(b, n);
+  result.old_terminal[n] = static_cast<int32_t>(o);
+  if (old_side.xy[2 * o] != new_side.xy[2 * n] || old_side.xy[2 * o + 1] != new_side.xy[2 * n + 1] ||
+      at_a[placement_rotation] != at_b[placement_rotation] || at_a[placement_side] != at_b[placement_side]) {
+    result.classes[n] = compare_moved;
+    ++result.moved;
+    return;
+  }
+  uint8_t changes = 0;
+  if (!text_iequal(a.pads[static_cast<std::size_t>(at_a[placement_pad])],
+                   b.pads[static_cast<std::size_t>(at_b[placement_pad])])) {
+    changes |= compare_changed_pad;
+  }
+  if (!same_shapes(a, at_a, b, at_b)) changes |= compare_changed_shapes;
+  if (std::memcmp(&a.placement_boxes[static_cast<std::size_t>(a.placement[o]) * 4],
+                  &b.placement_boxes[static_cast<std::size_t>(b.placement[n]) * 4], 4 * sizeof(float)) != 0) {
+    changes |= compare_changed_box;
+  }
+  const view_range& range_a = a.ranges[static_cast<std::size_t>(at_a[placement_range])];
+  const view_range& range_b = b.ranges[static_cast<std::size_t>(at_b[placement_range])];
+  if (range_a.first != range_b.first || range_a.last != range_b.last) changes |= compare_changed_layers;
+  result.changes[n] = changes;
+  result.classes[n] = changes != 0 ? compare_changed : compare_unchanged;
+  ++(changes != 0 ? result.changed : result.unchanged);
+}
+
+/// A place of the grid of unpaired new vias: a net's number and a cell of its side.
+struct cell_key {
+  int32_t net = -1;
+  int64_t x = 0;
+  int64_t y = 0;
+  bool operator==(const cell_key&) const = default;
+};
+
+struct cell_key_hash {
+  std::size_t operator()(const cell_key& key) const {
+    uint64_t hash = memo_hash_mix(memo_hash_mix(keyed_hash_run_key().k0, static_cast<uint32_t>(key.net)),
+                                  static_cast<uint64_t>(key.x));
+    return static_cast<std::size_t>(memo_hash_mix(hash, static_cast<uint64_t>(key.y)));
+  }
+};
+
+/// The side of a net's cells, and the cell of a place; false for a place no cell holds.
+bool cell_of(double x, double y, double side, int32_t net, cell_key& cell) {
+  double cx = std::floor(x / side);
+  double cy = std::floor(y / side);
+  if (!(std::fabs(cx) < 1e15 && std::fabs(cy) < 1e15)) return false;
+  cell = {net, static_cast<int64_t>(cx), static_cast<int64_t>(cy)};
+  return true;
+}
+
+/// The larger side of an old via's covered box: how far it may have moved; 0 when it has none.
+double via_reach(const view_board& board, std::size_t terminal) {
+  const float* box = &board.placement_boxes[static_cast<std::size_t>(board.placement[terminal]) * 4];
+  double reach = std::fmax(static_cast<double>(box[2]) - box[0], static_cast<double>(box[3]) - box[1]);
+  return std::isfinite(reach) && reach > 0 ? reach : 0;
+}
+
+/// Pairs the vias left unpaired that moved within their pad's size.
+void pair_moved_vias(view_compare& result, const revision& old_side, const std::vector<int32_t>& old_vias,
+                     const revision& new_side, std::vector<uint8_t>& new_paired) {
+  // Each net's cells are as large as the largest reach of its old vias: the nearest via within
+  // a via's reach then lies in its cell or one of the eight around it.
+  std::vector<double> net_side;
+  for (int32_t o : old_vias) {
+    int32_t net = old_side.nets[static_cast<std::size_t>(o)];
+    if (net < 0) continue;
+    if (static_cast<std::size_t>(net) >= net_side.size()) net_side.resize(static_cast<std::size_t>(net) + 1, 0);
+    net_side[static_cast<std::size_t>(net)] =
+        std::fmax(net_side[static_cast<std::size_t>(net)], via_reach(*old_side.board, static_cast<std::size_t>(o)));
+  }
+  // The unpaired new vias of those nets by cell, each cell's in file order (a chain through
+  // `next`, from the first).
+  struct cell_vias {
+    int32_t first = -1;
+    int32_t last = -1;
+  };
+  view_flat_table<cell_key, cell_vias, cell_key_hash> cells;
+  std::vector<int32_t> next(new_paired.size(), -1);
+  for (std::size_t n = 0; n < new_paired.size(); ++n) {
+    int32_t net = new_side.nets[n];
+    if (new_paired[n] != 0 || new_side.identities[n].pin >= 0 || net < 0) continue;
+    if (static_cast<std::size_t>(net) >= net_side.size() || net_side[static_cast<std::size_t>(net)] <= 0) continue;
+    cell_key cell;
+    if (!cell_of(new_side.xy[2 * n], new_side.xy[2 * n + 1], net_side[static_cast<std::size_t>(net)], net, cell)) continue;
+    auto [vias, known] = view_flat_table_find_or_add(cells, cell, cell_vias{});
+    if (vias->last >= 0) next[static_cast<std::size_t>(vias->last)] = static_cast<int32_t>(n);
+    if (vias->first < 0) vias->first = static_cast<int32_t>(n);
+    vias->last = static_cast<int32_t>(n);
+  }
+  std::vector<int32_t> still_removed;
+  for (int32_t o : old_vias) {
+    auto old_at = static_cast<std::size_t>(o);
+    int32_t net = old_side.nets[old_at];
+    double reach = via_reach(*old_side.board, old_at);
+    double x = old_side.xy[2 * old_at];
+    double y = old_side.xy[2 * old_at + 1];
+    cell_key centre;
+    int32_t best = -1;
+    double best_distance = 0;
+    if (net >= 0 && reach > 0 && cell_of(x, y, net_side[static_cast<std::size_t>(net)], net, centre)) {
+      int looked = 0;
+      for (int64_t dx = -1; dx <= 1; ++dx) {
+        for (int64_t dy = -1; dy <= 1; ++dy) {
+          auto& place = view_flat_table_place(cells, cell_key{net, centre.x + dx, centre.y + dy});
+          if (!place.used) continue;
+          for (int32_t n = place.value.first; n >= 0 && looked < view_compare_via_candidates;
+               n = next[static_cast<std::size_t>(n)]) {
+            ++looked;
+            if (new_paired[static_cast<std::size_t>(n)] != 0) continue;
+            double distance = std::hypot(new_side.xy[2 * static_cast<std::size_t>(n)] - x,
+                                         new_side.xy[2 * static_cast<std::size_t>(n) + 1] - y);
+            if (!(distance <= reach)) continue;
+            if (best < 0 || distance < best_distance || (distance == best_distance && n < best)) {
+              best = n;
+              best_distance = distance;
+            }
+          }
+        }
+      }
+    }
+    if (best < 0) {
+      still_removed.push_back(o);
+      continue;
+    }
+    auto n = static_cast<std::size_t>(best);
+    new_paired[n] = 1;
+    result.old_terminal[n] = o;
+    result.classes[n] = compare_moved;
+    ++result.moved;
+  }
+  // The removed terminals stay in file order: the pins' and the vias' together.
+  std::vector<int32_t> removed;
+  removed.reserve(result.removed.size());
+  std::size_t at = 0;
+  for (int32_t o : result.removed) {
+    if (old_side.identities[static_cast<std::size_t>(o)].pin < 0) {
+      if (at < still_removed.size() && still_removed[at] == o) {
+        removed.push_back(o);
+        ++at;
+      }
+    } else {
+      removed.push_back(o);
+    }
+  }
+  result.removed.swap(removed);
+}
+
+}  // namespace
+
+void view_compare_boards(view_compare& result, const view_board& old_board, const view_board& new_board) {
+  name_numbers owners;  // components' and nets' names: a via's owner is its net
+  name_numbers pins;
+  revision old_side;
+  revision new_side;
+  read_revision(old_side, old_board, owners, pins, owners);
+  read_revision(new_side, new_board, owners, pins, owners);
+  std::size_t old_count = view_board_size(old_board);
+  std::size_t new_count = view_board_size(new_board);
+  result = view_compare{};
+  result.classes.assign(new_count, compare_added);
+  result.changes.assign(new_count, 0);
+  result.old_terminal.assign(new_count, -1);
+
+  // The old terminals of each identity, in file order: a chain through `next` from the first,
+  // and how far along it the new terminals of that identity have come.
+  struct chain {
+    int32_t first = -1;
+    int32_t last = -1;
+    int32_t taken = -1;  ///< the last one paired; -1 before the first
+  };
+  view_flat_table<identity, chain, identity_hash> chains;
+  std::vector<int32_t> next(old_count, -1);
+  for (std::size_t o = 0; o < old_count; ++o) {
+    auto [found, known] = view_flat_table_find_or_add(chains, old_side.identities[o], chain{});
+    if (found->last >= 0) next[static_cast<std::size_t>(found->last)] = static_cast<int32_t>(o);
+    if (found->first < 0) found->first = static_cast<int32_t>(o);
+    found->last = static_cast<int32_t>(o);
+  }
+  std::vector<uint8_t> old_paired(old_count, 0);
+  std::vector<uint8_t> new_paired(new_count, 0);
+  for (std::size_t n = 0; n < new_count; ++n) {
+    auto& place = view_flat_table_place(chains, new_side.identities[n]);
+    if (!place.used) continue;
+    chain& of = place.value;
+    int32_t o = of.taken < 0 ? of.first : next[static_cast<std::size_t>(of.taken)];
+    if (o < 0) continue;
+    of.taken = o;
+    old_paired[static_cast<std::size_t>(o)] = 1;
+    new_paired[n] = 1;
+    classify_pair(result, old_side, static_cast<std::size_t>(o), new_side, n);
+  }
+  std::vector<int32_t> old_vias;
+  for (std::size_t o = 0; o < old_count; ++o) {
+    if (old_paired[o] != 0) continue;
+    result.removed.push_back(static_cast<int32_t>(o));
+    if (old_side.identities[o].pin < 0) old_vias.push_back(static_cast<int32_t>(o));
+  }
+  pair_moved_vias(result, old_side, old_vias, new_side, new_paired);
+  for (std::size_t n = 0; n < new_count; ++n) result.added += new_paired[n] == 0;
+}
+
+std::string view_compare_summary(const view_compare& result) {
+  return std::to_string(result.added) + " added, " + std::to_string(result.removed.size()) + " removed, " +
+         std::to_string(result.moved) + " moved, " + std::to_string(result.changed) + " changed, " +
+         std::to_string(result.unchanged) + " unchanged";
+}

@@ -1,0 +1,151 @@
+// Two revisions of the example board compared: which terminals pair up, and what became of
+// each pair, for each kind of change an engineering change makes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "input/file_layer.h"
+#include "program/conversion.h"
+#include "support/console_sink.h"
+#include "support/scratch_files.h"
+#include "view/view_board.h"
+#include "view/view_compare.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path example = fs::path(QUORBEL_SOURCE_DIR) / "examples" / "board";
+
+/// A revision of the example board read as quorbel-view reads it, from memory.
+struct revision_board {
+  file_layer files;
+  conversion* run = nullptr;
+  view_board view;
+
+  explicit revision_board(const std::string& neutral) {
+    file_layer_put(files, "order.rules", file_text(example / "order.rules"));
+    file_layer_put(files, "tech.rules", file_text(example / "tech.rules"));
+    file_layer_put(files, "board.neutral", neutral);
+    console_output([&] {
+      run = conversion_create("order.rules", "tech.rules", "board.neutral", "board.html");
+      conversion_use_files(*run, files);
+      run->neutral.keep = keep_board;
+      conversion_resolve_names(*run);
+      conversion_read(*run);
+      view_board_collect(view, *run);
+    });
+  }
+  ~revision_board() { conversion_release(run); }
+};
+
+/// The text with each pair's first part replaced by its second, each of which must be there.
+std::string edited(std::string text, const std::vector<std::pair<std::string, std::string>>& edits) {
+  for (const auto& [from, to] : edits) {
+    std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+}  // namespace
+
+TEST(ViewCompare, EachKindOfChangeIsToldApart) {
+  const std::string old_text = file_text(example / "board.neutral");
+  struct change_case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> edits;
+    const char* summary;
+    uint8_t changes;  ///< the change bits of the changed terminals, together
+  };
+  const change_case cases[] = {
+      {"nothing", {}, "0 added, 0 removed, 0 moved, 0 changed, 21 unchanged", 0},
+      {"a pin moved", {{"C_PIN 1 850 1050", "C_PIN 1 860 1050"}}, "0 added, 0 removed, 1 moved, 0 changed, 20 unchanged",
+       0},
+      {"a pin turned", {{"C_PIN 1 2478.787 1978.787 -1 1 45", "C_PIN 1 2478.787 1978.787 -1 1 90"}},
+       "0 added, 0 removed, 1 moved, 0 changed, 20 unchanged", 0},
+      {"a pin flipped", {{"C_PIN 2 3100 500 -1 2 0", "C_PIN 2 3100 500 -1 1 0"}},
+       "0 added, 0 removed, 1 moved, 0 changed, 20 unchanged", 0},
+      {"a pad swapped", {{"C_PIN 1 1500 1970 -1 2 270 SOFF", "C_PIN 1 1500 1970 -1 2 270 S50X20"}},
+       "0 added, 0 removed, 0 moved, 1 changed, 20 unchanged",
+       compare_changed_pad | compare_changed_shapes | compare_changed_box},
+      {"a pad named in other letters", {{"C_PIN 1 1500 1970 -1 2 270 SOFF", "C_PIN 1 1500 1970 -1 2 270 soff"}},
+       "0 added, 0 removed, 0 moved, 0 changed, 21 unchanged", 0},
+      {"a pad's shape grew", {{"P_SHAPE V24 TOP CIRCLE 24", "P_SHAPE V24 TOP CIRCLE 28"}},
+       "0 added, 0 removed, 0 moved, 1 changed, 20 unchanged", compare_changed_shapes},
+      {"a via's layers", {{"N_VIA 1600 1300 VSEG 3 4", "N_VIA 1600 1300 VSEG 3 5"}},
+       "0 added, 0 removed, 0 moved, 1 changed, 20 unchanged", compare_changed_layers},
+      {"a component renamed", {{"COMP R1 ", "COMP R9 "}}, "2 added, 2 removed, 0 moved, 0 changed, 19 unchanged", 0},
+      {"a component named in other letters", {{"COMP R1 ", "COMP r1 "}},
+       "0 added, 0 removed, 0 moved, 0 changed, 21 unchanged", 0},
+      {"a pin renamed", {{"C_PIN 3 1950 1000", "C_PIN 4 1950 1000"}},
+       "1 added, 1 removed, 0 moved, 0 changed, 20 unchanged", 0},
+      // A second pin of a name the old revision has once has nothing to pair with.
+      {"a pin named as another",
+       {{"C_PIN 1 1030 2000 -1 2 180 SOFF 1\nC_PIN 2 970 2000", "C_PIN 1 970 2000 -1 2 180 SOFF 1\nC_PIN 1 1030 2000"}},
+       "1 added, 1 removed, 1 moved, 0 changed, 19 unchanged", 0},
+      {"a via moved within its pad", {{"N_VIA 1200 1300 V24", "N_VIA 1210 1300 V24"}},
+       "0 added, 0 removed, 1 moved, 0 changed, 20 unchanged", 0},
+      {"a via moved beyond its pad", {{"N_VIA 1200 1300 V24", "N_VIA 1300 1300 V24"}},
+       "1 added, 1 removed, 0 moved, 0 changed, 20 unchanged", 0},
+      {"a via's net renamed", {{"NET SIG1", "NET SIG2"}}, "1 added, 1 removed, 0 moved, 0 changed, 20 unchanged", 0},
+  };
+  revision_board old_board(old_text);
+  ASSERT_EQ(view_board_size(old_board.view), 21u);
+  for (const change_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    revision_board new_board(edited(old_text, c.edits));
+    view_compare result;
+    view_compare_boards(result, old_board.view, new_board.view);
+    EXPECT_EQ(view_compare_summary(result), c.summary);
+    uint8_t changes = 0;
+    for (std::size_t n = 0; n < result.classes.size(); ++n) {
+      if (result.classes[n] == compare_changed) changes |= result.changes[n];
+      // A terminal that pairs says with which old one.
+      EXPECT_EQ(result.old_terminal[n] < 0, result.classes[n] == compare_added) << n;
+    }
+    EXPECT_EQ(changes, c.changes);
+    // The old terminals without a pair are each said once, in file order.
+    for (std::size_t k = 1; k < result.removed.size(); ++k) EXPECT_LT(result.removed[k - 1], result.removed[k]);
+  }
+}
+
+TEST(ViewCompare, AMovedViaTakesTheNearestOfItsNet) {
+  // Two vias of a net both moved, each a little: each pairs with the one nearest its old place,
+  // not with the first one in file order, and a via of another net nearer still is not taken.
+  const std::string old_text = file_text(example / "board.neutral");
+  std::string new_text = edited(old_text, {{"N_VIA 1400 1300 VSEG 1 3\nN_VIA 1600 1300 VSEG 3 4",
+                                            "N_VIA 1608 1300 VSEG 3 4\nN_VIA 1404 1300 VSEG 1 3"},
+                                           {"N_VIA 2600 700 vseg 1 1", "N_VIA 1401 1300 vseg 1 1"}});
+  revision_board old_board(old_text);
+  revision_board new_board(new_text);
+  view_compare result;
+  view_compare_boards(result, old_board.view, new_board.view);
+  // The via of the other net went far and came near: it counts as removed and added.
+  EXPECT_EQ(view_compare_summary(result), "1 added, 1 removed, 2 moved, 0 changed, 18 unchanged");
+  std::vector<double> old_xy = view_packed_location_values(old_board.view.locations);
+  std::vector<double> new_xy = view_packed_location_values(new_board.view.locations);
+  for (std::size_t n = 0; n < result.classes.size(); ++n) {
+    if (result.classes[n] != compare_moved) continue;
+    auto o = static_cast<std::size_t>(result.old_terminal[n]);
+    EXPECT_LT(std::abs(new_xy[2 * n] - old_xy[2 * o]), 10.0) << n;
+    EXPECT_EQ(new_board.view.net[n] >= 0 ? new_board.view.nets[static_cast<std::size_t>(new_board.view.net[n])] : "",
+              old_board.view.nets[static_cast<std::size_t>(old_board.view.net[o])]);
+  }
+}
+
+TEST(ViewCompare, PinsOfOneNamePairInFileOrder) {
+  // R1 has two pins named 1 in both revisions; the new one swaps their places: the first pairs
+  // with the first, so both moved.
+  const std::string base = edited(file_text(example / "board.neutral"), {{"C_PIN 2 970 2000", "C_PIN 1 970 2000"}});
+  revision_board old_board(base);
+  revision_board new_board(edited(base, {{"C_PIN 1 1030 2000 -1 2 180 SOFF 1\nC_PIN 1 970 2000",
+                                          "C_PIN 1 970 2000 -1 2 180 SOFF 1\nC_PIN 1 1030 2000"}}));
+  view_compare result;
+  view_compare_boards(result, old_board.view, new_board.view);
+  EXPECT_EQ(view_compare_summary(result), "0 added, 0 removed, 2 moved, 0 changed, 19 unchanged");
+}
