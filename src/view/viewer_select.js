@@ -44,15 +44,14 @@ function selectItem(chosen, zoom) {
   selection = chosen;
   selectionFound = highlightOf(chosen);
   showFound();
-  showSelection();
+  const title = showSelection();
   if (zoom) {
     if (chosen.kind === "terminal") zoomToTerminal(chosen.index); else zoomToFound();
     viewChanged();
   }
   drawOverlay();
   flushFragment();
-  const title = document.querySelector("#selection-details h3");
-  announce("Selected " + (title ? title.textContent : "") + ", " + counted(foundCount, "terminal") + " highlighted");
+  announce("Selected " + title + ", " + counted(foundCount, "terminal") + " highlighted");
 }
 
 /** Clears the selection; with `show`, the board and the panel show it at once. */
@@ -110,14 +109,14 @@ function drawSelection(ctx, t) {
 }
 const SELECTED = "#58a6ff";
 
-/** The selection's details in the panel, as text. */
+/** The selection's details in the panel, as text; its title. */
 function showSelection() {
   const section = document.getElementById("selection");
   const details = document.getElementById("selection-details");
   if (!selection) {
     section.hidden = true;
     details.textContent = "";
-    return;
+    return "";
   }
   section.hidden = false;
   const b = board;
@@ -138,6 +137,7 @@ function showSelection() {
   details.innerHTML = "<h3>" + escapeHtml(title) + "</h3><table>" +
     rows.map((row) => "<tr><th>" + escapeHtml(row[0]) + "</th><td>" + escapeHtml(row[1]) + "</td></tr>").join("") +
     "</table>";
+  return title;
 }
 
 // ---------------------------------------------------------------- the selection in the address
