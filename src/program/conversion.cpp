@@ -78,6 +78,11 @@ void conversion_write(conversion& run) {
                               *run.design);
 }
 
+void conversion_drop_design(conversion& run) {
+  neutral_design_free(run.design);
+  run.design = nullptr;
+}
+
 void conversion_release(conversion* run) {
   if (run == nullptr) return;
   artwork_layer_list_free(run->artwork_layers);

@@ -57,3 +57,6 @@ bool conversion_output_is_an_input(const conversion& run, const char* writer);
 void conversion_write(conversion& run);
 /// Releases the conversion and everything it holds.
 void conversion_release(conversion* run);
+/// Gives back the design that was read, keeping the names of the files and the layer lists: for
+/// a conversion whose board was taken in another form.
+void conversion_drop_design(conversion& run);

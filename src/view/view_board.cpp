@@ -312,6 +312,13 @@ std::vector<int32_t> find_pin_nets(const neutral_design& design) {
 
 }  // namespace
 
+void view_board_drop_names(view_board& board) {
+  board.components = {};
+  board.pin_names = {};
+  board.nets = {};
+  board.pads = {};
+}
+
 void view_board_collect(view_board& view, conversion& board) {
   const neutral_design& design = *board.design;
   view.units_code = board.units_code;

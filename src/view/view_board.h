@@ -103,6 +103,10 @@ inline std::size_t view_board_size(const view_board& board) { return board.place
 /// layer that the artwork terminal file lists; -1, -1 when there is none.
 void view_board_stack(const artwork_layer_list& layers, int32_t& top, int32_t& bottom);
 
+/// Forgets the board's names, which view those of its design: for a board kept after its design
+/// is given back, whose names are not read again.
+void view_board_drop_names(view_board& board);
+
 /// Walks every terminal of the board that was read and packs the page's data. Prints a
 /// progress line on standard error for a big board.
 void view_board_collect(view_board& view, conversion& board);

@@ -1,5 +1,6 @@
 #include "view/view_compare.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -10,35 +11,31 @@
 
 namespace {
 
-/// Names numbered by their text ignoring case: the first of each gets the next number.
-struct name_numbers {
-  struct slot {
-    uint64_t hash = 0;
-    int32_t number = -1;  ///< -1 marks a free place
-  };
-  std::vector<slot> slots = std::vector<slot>(64);
-  std::vector<std::string_view> names;  ///< the first name of each number
-};
+std::string_view name_of(const view_compare_names& table, std::size_t number) {
+  std::size_t start = number == 0 ? 0 : table.ends[number - 1];
+  return std::string_view(table.text).substr(start, table.ends[number] - start);
+}
 
-int32_t name_number(name_numbers& table, std::string_view name) {
+int32_t name_number(view_compare_names& table, std::string_view name) {
   uint64_t hash = keyed_hash_folded(name, keyed_hash_run_key());
   std::size_t mask = table.slots.size() - 1;
   std::size_t at = static_cast<std::size_t>(hash) & mask;
   for (;; at = (at + 1) & mask) {
-    const name_numbers::slot& place = table.slots[at];
+    const view_compare_names::slot& place = table.slots[at];
     if (place.number < 0) break;
-    if (place.hash == hash && text_iequal(table.names[static_cast<std::size_t>(place.number)], name)) {
+    if (place.hash == hash && text_iequal(name_of(table, static_cast<std::size_t>(place.number)), name)) {
       return place.number;
     }
   }
-  auto number = static_cast<int32_t>(table.names.size());
-  table.names.push_back(name);
+  auto number = static_cast<int32_t>(table.ends.size());
+  table.text += name;
+  table.ends.push_back(table.text.size());
   table.slots[at] = {hash, number};
-  if (2 * table.names.size() > table.slots.size()) {
-    std::vector<name_numbers::slot> old(table.slots.size() * 2);
+  if (2 * table.ends.size() > table.slots.size()) {
+    std::vector<view_compare_names::slot> old(table.slots.size() * 2);
     old.swap(table.slots);
     mask = table.slots.size() - 1;
-    for (const name_numbers::slot& kept : old) {
+    for (const view_compare_names::slot& kept : old) {
       if (kept.number < 0) continue;
       std::size_t to = static_cast<std::size_t>(kept.hash) & mask;
       while (table.slots[to].number >= 0) to = (to + 1) & mask;
@@ -48,27 +45,12 @@ int32_t name_number(name_numbers& table, std::string_view name) {
   return number;
 }
 
-/// Who a terminal is: a pin by the numbers of its component's name and its own name, a via by
-/// the number of its net's name and its place.
-struct identity {
-  int32_t owner = -1;
-  int32_t pin = -1;  ///< -1 for a via
-  uint64_t x = 0;    ///< a via's place, bit for bit (a zero of either sign as +0)
-  uint64_t y = 0;
-  bool operator==(const identity&) const = default;
-};
-
-/// The numbers come from names the input chooses: mixed under the run's key, which no file knows.
-struct identity_hash {
-  std::size_t operator()(const identity& key) const {
-    char bytes[24];
-    std::memcpy(bytes, &key.owner, 4);
-    std::memcpy(bytes + 4, &key.pin, 4);
-    std::memcpy(bytes + 8, &key.x, 8);
-    std::memcpy(bytes + 16, &key.y, 8);
-    return static_cast<std::size_t>(keyed_hash(std::string_view(bytes, sizeof bytes), keyed_hash_run_key()));
-  }
-};
+/// The name numbers of a board's names, each name looked up once whatever its terminals.
+std::vector<int32_t> numbers_of(view_compare_names& table, const view_array<std::string_view>& names) {
+  std::vector<int32_t> numbers(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) numbers[i] = name_number(table, names[i]);
+  return numbers;
+}
 
 uint64_t place_bits(double value) {
   if (value == 0) value = 0;  // the page keeps no zero's sign
@@ -77,34 +59,7 @@ uint64_t place_bits(double value) {
   return bits;
 }
 
-/// A revision's terminals as the comparison reads them.
-struct revision {
-  const view_board* board = nullptr;
-  std::vector<double> xy;
-  std::vector<identity> identities;
-  std::vector<int32_t> nets;  ///< per terminal: the number of its net's name; -1 when none
-};
-
-void read_revision(revision& side, const view_board& board, name_numbers& owners, name_numbers& pins,
-                   name_numbers& nets) {
-  side.board = &board;
-  side.xy = view_packed_location_values(board.locations);
-  std::size_t count = view_board_size(board);
-  side.identities.resize(count);
-  side.nets.assign(count, -1);
-  for (std::size_t i = 0; i < count; ++i) {
-    identity& who = side.identities[i];
-    if (board.net[i] >= 0) side.nets[i] = name_number(nets, board.nets[static_cast<std::size_t>(board.net[i])]);
-    if (board.component[i] >= 0) {
-      who.owner = name_number(owners, board.components[static_cast<std::size_t>(board.component[i])]);
-      who.pin = name_number(pins, board.pin_names[static_cast<std::size_t>(board.pin_name[i])]);
-    } else {
-      who.owner = side.nets[i];
-      who.x = place_bits(side.xy[2 * i]);
-      who.y = place_bits(side.xy[2 * i + 1]);
-    }
-  }
-}
+using revision = view_compare_revision;
 
 const int32_t* placement_of(const view_board& board, std::size_t terminal) {
   return &board.placement_ints[static_cast<std::size_t>(board.placement[terminal]) * placement_int_count];
@@ -140,8 +95,8 @@ void classify_pair(view_compare& result, const revision& old_side, std::size_t o
     return;
   }
   uint8_t changes = 0;
-  if (!text_iequal(a.pads[static_cast<std::size_t>(at_a[placement_pad])],
-                   b.pads[static_cast<std::size_t>(at_b[placement_pad])])) {
+  if (old_side.pads[static_cast<std::size_t>(at_a[placement_pad])] !=
+      new_side.pads[static_cast<std::size_t>(at_b[placement_pad])]) {
     changes |= compare_changed_pad;
   }
   if (!same_shapes(a, at_a, b, at_b)) changes |= compare_changed_shapes;
@@ -212,7 +167,7 @@ void pair_moved_vias(view_compare& result, const revision& old_side, const std::
   std::vector<int32_t> next(new_paired.size(), -1);
   for (std::size_t n = 0; n < new_paired.size(); ++n) {
     int32_t net = new_side.nets[n];
-    if (new_paired[n] != 0 || new_side.identities[n].pin >= 0 || net < 0) continue;
+    if (new_paired[n] != 0 || new_side.board->component[n] >= 0 || net < 0) continue;
     if (static_cast<std::size_t>(net) >= net_side.size() || net_side[static_cast<std::size_t>(net)] <= 0) continue;
     cell_key cell;
     if (!cell_of(new_side.xy[2 * n], new_side.xy[2 * n + 1], net_side[static_cast<std::size_t>(net)], net, cell)) continue;
@@ -267,7 +222,7 @@ void pair_moved_vias(view_compare& result, const revision& old_side, const std::
   removed.reserve(result.removed.size());
   std::size_t at = 0;
   for (int32_t o : result.removed) {
-    if (old_side.identities[static_cast<std::size_t>(o)].pin < 0) {
+    if (old_side.board->component[static_cast<std::size_t>(o)] < 0) {
       if (at < still_removed.size() && still_removed[at] == o) {
         removed.push_back(o);
         ++at;
@@ -279,15 +234,61 @@ void pair_moved_vias(view_compare& result, const revision& old_side, const std::
   result.removed.swap(removed);
 }
 
+/// Pairs the terminals of the two sorted lists that are the same terminal, the k-th of a name in
+/// one with the k-th in the other.
+template <class Key, class Same, class Pair>
+void pair_sorted(const std::vector<Key>& old_keys, const std::vector<Key>& new_keys, Same same, Pair pair) {
+  std::size_t o = 0;
+  std::size_t n = 0;
+  while (o < old_keys.size() && n < new_keys.size()) {
+    if (same(old_keys[o], new_keys[n])) {
+      pair(old_keys[o++].terminal, new_keys[n++].terminal);
+    } else if (old_keys[o] < new_keys[n]) {
+      ++o;
+    } else {
+      ++n;
+    }
+  }
+}
+
 }  // namespace
 
-void view_compare_boards(view_compare& result, const view_board& old_board, const view_board& new_board) {
-  name_numbers owners;  // components' and nets' names: a via's owner is its net
-  name_numbers pins;
-  revision old_side;
-  revision new_side;
-  read_revision(old_side, old_board, owners, pins, owners);
-  read_revision(new_side, new_board, owners, pins, owners);
+void view_compare_name(view_compare_revision& side, const view_board& board, view_compare_numbering& numbering) {
+  side = view_compare_revision{};
+  side.board = &board;
+  side.components = numbers_of(numbering.owners, board.components);
+  side.pin_names = numbers_of(numbering.pins, board.pin_names);
+  side.net_names = numbers_of(numbering.owners, board.nets);
+  side.pads = numbers_of(numbering.pads, board.pads);
+}
+
+void view_compare_read(view_compare_revision& side) {
+  const view_board& board = *side.board;
+  side.xy = view_packed_location_values(board.locations);
+  const std::vector<int32_t>& component_numbers = side.components;
+  const std::vector<int32_t>& pin_numbers = side.pin_names;
+  const std::vector<int32_t>& net_numbers = side.net_names;
+  std::size_t count = view_board_size(board);
+  side.nets.assign(count, -1);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (board.net[i] >= 0) side.nets[i] = net_numbers[static_cast<std::size_t>(board.net[i])];
+    auto terminal = static_cast<int32_t>(i);
+    if (board.component[i] >= 0) {
+      auto owner = static_cast<uint32_t>(component_numbers[static_cast<std::size_t>(board.component[i])]);
+      auto pin = static_cast<uint32_t>(pin_numbers[static_cast<std::size_t>(board.pin_name[i])]);
+      side.pins.push_back({uint64_t{owner} << 32 | pin, terminal});
+    } else {
+      side.vias.push_back({side.nets[i], place_bits(side.xy[2 * i]), place_bits(side.xy[2 * i + 1]), terminal});
+    }
+  }
+  std::sort(side.pins.begin(), side.pins.end());
+  std::sort(side.vias.begin(), side.vias.end());
+}
+
+void view_compare_boards(view_compare& result, const view_compare_revision& old_side,
+                         const view_compare_revision& new_side) {
+  const view_board& old_board = *old_side.board;
+  const view_board& new_board = *new_side.board;
   std::size_t old_count = view_board_size(old_board);
   std::size_t new_count = view_board_size(new_board);
   result = view_compare{};
@@ -295,39 +296,24 @@ void view_compare_boards(view_compare& result, const view_board& old_board, cons
   result.changes.assign(new_count, 0);
   result.old_terminal.assign(new_count, -1);
 
-  // The old terminals of each identity, in file order: a chain through `next` from the first,
-  // and how far along it the new terminals of that identity have come.
-  struct chain {
-    int32_t first = -1;
-    int32_t last = -1;
-    int32_t taken = -1;  ///< the last one paired; -1 before the first
-  };
-  view_flat_table<identity, chain, identity_hash> chains;
-  std::vector<int32_t> next(old_count, -1);
-  for (std::size_t o = 0; o < old_count; ++o) {
-    auto [found, known] = view_flat_table_find_or_add(chains, old_side.identities[o], chain{});
-    if (found->last >= 0) next[static_cast<std::size_t>(found->last)] = static_cast<int32_t>(o);
-    if (found->first < 0) found->first = static_cast<int32_t>(o);
-    found->last = static_cast<int32_t>(o);
-  }
   std::vector<uint8_t> old_paired(old_count, 0);
   std::vector<uint8_t> new_paired(new_count, 0);
-  for (std::size_t n = 0; n < new_count; ++n) {
-    auto& place = view_flat_table_place(chains, new_side.identities[n]);
-    if (!place.used) continue;
-    chain& of = place.value;
-    int32_t o = of.taken < 0 ? of.first : next[static_cast<std::size_t>(of.taken)];
-    if (o < 0) continue;
-    of.taken = o;
+  auto pair = [&](int32_t o, int32_t n) {
     old_paired[static_cast<std::size_t>(o)] = 1;
-    new_paired[n] = 1;
-    classify_pair(result, old_side, static_cast<std::size_t>(o), new_side, n);
-  }
+    new_paired[static_cast<std::size_t>(n)] = 1;
+    classify_pair(result, old_side, static_cast<std::size_t>(o), new_side, static_cast<std::size_t>(n));
+  };
+  pair_sorted(
+      old_side.pins, new_side.pins,
+      [](const view_compare_pin& a, const view_compare_pin& b) { return a.names == b.names; }, pair);
+  pair_sorted(
+      old_side.vias, new_side.vias,
+      [](const view_compare_via& a, const view_compare_via& b) { return a.same_via(b); }, pair);
   std::vector<int32_t> old_vias;
   for (std::size_t o = 0; o < old_count; ++o) {
     if (old_paired[o] != 0) continue;
     result.removed.push_back(static_cast<int32_t>(o));
-    if (old_side.identities[o].pin < 0) old_vias.push_back(static_cast<int32_t>(o));
+    if (old_board.component[o] < 0) old_vias.push_back(static_cast<int32_t>(o));
   }
   pair_moved_vias(result, old_side, old_vias, new_side, new_paired);
   for (std::size_t n = 0; n < new_count; ++n) result.added += new_paired[n] == 0;

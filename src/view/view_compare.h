@@ -40,6 +40,63 @@ enum : uint8_t {
 /// Unpaired vias of a net looked at, at most, near an old via's place.
 constexpr int view_compare_via_candidates = 64;
 
+/// Names numbered by their text ignoring case: the first of each name gets the next number. The
+/// table keeps its own copy of each name, so the numbers outlive the design they were read from.
+struct view_compare_names {
+  struct slot {
+    uint64_t hash = 0;
+    int32_t number = -1;  ///< -1 marks a free place
+  };
+  std::vector<slot> slots = std::vector<slot>(64);
+  std::string text;              ///< the names, one after another
+  std::vector<std::size_t> ends;  ///< where each name ends in `text`
+};
+
+/// The numbers that both revisions' names share: components' and nets' names, pins' names, pads'.
+struct view_compare_numbering {
+  view_compare_names owners;
+  view_compare_names pins;
+  view_compare_names pads;
+};
+
+/// A pin terminal by the numbers of its component's name and its own name.
+struct view_compare_pin {
+  uint64_t names = 0;  ///< the component's number, then the pin name's
+  int32_t terminal = 0;
+  bool operator<(const view_compare_pin& other) const {
+    return names != other.names ? names < other.names : terminal < other.terminal;
+  }
+};
+
+/// A via terminal by the number of its net's name and its place.
+struct view_compare_via {
+  int64_t net = -1;
+  uint64_t x = 0;  ///< the place bit for bit, a zero of either sign as +0
+  uint64_t y = 0;
+  int32_t terminal = 0;
+  bool same_via(const view_compare_via& other) const { return net == other.net && x == other.x && y == other.y; }
+  bool operator<(const view_compare_via& other) const {
+    if (net != other.net) return net < other.net;
+    if (x != other.x) return x < other.x;
+    if (y != other.y) return y < other.y;
+    return terminal < other.terminal;
+  }
+};
+
+/// A revision as the comparison reads it: its board's arrays, whose names it no longer needs
+/// once read (the board's design may then go), and its terminals by name and place.
+struct view_compare_revision {
+  const view_board* board = nullptr;
+  std::vector<double> xy;                ///< the locations, x and y of each terminal
+  std::vector<int32_t> nets;             ///< per terminal: its net's number; -1 when none
+  std::vector<int32_t> pads;             ///< per pad of the board: its name's number
+  std::vector<int32_t> components;       ///< per component of the board: its name's number
+  std::vector<int32_t> pin_names;        ///< per pin name of the board: its number
+  std::vector<int32_t> net_names;        ///< per net of the board: its name's number
+  std::vector<view_compare_pin> pins;    ///< sorted
+  std::vector<view_compare_via> vias;    ///< sorted
+};
+
 struct view_compare {
   std::vector<uint8_t> classes;       ///< per terminal of the new revision: its view_compare_class
   std::vector<uint8_t> changes;       ///< per terminal of the new revision: the compare_changed_ bits
@@ -51,8 +108,15 @@ struct view_compare {
   int64_t unchanged = 0;
 };
 
-/// Compares the old revision's board with the new one's.
-void view_compare_boards(view_compare& result, const view_board& old_board, const view_board& new_board);
+/// Numbers a revision's names in the numbering both revisions share: the board's names, and the
+/// design they view, are not needed after.
+void view_compare_name(view_compare_revision& side, const view_board& board, view_compare_numbering& numbering);
+/// Reads the named revision's terminals by name and place.
+void view_compare_read(view_compare_revision& side);
+
+/// Compares the old revision with the new one.
+void view_compare_boards(view_compare& result, const view_compare_revision& old_side,
+                         const view_compare_revision& new_side);
 
 /// The console's summary: "N added, N removed, N moved, N changed, N unchanged".
 std::string view_compare_summary(const view_compare& result);

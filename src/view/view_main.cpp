@@ -1,5 +1,7 @@
 // quorbel-view: reads a board as quorbel does and writes one self-contained HTML page that draws
 // every terminal, to pan, zoom, switch layers, hover and search.
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -90,6 +92,10 @@ int main(int argc, char** argv) {
   // Memory running out is a failed run for the viewer, from the first allocation on: even the
   // command line's words are copied.
   memory_control_init(1);
+  // A design given back while the program goes on (the N_PIN lines, an older revision's whole
+  // design) must go back to the system: with the threshold fixed, every block of the arenas is
+  // a mapping of its own, not heap that a later, larger block cannot reuse.
+  mallopt(M_MMAP_THRESHOLD, 128 << 10);
   std::vector<std::string> operands;
   std::string against;  // the older revision's neutral file, and its own rule files if given
   std::string against_order;
@@ -149,6 +155,8 @@ int main(int argc, char** argv) {
   // two notes belongs to it.
   conversion* old_board = nullptr;
   view_board old_view;
+  view_compare_numbering numbering;
+  view_compare_revision old_side;
   bool inputs_read = true;
   if (!against.empty()) {
     old_board = open_revision(against_order.empty() ? artwork_order_name : against_order,
@@ -158,6 +166,16 @@ int main(int argc, char** argv) {
     conversion_read(*old_board);
     inputs_read = conversion_opened_all(*old_board) && !conversion_input_failed(*old_board);
     view_board_collect(old_view, *old_board);
+    // What the comparison needs of the older revision is numbered and kept; its design goes
+    // before the new one is read.
+    view_compare_name(old_side, old_view, numbering);
+    view_board_drop_names(old_view);
+    conversion_drop_design(*old_board);
+    view_compare_read(old_side);
+    // The comparison has read the older board's locations, nets and pin names for good.
+    old_view.locations = {};
+    old_view.net = {};
+    old_view.pin_name = {};
     message_notef("New revision: %s %s %s [From Compare Revisions]", board->artwork_order_name.c_str(),
                   board->tech_name.c_str(), board->neutral_name.c_str());
   }
@@ -174,8 +192,13 @@ int main(int argc, char** argv) {
                   static_cast<long long>(view.counts.pin_terminals), static_cast<long long>(view.counts.via_terminals));
   }
   if (old_board != nullptr && saved) {
+    view_compare_revision new_side;
+    view_compare_name(new_side, view, numbering);
+    view_board_drop_names(view);
+    conversion_drop_design(*board);
+    view_compare_read(new_side);
     view_compare changes;
-    view_compare_boards(changes, old_view, view);
+    view_compare_boards(changes, old_side, new_side);
     message_notef("%s [From Compare Revisions]", view_compare_summary(changes).c_str());
   }
   conversion_release(old_board);

@@ -266,7 +266,7 @@ function startTile(tile) {
     tile.done = true;
     return;
   }
-  const image = new ImageData(TILE, TILE);
+  const image = imagePool.length > 0 ? imagePool.pop() : new ImageData(TILE, TILE);
   tile.job = {
     t: t, items: terminals.items, rankStart: terminals.rankStart, k: 0, rank: 0, any: false, vectors: [],
     image: image, target: { pixels: new Uint32Array(image.data.buffer), width: TILE, height: TILE },
@@ -414,16 +414,34 @@ function drawFoundTile(tile, deadline) {
   return true;
 }
 
+// The pixels of tiles being drawn, kept for the next tiles once copied to their canvas: a
+// search at the fit view draws dozens of tiles, whose fresh pixels would cost their zeroing and
+// the collection of the old.
+const imagePool = [];
+const IMAGE_POOL = 8;
+
+/** Gives back the pixels of a finished tile, cleared when `used` (a tile that marked nothing
+ *  left them clear). */
+function releaseImage(image, used) {
+  if (imagePool.length >= IMAGE_POOL) return;
+  if (used) new Uint32Array(image.data.buffer).fill(0);
+  imagePool.push(image);
+}
+
 /** Puts a drawn tile's pixels on its own canvas and draws its large pads over them. */
 function finishTile(tile) {
   const job = tile.job;
   tile.job = null;
   tile.done = true;
-  if (!job.any) return;
+  if (!job.any) {
+    releaseImage(job.image, false);
+    return;
+  }
   const picture = typeof OffscreenCanvas === "function" ? new OffscreenCanvas(TILE, TILE)
     : Object.assign(document.createElement("canvas"), { width: TILE, height: TILE });
   const ctx = picture.getContext("2d");
   ctx.putImageData(job.image, 0, 0);
+  releaseImage(job.image, true);
   const order = board.rangeOrder;
   for (let rank = 0; rank < order.length; rank++) {
     const list = job.vectors[rank];

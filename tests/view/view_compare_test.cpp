@@ -42,6 +42,20 @@ struct revision_board {
   ~revision_board() { conversion_release(run); }
 };
 
+/// The comparison as quorbel-view makes it.
+view_compare compared(const view_board& old_board, const view_board& new_board) {
+  view_compare_numbering numbering;
+  view_compare_revision old_side;
+  view_compare_revision new_side;
+  view_compare_name(old_side, old_board, numbering);
+  view_compare_name(new_side, new_board, numbering);
+  view_compare_read(old_side);
+  view_compare_read(new_side);
+  view_compare result;
+  view_compare_boards(result, old_side, new_side);
+  return result;
+}
+
 /// The text with each pair's first part replaced by its second, each of which must be there.
 std::string edited(std::string text, const std::vector<std::pair<std::string, std::string>>& edits) {
   for (const auto& [from, to] : edits) {
@@ -99,8 +113,7 @@ TEST(ViewCompare, EachKindOfChangeIsToldApart) {
   for (const change_case& c : cases) {
     SCOPED_TRACE(c.what);
     revision_board new_board(edited(old_text, c.edits));
-    view_compare result;
-    view_compare_boards(result, old_board.view, new_board.view);
+    view_compare result = compared(old_board.view, new_board.view);
     EXPECT_EQ(view_compare_summary(result), c.summary);
     uint8_t changes = 0;
     for (std::size_t n = 0; n < result.classes.size(); ++n) {
@@ -123,8 +136,7 @@ TEST(ViewCompare, AMovedViaTakesTheNearestOfItsNet) {
                                            {"N_VIA 2600 700 vseg 1 1", "N_VIA 1401 1300 vseg 1 1"}});
   revision_board old_board(old_text);
   revision_board new_board(new_text);
-  view_compare result;
-  view_compare_boards(result, old_board.view, new_board.view);
+  view_compare result = compared(old_board.view, new_board.view);
   // The via of the other net went far and came near: it counts as removed and added.
   EXPECT_EQ(view_compare_summary(result), "1 added, 1 removed, 2 moved, 0 changed, 18 unchanged");
   std::vector<double> old_xy = view_packed_location_values(old_board.view.locations);
@@ -145,7 +157,6 @@ TEST(ViewCompare, PinsOfOneNamePairInFileOrder) {
   revision_board old_board(base);
   revision_board new_board(edited(base, {{"C_PIN 1 1030 2000 -1 2 180 SOFF 1\nC_PIN 1 970 2000",
                                           "C_PIN 1 970 2000 -1 2 180 SOFF 1\nC_PIN 1 1030 2000"}}));
-  view_compare result;
-  view_compare_boards(result, old_board.view, new_board.view);
+  view_compare result = compared(old_board.view, new_board.view);
   EXPECT_EQ(view_compare_summary(result), "0 added, 0 removed, 2 moved, 0 changed, 19 unchanged");
 }
