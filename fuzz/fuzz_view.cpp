@@ -17,6 +17,7 @@
 #include "harness_support.h"
 #include "program/conversion.h"
 #include "view/view_board.h"
+#include "view/view_compare.h"
 #include "view/view_page.h"
 
 namespace {
@@ -185,6 +186,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     fuzz::fail("pin and via terminals do not add up", "");
   }
   check_board_record(page, view);
+  // The board compared with itself: every terminal pairs with itself, unchanged.
+  view_compare_numbering numbering;
+  view_compare_revision sides[2];
+  for (view_compare_revision& side : sides) view_compare_name(side, view, numbering);
+  for (view_compare_revision& side : sides) view_compare_read(side);
+  view_compare same;
+  view_compare_boards(same, sides[0], sides[1]);
+  if (same.unchanged != static_cast<int64_t>(view_board_size(view)) || !same.removed.empty()) {
+    fuzz::fail("a board compared with itself changed", view_compare_summary(same));
+  }
   if (const char* folder = std::getenv("QUORBEL_FUZZ_PAGES")) save_for_reader(folder, input, page, view);
   conversion_release(board);
   return 0;

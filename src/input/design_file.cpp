@@ -1,9 +1,13 @@
 #include "input/design_file.h"
 
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <string>
 
 #include "ground/line_report.h"
 #include "ground/message.h"
@@ -44,30 +48,56 @@ bool design_file_exists(const design_file& file) {
   return file.layer != nullptr ? file_layer_find(*file.layer, file.path) != nullptr : path_is_existing_file(file.path);
 }
 
+/// A memory stream's write: the bytes go on behind those of the output (a std::string). A text
+/// that cannot grow fails the write, as a file that cannot does.
+ssize_t design_file_memory_write(void* cookie, const char* data, std::size_t size) {
+  try {
+    static_cast<std::string*>(cookie)->append(data, size);
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+  return static_cast<ssize_t>(size);
+}
+
 /// Opens the file in its file layer: an input from the file's bytes there, an output into a
 /// memory stream that closing puts into the layer. None for an input the layer lacks.
 std::FILE* design_file_open_in_layer(design_file& file) {
   if (design_file_mode_reads(file.mode)) {
     const std::string* content = file_layer_find(*file.layer, file.path);
-    // The stream only reads: the layer's bytes stay as they are.
-    return content != nullptr ? ::fmemopen(const_cast<char*>(content->data()), content->size(), "r") : nullptr;
+    if (content == nullptr) return nullptr;
+    // The stream only reads: the layer's bytes stay as they are. Unbuffered, as the stream reader
+    // takes whole blocks: they are copied straight from the layer's bytes into its block.
+    std::FILE* stream = ::fmemopen(const_cast<char*>(content->data()), content->size(), "r");
+    if (stream != nullptr) std::setvbuf(stream, nullptr, _IONBF, 0);
+    return stream;
   }
   if (design_file_open_mode(file.mode) == nullptr) return nullptr;
-  std::FILE* stream = ::open_memstream(&file.memory_text, &file.memory_size);
+  // The output is written into memory the layer kept from earlier contents, its own record
+  // (which the stream points to) apart from the design file, which may move while it is open.
+  file.memory_output = std::make_unique<std::string>(file_layer_take_spare(*file.layer));
+  std::FILE* stream =
+      ::fopencookie(file.memory_output.get(), "w", {nullptr, design_file_memory_write, nullptr, nullptr});
+  if (stream == nullptr) {
+    file_layer_give_spare(*file.layer, std::move(*file.memory_output));
+    file.memory_output.reset();
+    return nullptr;
+  }
   const std::string* earlier = file_layer_find(*file.layer, file.path);
-  if (stream != nullptr && file.mode == open_append_text && earlier != nullptr) {
-    std::fwrite(earlier->data(), 1, earlier->size(), stream);
+  if (file.mode == open_append_text && earlier != nullptr) {
+    file.memory_output->assign(*earlier);
   }
   return stream;
 }
 
-/// Puts an output written into memory into the file layer when it was written whole, and lets
-/// its memory go.
+/// Puts an output written into memory into the file layer when it was written whole; otherwise
+/// its memory is kept as a spare of the layer.
 void design_file_store_in_layer(design_file& file, bool written) {
-  if (written) file_layer_put(*file.layer, file.path, std::string_view(file.memory_text, file.memory_size));
-  std::free(file.memory_text);
-  file.memory_text = nullptr;
-  file.memory_size = 0;
+  if (written) {
+    file_layer_store(*file.layer, file.path, std::move(*file.memory_output));
+  } else {
+    file_layer_give_spare(*file.layer, std::move(*file.memory_output));
+  }
+  file.memory_output.reset();
 }
 
 bool text_is_blank_from(const std::string& text, std::size_t from) {
@@ -178,7 +208,7 @@ bool design_file_close(design_file& file) {
     if (std::ferror(file.stream) != 0) written = false;
     if (std::fclose(file.stream) != 0) written = false;
   }
-  if (file.memory_text != nullptr) design_file_store_in_layer(file, written);
+  if (file.memory_output) design_file_store_in_layer(file, written);
   file.stream = nullptr;
   // The closed stream no longer uses its output buffer.
   file.write_buffer.reset();

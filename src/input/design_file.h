@@ -53,8 +53,8 @@ struct design_file {
                                          ///< read began on this line, which its report cites
   file_layer* layer = nullptr;           ///< when set, the path is opened in this layer, not on disk;
                                          ///< design_file_init leaves it as it is
-  char* memory_text = nullptr;           ///< an output bound for the layer, while open (its memory stream's)
-  std::size_t memory_size = 0;           ///< the bytes of `memory_text`
+  std::unique_ptr<std::string> memory_output;  ///< an output bound for the layer, while open: what its
+                                               ///< stream has written (in memory the layer had spare)
 };
 
 /// Size of the output buffer given to a stream opened for writing; the terminal writer hands it

@@ -181,7 +181,9 @@ void token_list_close(token_list& list, token_id id, const source_line& line) {
     list.lines.push_back({static_cast<uint32_t>(list.count), line.line_number});
   }
   if (list.count == list.blocks.size() * token_block_size) {
-    list.blocks.push_back(std::make_unique<token_symbol[]>(token_block_size));
+    // Left as they come: a record is written as its token closes, before anything reads it, and a
+    // block's 24 KiB cleared for every short statement list would cost more than its statements.
+    list.blocks.push_back(std::make_unique_for_overwrite<token_symbol[]>(token_block_size));
   }
   list.blocks[list.count / token_block_size][list.count % token_block_size] = {static_cast<uint32_t>(list.text.size()),
                                                                                id};

@@ -30,8 +30,8 @@ struct source_line {
 /// text ends up to `end`. Packed: two bytes of padding would add a third to every record.
 #pragma pack(push, 2)
 struct token_symbol {
-  uint32_t end = 0;  ///< end of the token's text in token_list::text
-  token_id id = 0;   ///< id of the definition that matched; never 0
+  uint32_t end;  ///< end of the token's text in token_list::text
+  token_id id;   ///< id of the definition that matched; never 0
 };
 #pragma pack(pop)
 static_assert(sizeof(token_symbol) == 6, "a token's record stays six bytes");

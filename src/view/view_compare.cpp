@@ -88,7 +88,9 @@ void classify_pair(view_compare& result, const revision& old_side, std::size_t o
   const int32_t* at_a = placement_of(a, o);
   const int32_t* at_b = placement_of(b, n);
   result.old_terminal[n] = static_cast<int32_t>(o);
-  if (old_side.xy[2 * o] != new_side.xy[2 * n] || old_side.xy[2 * o + 1] != new_side.xy[2 * n + 1] ||
+  // Places compare bit for bit: a place that is no number stands where it stood.
+  if (place_bits(old_side.xy[2 * o]) != place_bits(new_side.xy[2 * n]) ||
+      place_bits(old_side.xy[2 * o + 1]) != place_bits(new_side.xy[2 * n + 1]) ||
       at_a[placement_rotation] != at_b[placement_rotation] || at_a[placement_side] != at_b[placement_side]) {
     result.classes[n] = compare_moved;
     ++result.moved;

@@ -130,6 +130,58 @@ TEST(FileLayer, OutputsAreWrittenWholeOrNotAtAll) {
   EXPECT_FALSE(fs::exists("out.txt"));
 }
 
+TEST(FileLayer, OutputsWrittenIntoSpareMemoryHoldTheirOwnBytes) {
+  // Outputs are written into the memory of contents replaced or taken away: each must hold its
+  // own bytes, whatever the memory held before, and no file may lose its bytes to an output.
+  file_layer files;
+  std::string console;
+  const std::string big(100000, 'b');
+  file_layer_put(files, "kept.txt", "kept\n");
+  file_layer_put(files, "gone.txt", big);
+  file_layer_remove(files, "gone.txt");
+  EXPECT_EQ(file_layer_find(files, "gone.txt"), nullptr);
+  EXPECT_TRUE(write_in(files, "a.txt", open_write_replace, "short\n", false, console));
+  EXPECT_EQ(*file_layer_find(files, "a.txt"), "short\n");
+  // Replaced again and again, by longer and shorter outputs, and once by one that failed.
+  const std::string longer(150000, 'l');
+  struct step {
+    const char* path;
+    int16_t mode;
+    std::string text;
+    bool fail;
+    std::string after;
+  } steps[] = {
+      {"a.txt", open_write_replace, longer, false, longer},
+      {"a.txt", open_write_replace, "x", false, "x"},
+      {"a.txt", open_write_replace, big, true, "x"},
+      {"a.txt", open_append_text, "y\n", false, "xy\n"},
+      {"b.txt", open_write_new, big, false, big},
+      {"a.txt", open_write_replace, "", false, ""},
+      {"b.txt", open_append_text, "z", false, big + "z"},
+  };
+  for (const step& row : steps) {
+    EXPECT_EQ(write_in(files, row.path, row.mode, row.text, row.fail, console), !row.fail) << row.path;
+    EXPECT_EQ(*file_layer_find(files, row.path), row.after) << row.path;
+  }
+  EXPECT_EQ(*file_layer_find(files, "kept.txt"), "kept\n");
+  EXPECT_LE(files.spare.size(), 4u);
+  // Two outputs open at once in one layer each write their own bytes.
+  design_file first;
+  design_file second;
+  open_in(&files, first, "one.txt", open_write_replace);
+  open_in(&files, second, "two.txt", open_write_replace);
+  ASSERT_NE(first.stream, nullptr);
+  ASSERT_NE(second.stream, nullptr);
+  for (int i = 0; i < 20000; ++i) {
+    std::fputs("1", first.stream);
+    std::fputs("22", second.stream);
+  }
+  EXPECT_TRUE(design_file_close(second));
+  EXPECT_TRUE(design_file_close(first));
+  EXPECT_EQ(*file_layer_find(files, "one.txt"), std::string(20000, '1'));
+  EXPECT_EQ(*file_layer_find(files, "two.txt"), std::string(40000, '2'));
+}
+
 TEST(FileLayer, AConversionInTheLayerMatchesOneOnDisk) {
   // The example board and a faulty one converted in memory give the console and the artwork
   // terminal file that the same files give on disk, under the same names.
