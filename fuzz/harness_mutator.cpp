@@ -199,16 +199,8 @@ std::size_t put_back(const std::string& text, uint8_t* data, std::size_t size, s
   return text.size();
 }
 
-}  // namespace
-
-std::size_t mutate_input(file_kind kind, uint8_t* data, std::size_t size, std::size_t max_size, unsigned seed) {
-  random_source random(seed);
-  if (random() % 4 == 0) return LLVMFuzzerMutate(data, size, max_size);
-  return put_back(mutate_file(random, kind, {reinterpret_cast<const char*>(data), size}), data, size, max_size);
-}
-
-std::size_t mutate_job(uint8_t* data, std::size_t size, std::size_t max_size, unsigned seed) {
-  random_source random(seed);
+// One change of a whole job: one of its three files is changed (or, one time in four, its bytes).
+std::size_t mutate_job_once(random_source& random, uint8_t* data, std::size_t size, std::size_t max_size) {
   if (random() % 4 == 0) return LLVMFuzzerMutate(data, size, max_size);
   std::vector<std::string_view> parts = split_parts({reinterpret_cast<const char*>(data), size}, '\x1e', 3);
   // The neutral file holds most of the job: it is changed as often as both rule files.
@@ -222,6 +214,59 @@ std::size_t mutate_job(uint8_t* data, std::size_t size, std::size_t max_size, un
     out += i == part ? std::string_view(changed) : parts[i];
   }
   return put_back(out, data, size, max_size);
+}
+
+// A rule file's reader reports each character it does not know with the whole line it stands in
+// and a caret under it: a long line of such characters, which byte mutations pile up generation
+// after generation, makes a console that grows with the square of its length (a line of 1,281
+// makes 3 MB) and a run a hundred times as long as others, to reach nothing that a few such
+// characters do not. Past this many in one line, the odd characters (control characters and
+// bytes above 127) of a mutant's rule file are dropped, except one mutant in 16.
+constexpr std::size_t odd_characters_per_line = 32;
+
+// The record separator between a job's files is none: it ends the file, and the count, as a line feed does.
+bool odd_character(uint8_t c) { return (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != 0x1e) || c >= 0x7f; }
+
+// Drops the odd characters of each line past the first `odd_characters_per_line`, from `begin` up
+// to `end` of the data; returns the new end.
+std::size_t trim_odd_characters(uint8_t* data, std::size_t begin, std::size_t end) {
+  std::size_t out = begin;
+  std::size_t in_line = 0;
+  for (std::size_t at = begin; at < end; ++at) {
+    uint8_t c = data[at];
+    if (c == '\n' || c == 0x1e) in_line = 0;
+    if (odd_character(c) && ++in_line > odd_characters_per_line) continue;
+    data[out++] = c;
+  }
+  return out;
+}
+
+// Trims the rule files of a mutant (one in 16 is left whole); a job's neutral part is left alone.
+std::size_t tame_rule_files(random_source& random, bool job, uint8_t* data, std::size_t size) {
+  if (random() % 16 == 0) return size;
+  if (!job) return trim_odd_characters(data, 0, size);
+  // The first two parts, up to the second record separator, are the rule files.
+  std::size_t end = 0;
+  for (int separators = 0; end < size && separators < 2; ++end) separators += data[end] == 0x1e;
+  std::size_t trimmed = trim_odd_characters(data, 0, end);
+  std::memmove(data + trimmed, data + end, size - end);
+  return trimmed + (size - end);
+}
+
+}  // namespace
+
+std::size_t mutate_input(file_kind kind, uint8_t* data, std::size_t size, std::size_t max_size, unsigned seed) {
+  random_source random(seed);
+  std::size_t mutated =
+      random() % 4 == 0
+          ? LLVMFuzzerMutate(data, size, max_size)
+          : put_back(mutate_file(random, kind, {reinterpret_cast<const char*>(data), size}), data, size, max_size);
+  return kind == file_kind::neutral ? mutated : tame_rule_files(random, false, data, mutated);
+}
+
+std::size_t mutate_job(uint8_t* data, std::size_t size, std::size_t max_size, unsigned seed) {
+  random_source random(seed);
+  return tame_rule_files(random, true, data, mutate_job_once(random, data, size, max_size));
 }
 
 }  // namespace fuzz

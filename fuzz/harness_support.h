@@ -41,10 +41,12 @@ bool sampled(std::string_view input, uint32_t one_in);
 /// The three files of a job.
 enum class file_kind { order, tech, neutral };
 /// libFuzzer's custom mutation of one file of the kind: lines and fields of its commands or
-/// statements changed, or (one time in four) its bytes (harness_mutator.cpp).
+/// statements changed, or (one time in four) its bytes (harness_mutator.cpp). In a rule file,
+/// the control characters and bytes above 127 of a line past its 32nd are then dropped, but in
+/// one mutant of 16: a report for each, each citing the whole line, would make a huge console.
 std::size_t mutate_input(file_kind kind, uint8_t* data, std::size_t size, std::size_t max_size, unsigned seed);
 /// The same for a whole job, the three files separated by record separators (0x1e): one of them
-/// is changed.
+/// is changed (its rule files trimmed alike).
 std::size_t mutate_job(uint8_t* data, std::size_t size, std::size_t max_size, unsigned seed);
 
 /// Reports a broken invariant with the offending text on standard error and aborts, so that
