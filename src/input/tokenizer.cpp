@@ -1,7 +1,6 @@
 #include "input/tokenizer.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <iterator>
 
@@ -45,12 +44,9 @@ void lines_unlink(intrusive_list<source_line>& lines, source_line* line) {
 /// has at the end of the file.
 void scan_delimited(tokenizer& state, const word_def& def) {
   std::string& text = state.tokens.text;
-  // The characters that end a run of ordinary ones: the escape and the closing delimiters.
-  std::array<bool, 256> special{};
-  for (int c = 1; c < 256; ++c) {
-    char ch = static_cast<char>(c);
-    special[static_cast<std::size_t>(c)] = ch == def.escape || word_def_rest(def, ch);
-  }
+  // The characters that end a run of ordinary ones: the escape and the closing delimiters. Tested
+  // as they come: a table of all 256 would cost more than the few characters of most strings.
+  auto special = [&def](char ch) { return ch != '\0' && (ch == def.escape || word_def_rest(def, ch)); };
   source_line* line = state.current_line;
   text.push_back(line->text[line->position++]);
   for (;;) {
@@ -62,7 +58,7 @@ void scan_delimited(tokenizer& state, const word_def& def) {
     std::size_t at = line->position;
     // Ordinary characters (line feeds included) are stored as a run.
     std::size_t run = at;
-    while (run < line->length && !special[static_cast<unsigned char>(line->text[run])]) ++run;
+    while (run < line->length && !special(line->text[run])) ++run;
     if (run > at) {
       text.append(line->text, at, run - at);
       line->position = run;
