@@ -61,7 +61,7 @@ T* record_chunks_append(record_arena& arena, record_chunks<T>& list) {
     (list.tail == nullptr ? list.head : list.tail->next) = chunk;
     list.tail = chunk;
   }
-  T* record = ::new (static_cast<void*>(chunk->storage + chunk->count * sizeof(T))) T();
+  T* record = ::new (static_cast<void*>(chunk->storage + static_cast<std::size_t>(chunk->count) * sizeof(T))) T();
   ++chunk->count;
   ++list.count;
   return record;
