@@ -148,7 +148,7 @@ double via_reach(const view_board& board, std::size_t terminal) {
 
 /// Pairs the vias left unpaired that moved within their pad's size.
 void pair_moved_vias(view_compare& result, const revision& old_side, const std::vector<int32_t>& old_vias,
-                     const revision& new_side, std::vector<uint8_t>& new_paired) {
+                     std::vector<uint8_t>& old_paired, const revision& new_side, std::vector<uint8_t>& new_paired) {
   // Each net's cells are as large as the largest reach of its old vias: the nearest via within
   // a via's reach then lies in its cell or one of the eight around it.
   std::vector<double> net_side;
@@ -178,7 +178,6 @@ void pair_moved_vias(view_compare& result, const revision& old_side, const std::
     if (vias->first < 0) vias->first = static_cast<int32_t>(n);
     vias->last = static_cast<int32_t>(n);
   }
-  std::vector<int32_t> still_removed;
   for (int32_t o : old_vias) {
     auto old_at = static_cast<std::size_t>(o);
     int32_t net = old_side.nets[old_at];
@@ -209,31 +208,14 @@ void pair_moved_vias(view_compare& result, const revision& old_side, const std::
         }
       }
     }
-    if (best < 0) {
-      still_removed.push_back(o);
-      continue;
-    }
+    if (best < 0) continue;
     auto n = static_cast<std::size_t>(best);
+    old_paired[old_at] = 1;
     new_paired[n] = 1;
     result.old_terminal[n] = o;
     result.classes[n] = compare_moved;
     ++result.moved;
   }
-  // The removed terminals stay in file order: the pins' and the vias' together.
-  std::vector<int32_t> removed;
-  removed.reserve(result.removed.size());
-  std::size_t at = 0;
-  for (int32_t o : result.removed) {
-    if (old_side.board->component[static_cast<std::size_t>(o)] < 0) {
-      if (at < still_removed.size() && still_removed[at] == o) {
-        removed.push_back(o);
-        ++at;
-      }
-    } else {
-      removed.push_back(o);
-    }
-  }
-  result.removed.swap(removed);
 }
 
 /// Pairs the terminals of the two sorted lists that are the same terminal, the k-th of a name in
@@ -313,11 +295,13 @@ void view_compare_boards(view_compare& result, const view_compare_revision& old_
       [](const view_compare_via& a, const view_compare_via& b) { return a.same_via(b); }, pair);
   std::vector<int32_t> old_vias;
   for (std::size_t o = 0; o < old_count; ++o) {
-    if (old_paired[o] != 0) continue;
-    result.removed.push_back(static_cast<int32_t>(o));
-    if (old_board.component[o] < 0) old_vias.push_back(static_cast<int32_t>(o));
+    if (old_paired[o] == 0 && old_board.component[o] < 0) old_vias.push_back(static_cast<int32_t>(o));
   }
-  pair_moved_vias(result, old_side, old_vias, new_side, new_paired);
+  pair_moved_vias(result, old_side, old_vias, old_paired, new_side, new_paired);
+  // What is left unpaired went or came; the removed in file order.
+  for (std::size_t o = 0; o < old_count; ++o) {
+    if (old_paired[o] == 0) result.removed.push_back(static_cast<int32_t>(o));
+  }
   for (std::size_t n = 0; n < new_count; ++n) result.added += new_paired[n] == 0;
 }
 
