@@ -246,6 +246,11 @@ void view_compare_name(view_compare_revision& side, const view_board& board, vie
   side.pads = numbers_of(numbering.pads, board.pads);
 }
 
+std::string_view view_compare_name_text(const view_compare_names& table, int32_t number) {
+  if (number < 0 || static_cast<std::size_t>(number) >= table.ends.size()) return {};
+  return name_of(table, static_cast<std::size_t>(number));
+}
+
 void view_compare_read(view_compare_revision& side) {
   const view_board& board = *side.board;
   side.xy = view_packed_location_values(board.locations);

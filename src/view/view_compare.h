@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "view/view_board.h"
@@ -111,6 +112,8 @@ struct view_compare {
 /// Numbers a revision's names in the numbering both revisions share: the board's names, and the
 /// design they view, are not needed after.
 void view_compare_name(view_compare_revision& side, const view_board& board, view_compare_numbering& numbering);
+/// The text of a numbered name: its first spelling.
+std::string_view view_compare_name_text(const view_compare_names& table, int32_t number);
 /// Reads the named revision's terminals by name and place.
 void view_compare_read(view_compare_revision& side);
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "program/conversion.h"
 #include "view/view_board.h"
 #include "view/view_compare.h"
+#include "view/view_compare_page.h"
 #include "view/view_encode.h"
 #include "view/view_page.h"
 
@@ -184,22 +186,37 @@ int main(int argc, char** argv) {
 
   view_board view;
   view_page_source source{base_name(neutral_name), quorbel_version};
+  // Two revisions: the comparison is made once the new board is collected and before its page
+  // is written, which shows it; what it needed of either side goes before the page's arrays are
+  // written.
+  view_compare_page compare_page;
+  auto compare = [&](view_board& collected) {
+    view_compare_revision new_side;
+    view_compare_name(new_side, collected, numbering);
+    view_compare_read(new_side);
+    view_compare changes;
+    view_compare_boards(changes, old_side, new_side);
+    new_side = view_compare_revision{};
+    compare_page.against = base_name(against);
+    view_compare_page_make(compare_page, changes, old_side, numbering);
+    changes = view_compare{};
+    old_side = view_compare_revision{};
+    old_view = view_board{};
+  };
+  std::function<void(view_board&)> prepare;
+  if (old_board != nullptr) {
+    source.compare = &compare_page;
+    prepare = compare;
+  }
   // The page may name no input of either revision.
   bool saved = !(old_board != nullptr && conversion_output_is_an_input(*old_board, "Write Board Page")) &&
-               view_page_save_board(*board, view, source);
+               view_page_save_board(*board, view, source, prepare);
   if (saved) {
     message_notef("Board page: %zu terminals (%lld pins, %lld vias) [From Write Board Page]", view_board_size(view),
                   static_cast<long long>(view.counts.pin_terminals), static_cast<long long>(view.counts.via_terminals));
   }
   if (old_board != nullptr && saved) {
-    view_compare_revision new_side;
-    view_compare_name(new_side, view, numbering);
-    view_board_drop_names(view);
-    conversion_drop_design(*board);
-    view_compare_read(new_side);
-    view_compare changes;
-    view_compare_boards(changes, old_side, new_side);
-    message_notef("%s [From Compare Revisions]", view_compare_summary(changes).c_str());
+    message_notef("%s [From Compare Revisions]", compare_page.summary.c_str());
   }
   conversion_release(old_board);
   conversion_release(board);

@@ -275,6 +275,18 @@ void write_locations(std::FILE* stream, const view_board& board) {
               locations.varints.size());
 }
 
+/// The comparison's arrays, for a page of two revisions.
+void write_compare_arrays(std::FILE* stream, const view_compare_page& compare) {
+  const std::vector<int32_t>& runs = compare.diff_runs;
+  write_array(stream, "terminal-diff", "i32", runs.size(), " runs=1", runs.data(), runs.size() * 4);
+  write_array(stream, "old-xy", "f64", compare.old_xy.size(), "", compare.old_xy.data(), compare.old_xy.size() * 8);
+  write_array(stream, "old-boxes", "f32", compare.old_boxes.size(), "", compare.old_boxes.data(),
+              compare.old_boxes.size() * 4);
+  const int32_t* ints = compare.old_ints.data();
+  write_varint_array(stream, "old-ints", compare.old_ints.size(), compare_old_int_count, "",
+                     [ints](std::size_t at, std::size_t, int32_t*) { return ints + at; });
+}
+
 void write_arrays(std::FILE* stream, const view_board& board) {
   write_locations(stream, board);
   write_varint_column(stream, "terminal-placement", board.placement, 1);
@@ -299,6 +311,44 @@ bool split_template(std::string_view text, std::string_view (&pieces)[template_p
   }
   pieces[template_place_count] = text.substr(at);
   return true;
+}
+
+/// The comparison's field of the record: the old revision's name, the counts, the old board's
+/// layer ranges and the names its rows use.
+void json_compare(std::string& out, std::FILE* stream, const view_compare_page& compare) {
+  out += "\"compare\":{\"against\":";
+  view_json_string(out, compare.against);
+  const std::pair<const char*, int64_t> counts[] = {{"added", compare.added},
+                                                    {"removed", compare.removed},
+                                                    {"moved", compare.moved},
+                                                    {"changed", compare.changed},
+                                                    {"unchanged", compare.unchanged}};
+  for (auto [key, value] : counts) {
+    out += ",\"";
+    out += key;
+    out += "\":";
+    json_int(out, value);
+  }
+  out += ",\"rows\":";
+  json_int(out, static_cast<int64_t>(compare.old_xy.size() / 2));
+  out += ",\"oldRanges\":[";
+  for (std::size_t i = 0; i < compare.old_ranges.size(); ++i) {
+    if (i > 0) out += ',';
+    out += '[';
+    json_int(out, compare.old_ranges[i].first);
+    out += ',';
+    json_int(out, compare.old_ranges[i].last);
+    out += ',';
+    view_json_string(out, view_range_word(compare.old_ranges[i].kind));
+    out += ']';
+  }
+  out += "],\"names\":[";
+  for (std::size_t i = 0; i < compare.names.size(); ++i) {
+    if (i > 0) out += ',';
+    view_json_string(out, compare.names[i]);
+    json_pass_on(out, stream);
+  }
+  out += "]},\n";
 }
 
 /// The JSON record into `out`; with a stream, handed to it a piece at a time as it is made (the
@@ -332,6 +382,7 @@ void board_json(std::string& out, std::FILE* stream, const view_board& board, co
     json_number(out, board.pad_drills[i]);
   }
   out += "],\n";
+  if (source.compare != nullptr) json_compare(out, stream, *source.compare);
   json_names(out, stream, "pads", board.pads);
   json_names(out, stream, "components", board.components);
   json_names(out, stream, "pinNames", board.pin_names);
@@ -362,6 +413,7 @@ bool view_page_write(std::FILE* stream, const view_board& board, const view_page
   put(stream, record);
   put(stream, pieces[3]);
   write_arrays(stream, board);
+  if (source.compare != nullptr) write_compare_arrays(stream, *source.compare);
   put(stream, pieces[4]);
   put(stream, view_asset_script);
   put(stream, pieces[5]);
@@ -397,9 +449,11 @@ bool view_page_save(const conversion& run, const view_board& board, const view_p
   return save_page(run, [&](std::FILE* stream) { return view_page_write(stream, board, source); });
 }
 
-bool view_page_save_board(conversion& run, view_board& board, const view_page_source& source) {
+bool view_page_save_board(conversion& run, view_board& board, const view_page_source& source,
+                          const std::function<void(view_board&)>& prepare) {
   return save_page(run, [&](std::FILE* stream) {
     view_board_collect(board, run);
+    if (prepare) prepare(board);
     return view_page_write(stream, board, source);
   });
 }

@@ -13,16 +13,21 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "program/conversion.h"
 #include "view/view_board.h"
+#include "view/view_compare_page.h"
 
 /// What the page says about where it came from.
 struct view_page_source {
   std::string title;    ///< the board's name, shown as the page's title
   std::string version;  ///< the program's version
+  /// For a page of two revisions, the comparison's data (view_compare_page.h); null for one
+  /// board, whose page holds nothing of it.
+  const view_compare_page* compare = nullptr;
 };
 
 /// The JSON record of everything but the flat arrays.
@@ -40,4 +45,7 @@ bool view_page_save(const conversion& run, const view_board& board, const view_p
 /// As view_page_save for the board the conversion read, collected into `board` once the page is
 /// open (view_board_collect): as quorbel computes its terminals while it writes them, the
 /// terminal walk's reports follow the note that the page is written, and no page means no walk.
-bool view_page_save_board(conversion& run, view_board& board, const view_page_source& source);
+/// `prepare`, if given, runs on the collected board before anything of it is written (a
+/// comparison fills the source's data there, and frees what it no longer needs).
+bool view_page_save_board(conversion& run, view_board& board, const view_page_source& source,
+                          const std::function<void(view_board&)>& prepare = {});

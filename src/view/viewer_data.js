@@ -1,11 +1,11 @@
-// quorbel-view, the board page's script, part 1 of 6: reading the board. The page carries its
+// quorbel-view, the board page's script, part 1 of 7: reading the board. The page carries its
 // board: "board-data" is a JSON record of names, layers and layer ranges, and each flat array
 // (terminal locations, placements, components, pin names, nets; the placements' boxes and the
 // pads' shapes) is the base64 of its little-endian bytes in an HTML comment of its own (see
 // src/view/view_page.h and view_board.h for their layout). Here they are decoded, the
 // placements and ranges prepared, and the terminals put in a spatial grid.
 //
-// The six parts are joined, in the order of their numbers, into one function of the page
+// The seven parts are joined, in the order of their numbers, into one function of the page
 // (src/view/viewer.html): they share its scope.
 
 // ---------------------------------------------------------------- layout of the arrays
@@ -345,6 +345,7 @@ function readBoard(namesLater) {
   b.placementBoxes = readArray(arrays, "placement-boxes");
   b.shapeReals = readArray(arrays, "shape-reals");
   b.shapeInts = readArray(arrays, "shape-ints");
+  readCompare(b, arrays);
   b.columnsPending = null;
   if (later) {
     // Their texts are kept (the comments' strings), not the element that holds them.
@@ -536,6 +537,7 @@ function prepareBoard(b) {
     if (!b.layerNames.has(b.shapeInts[k * SHAPE_INTS + 1])) b.strayShapes++;
   }
   buildGrid(b);
+  prepareCompare(b);
   return b;
 }
 

@@ -1,4 +1,4 @@
-// quorbel-view, the board page's script, part 2 of 6: what is shown and drawing it. The board
+// quorbel-view, the board page's script, part 2 of 7: what is shown and drawing it. The board
 // is drawn on a canvas to scale in its units with y up, from tiles drawn once and kept:
 // terminals small on screen as boxes of pixels, larger ones as their pads' shapes, found ones
 // on tiles of their own over the dimmed board; hovering picks a terminal through the spatial
@@ -14,6 +14,7 @@ const state = {
   search: "",
   panel: null,                  // "open" or "closed" once chosen; else as the page's width has it
   theme: null,                  // "light" or "dark" once chosen; else as the system prefers
+  diffHidden: new Set(),        // classes of changes switched off, of a page of two revisions
 };
 const STRAY = "stray";
 let placementShown = null;      // per placement: some shape of it is on a shown layer
@@ -159,10 +160,11 @@ let foundGrid = null;            // the found terminals by cell of the spatial g
 function levelOf(scale) { return Math.floor(Math.log2(scale) * LEVELS_PER_DOUBLING + 1e-9); }
 function levelScale(level) { return Math.pow(2, level / LEVELS_PER_DOUBLING); }
 
-/** What the board's tiles show changed (layers, kinds or side): they are drawn anew. */
+/** What the board's tiles show changed (layers, kinds or side): they are drawn anew, and so are
+ *  the changes' tiles of a page of two revisions. */
 function tilesChanged() {
   tileSetting++;
-  for (const [key, tile] of tileCache) if (!tile.found) tileCache.delete(key);
+  for (const [key, tile] of tileCache) if (tile.found !== true) tileCache.delete(key);
   requestDraw();
 }
 
@@ -170,7 +172,7 @@ function tilesChanged() {
  *  or null for no search; their tiles are drawn anew. */
 function foundChanged(cells) {
   foundSetting++;
-  for (const [key, tile] of tileCache) if (tile.found) tileCache.delete(key);
+  for (const [key, tile] of tileCache) if (tile.found === true) tileCache.delete(key);
   foundGrid = found && board && board.grid ? cells : null;
   searchPaintMs = 0;
   searchFirstMs = 0;
@@ -192,8 +194,11 @@ function tileSpan(v) {
   };
 }
 
+/** The key of a tile: of the board's (`found` false), the found terminals' (true) or the
+ *  changes' (DIFF). */
 function tileKey(found, level, col, row) {
-  return (found ? "f" + foundSetting : "b" + tileSetting) + ":" + level + ":" + col + ":" + row;
+  const kind = found === DIFF ? "d" + tileSetting + "." + diffSetting : found ? "f" + foundSetting : "b" + tileSetting;
+  return kind + ":" + level + ":" + col + ":" + row;
 }
 
 /** The terminals that may touch a tile, as their places in the grid's order of cells (cellItems,
@@ -258,6 +263,10 @@ function gatherCells(cells, grid, c0, c1, r0, r1, total) {
 
 /** Starts drawing a tile: its transform (tile pixels from its corner) and its terminals. */
 function startTile(tile) {
+  if (tile.found === DIFF) {
+    startDiffTile(tile);
+    return;
+  }
   const sL = levelScale(tile.level);
   const mx = state.mirrored ? -sL : sL;
   const t = { s: sL, mx: mx, ox: -tile.col * TILE, oy: -tile.row * TILE };
@@ -297,6 +306,7 @@ function drawTile(tile, deadline) {
   if (!tile.job && !tile.done) startTile(tile);
   const job = tile.job;
   if (!job) return true;
+  if (tile.found === DIFF) return drawDiffTile(tile, deadline);
   if (!job.rankStart) return drawFoundTile(tile, deadline);
   const b = board;
   const t = job.t;
@@ -593,14 +603,19 @@ function draw() {
   const searching = found !== null;
   const tiles = places.map((place) => cachedTile(false, level, place.col, place.row));
   const foundTiles = searching ? places.map((place) => cachedTile(true, level, place.col, place.row)) : [];
-  // Drawing missing tiles, nearest the middle first, at each place the board's and then the
-  // found terminals'.
+  const diffing = diffShown();
+  const diffTiles = diffing ? places.map((place) => cachedTile(DIFF, level, place.col, place.row)) : [];
+  // Drawing missing tiles, nearest the middle first, at each place the board's, the changes'
+  // and then the found terminals'.
   const budget = started - lastMove < RESTING_AFTER_MS ? MOVING_BUDGET_MS
     : !firstDrawMs ? LOADING_BUDGET_MS : searching && !searchPaintMs ? SEARCH_BUDGET_MS : RESTING_BUDGET_MS;
   // A picture of the view to be saved or printed is drawn whole at once.
   const deadline = drawingWhole ? Infinity : started + budget;
-  for (let k = 0; k < tiles.length + foundTiles.length; k++) {
-    const tile = searching ? (k & 1 ? foundTiles : tiles)[k >> 1] : tiles[k];
+  const layers = [tiles];
+  if (diffing) layers.push(diffTiles);
+  if (searching) layers.push(foundTiles);
+  for (let k = 0; k < tiles.length * layers.length; k++) {
+    const tile = layers[k % layers.length][Math.floor(k / layers.length)];
     if (tile.done) continue;
     if (performance.now() > deadline || !drawTile(tile, deadline)) break;
   }
@@ -609,6 +624,7 @@ function draw() {
   context.imageSmoothingEnabled = false;
   context.fillRect(0, 0, canvas.width, canvas.height);
   let missing = drawLayer(context, t, tiles, false, level);
+  if (diffing) missing += drawDiffLayer(context, t, diffTiles, level);
   if (searching) {
     // The board dimmed, the found terminals in full over it.
     context.globalAlpha = 1 - DIM_SHARE;
@@ -616,7 +632,7 @@ function draw() {
     context.globalAlpha = 1;
     missing += drawLayer(context, t, foundTiles, true, level);
   }
-  trimTiles(tiles.length + foundTiles.length);
+  trimTiles(tiles.length + foundTiles.length + diffTiles.length);
   missingTiles = missing;
   const now = performance.now();
   lastDrawMs = now - started;
@@ -1038,6 +1054,7 @@ function describe(i) {
     const side = b.placementInts[base + P_SIDE];
     rows.push(["Placement", b.placementInts[base + P_ROTATION] + "°, side " + side + (side === 2 ? " (mirrored)" : "")]);
   }
+  if (comparing()) rows.push(["Change", changeText(i)]);
   const title = isVia ? "Via" : "Pin " + (component !== null ? component + "." : "") + pin;
   return { title: title, rows: rows };
 }

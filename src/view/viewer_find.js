@@ -1,4 +1,4 @@
-// quorbel-view, the board page's script, part 3 of 6: the search and the page's address, which
+// quorbel-view, the board page's script, part 3 of 7: the search and the page's address, which
 // keeps the view, the layers and the search so that a link shows what its sender saw.
 
 // ---------------------------------------------------------------- search
@@ -467,7 +467,8 @@ function layerWords() {
 }
 
 /** The state as a fragment: view=cx,cy,scale, side=bottom, layer=visible layers (only when
- *  some are off), pins=off, vias=off, search=text, select=the selection (selectionWord), and,
+ *  some are off), pins=off, vias=off, diff=the classes of changes shown (on a page of two
+ *  revisions, only when some are off), search=text, select=the selection (selectionWord), and,
  *  once chosen, panel=open|closed and theme=light|dark. */
 function fragmentOf() {
   const parts = [];
@@ -476,6 +477,8 @@ function fragmentOf() {
   if (state.mirrored) parts.push("side=bottom");
   if (!state.showPins) parts.push("pins=off");
   if (!state.showVias) parts.push("vias=off");
+  const diff = comparing() ? diffWords() : null;
+  if (diff) parts.push("diff=" + diff);
   if (selection) parts.push("select=" + selectionWord());
   if (state.panel) parts.push("panel=" + state.panel);
   if (state.theme) parts.push("theme=" + state.theme);
@@ -572,6 +575,7 @@ function applyFragment(text) {
   state.mirrored = values.side === "bottom";
   state.showPins = values.pins !== "off";
   state.showVias = values.vias !== "off";
+  applyDiffWords(values.diff);
   state.panel = values.panel === "open" || values.panel === "closed" ? values.panel : null;
   state.theme = values.theme === "light" || values.theme === "dark" ? values.theme : null;
   state.hiddenLayers = new Set();

@@ -1,4 +1,4 @@
-// quorbel-view, the board page's script, part 6 of 6: the side panel (legend, switches, counts),
+// quorbel-view, the board page's script, part 7 of 7: the side panel (legend, switches, counts),
 // the status bar, the user's input, and the start of the page.
 
 // ---------------------------------------------------------------- panel
@@ -177,6 +177,7 @@ function setLayer(index, on) {
 function changed() {
   updateShown();
   refreshSwitches();
+  refreshDiffSwitches();
   document.getElementById("side").textContent = state.mirrored ? "Bottom view" : "Top view";
   showUnknownLayers();
   requestDraw();
@@ -486,6 +487,8 @@ function onKey(event) {
     case "/": event.preventDefault(); search.focus(); search.select(); break;
     case "e": case "E": savePicture(); break;
     case "t": case "T": toggleTheme(); break;
+    case "n": case "]": stepChange(true); break;
+    case "N": case "[": stepChange(false); break;
     case "Escape":
       if (selection) {
         clearSelection(true);
@@ -537,6 +540,7 @@ function start() {
   }
   setupInput();
   setupLists();
+  setupCompare();
   draw();
   // A state kept in the session goes into the address.
   if (kept !== fragmentWritten) flushFragment();

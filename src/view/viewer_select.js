@@ -1,4 +1,4 @@
-// quorbel-view, the board page's script, part 4 of 6: the
+// quorbel-view, the board page's script, part 4 of 7: the
 // selection (a pad clicked or tapped, or a component, net or pad chosen from a list), whose
 // details stay in the panel and whose net or component the board highlights; the list of a
 // search's results; and the lists of components and nets. Every list draws only its visible
@@ -6,7 +6,9 @@
 
 // ---------------------------------------------------------------- the selection
 /** What is selected: null, or { kind: "terminal" | "component" | "net" | "pad", index, and for
- *  a terminal whole: whether its component is highlighted rather than its net }. */
+ *  a terminal whole: whether its component is highlighted rather than its net, and change:
+ *  chosen as a change of two revisions, which highlights nothing more }, or, on a page of two
+ *  revisions, { kind: "removed", index: its row of old values }. */
 let selection = null;
 
 /** The terminals a selection highlights (findTerminals): a terminal's net (its component with
@@ -42,16 +44,16 @@ function selectItem(chosen, zoom) {
   needNames();
   if (!nameIndex) nameIndex = namesInLowerCase();
   selection = chosen;
-  selectionFound = highlightOf(chosen);
+  selectionFound = chosen.change || chosen.kind === "removed" ? null : highlightOf(chosen);
   showFound();
   const title = showSelection();
   if (zoom) {
-    if (chosen.kind === "terminal") zoomToTerminal(chosen.index); else zoomToFound();
+    if (chosen.kind === "terminal") zoomToTerminal(chosen.index); else if (chosen.kind !== "removed") zoomToFound();
     viewChanged();
   }
   drawOverlay();
   flushFragment();
-  announce("Selected " + title + ", " + counted(foundCount, "terminal") + " highlighted");
+  announce("Selected " + title + (selectionFound ? ", " + counted(foundCount, "terminal") + " highlighted" : ""));
 }
 
 /** Clears the selection; with `show`, the board and the panel show it at once. */
@@ -93,13 +95,13 @@ function zoomToTerminal(i) {
 
 /** Outlines the selected terminal's pads on the overlay; false when there is none to draw. */
 function drawSelection(ctx, t) {
-  if (!selection || selection.kind !== "terminal") return false;
+  if (!selection || (selection.kind !== "terminal" && selection.kind !== "removed")) return false;
   const i = selection.index;
   const r = ratio();
-  const box = screenBox(t, i, [0, 0, 0, 0]);
+  const box = selection.kind === "removed" ? oldScreenBox(t, i, [0, 0, 0, 0]) : screenBox(t, i, [0, 0, 0, 0]);
   if (box[2] < -8 || box[0] > overlay.width + 8 || box[3] < -8 || box[1] > overlay.height + 8) return false;
   ctx.beginPath();
-  addShapes(ctx, t, i);
+  if (selection.kind === "terminal") addShapes(ctx, t, i);
   ctx.strokeStyle = SELECTED;
   ctx.lineWidth = 2 * r;
   ctx.stroke();
@@ -120,8 +122,19 @@ function showSelection() {
   }
   section.hidden = false;
   const b = board;
-  let title, rows;
-  if (selection.kind === "terminal") {
+  let title, rows, more = "";
+  if (selection.kind === "removed") {
+    const d = describeRemoved(selection.index);
+    title = d.title;
+    rows = d.rows;
+    more = compareTable(-1, selection.index);
+  } else if (selection.kind === "terminal" && selection.change) {
+    const d = describe(selection.index);
+    title = d.title;
+    rows = d.rows.filter((row) => !["Position", "Layers", "Placement", "Pad"].includes(row[0]) ||
+      diffClass(selection.index) === C_ADDED);
+    if (diffClass(selection.index) !== C_ADDED) more = compareTable(selection.index, board.compare.rowOf[selection.index]);
+  } else if (selection.kind === "terminal") {
     const d = describe(selection.index);
     title = d.title;
     rows = d.rows;
@@ -129,6 +142,7 @@ function showSelection() {
     const highlighted = selection.whole && b.component[i] >= 0 ? "its component" : b.net[i] >= 0 ? "its net" : "itself";
     rows.push(["Highlighted", highlighted + ": " + foundCount.toLocaleString("en-US") + " terminal" +
       (foundCount === 1 ? "" : "s")]);
+    if (comparing() && board.compare.rowOf[i] >= 0) more = compareTable(i, board.compare.rowOf[i]);
   } else {
     const word = { component: "Component", net: "Net", pad: "Pad" }[selection.kind];
     title = word + " " + resultName(selection.kind, selection.index);
@@ -136,7 +150,7 @@ function showSelection() {
   }
   details.innerHTML = "<h3>" + escapeHtml(title) + "</h3><table>" +
     rows.map((row) => "<tr><th>" + escapeHtml(row[0]) + "</th><td>" + escapeHtml(row[1]) + "</td></tr>").join("") +
-    "</table>";
+    "</table>" + more;
   return title;
 }
 
@@ -147,7 +161,10 @@ function showSelection() {
 
 function selectionWord() {
   if (!selection) return "";
-  if (selection.kind === "terminal") return String(selection.index + 1) + (selection.whole ? ",component" : "");
+  if (selection.kind === "removed") return "removed:" + (selection.index - board.compare.firstRemoved + 1);
+  if (selection.kind === "terminal") {
+    return String(selection.index + 1) + (selection.change ? ",change" : selection.whole ? ",component" : "");
+  }
   const prefix = { component: "comp", net: "net", pad: "pad" }[selection.kind];
   return prefix + ":" + encodePart(resultName(selection.kind, selection.index));
 }
@@ -155,10 +172,18 @@ function selectionWord() {
 /** The selection that a word of "select=" (decoded) names, or null. */
 function selectionOfWord(word) {
   const b = board;
-  const number = /^(\d+)(,component)?$/.exec(word);
+  const number = /^(\d+)(,component|,change)?$/.exec(word);
   if (number) {
     const i = Number(number[1]) - 1;
-    return i >= 0 && i < b.count ? { kind: "terminal", index: i, whole: number[2] !== undefined } : null;
+    if (!(i >= 0 && i < b.count)) return null;
+    const chosen = { kind: "terminal", index: i, whole: number[2] === ",component" };
+    if (number[2] === ",change" && comparing()) chosen.change = true;
+    return chosen;
+  }
+  const removed = /^removed:(\d+)$/.exec(word);
+  if (removed) {
+    const row = comparing() ? b.compare.firstRemoved + Number(removed[1]) - 1 : -1;
+    return comparing() && row >= b.compare.firstRemoved && row < b.compare.rows ? { kind: "removed", index: row } : null;
   }
   const named = /^(comp|net|pad):(.*)$/.exec(word);
   if (!named) return null;

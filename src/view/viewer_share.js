@@ -1,4 +1,4 @@
-// quorbel-view, the board page's script, part 5 of 6: what the page gives beyond its picture:
+// quorbel-view, the board page's script, part 5 of 7: what the page gives beyond its picture:
 // the words said to a screen reader, the light and dark themes, the side panel's place, and
 // the view saved as a picture or printed.
 

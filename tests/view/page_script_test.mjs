@@ -12,7 +12,7 @@ import vm from "node:vm";
 
 const ROOT = path.resolve(path.dirname(url.fileURLToPath(import.meta.url)), "..", "..");
 // The parts that the page joins before the panel, whose last line starts the page.
-const PARTS = ["data", "draw", "find", "select", "share"];
+const PARTS = ["data", "draw", "find", "select", "share", "compare"];
 
 /** A stand-in for any element the script touches. */
 function element() {
