@@ -65,11 +65,9 @@ std::FILE* design_file_open_in_layer(design_file& file) {
   if (design_file_mode_reads(file.mode)) {
     const std::string* content = file_layer_find(*file.layer, file.path);
     if (content == nullptr) return nullptr;
-    // The stream only reads: the layer's bytes stay as they are. Unbuffered, as the stream reader
-    // takes whole blocks: they are copied straight from the layer's bytes into its block.
-    std::FILE* stream = ::fmemopen(const_cast<char*>(content->data()), content->size(), "r");
-    if (stream != nullptr) std::setvbuf(stream, nullptr, _IONBF, 0);
-    return stream;
+    // The stream only reads: the layer's bytes stay as they are. It keeps its own buffer: a
+    // memory stream without one hands a read its bytes one call at a time.
+    return ::fmemopen(const_cast<char*>(content->data()), content->size(), "r");
   }
   if (design_file_open_mode(file.mode) == nullptr) return nullptr;
   // The output is written into memory the layer kept from earlier contents, its own record
