@@ -1,7 +1,8 @@
 // Fuzzes quorbel-view's page on the whole job (the artwork order file, the tech file and the
 // neutral file, separated by record separators, 0x1e), in memory: the board is read as the
 // viewer reads it and its page written through the design file as the viewer writes it, and
-// the same files are converted as quorbel converts them. The viewer's terminals must be
+// the same files are converted as quorbel converts them (the viewer's reading shares quorbel's
+// reading of the rule files, as read once). The viewer's terminals must be
 // quorbel's, in the same order at the same places; the page must hold its board's data where
 // the page's reader looks for them. With QUORBEL_FUZZ_PAGES naming a folder, each page is also
 // written there with what the board holds (NAME.html and NAME.json), for the page's own reader
@@ -25,17 +26,15 @@ namespace {
 const std::string names[4] = {"order.rules", "tech.rules", "board.neutral", "board.terminals"};
 const std::string page_name = "board.html";
 
-/// quorbel's artwork terminal file of the files in the layer (the layer's own bytes).
-std::string_view convert(file_layer& files) {
+/// Converts the files in the layer as quorbel does; the conversion is kept, as the board's
+/// shares its reading of the rule files.
+conversion* convert(file_layer& files) {
   conversion* run = conversion_create(names[0], names[1], names[2], names[3]);
   conversion_use_files(*run, files);
   run->neutral.keep = keep_terminals;
   conversion_read(*run);
   conversion_write(*run);
-  conversion_release(run);
-  const std::string* written = file_layer_find(files, names[3]);
-  if (written == nullptr) fuzz::fail("quorbel wrote no output", "");
-  return *written;
+  return run;
 }
 
 /// The location of each terminal statement of the output, as the output prints it.
@@ -161,8 +160,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   file_layer& files = fuzz::memory_files();
 
   console_sink_begin();
-  std::string_view output = convert(files);
-  conversion* board = conversion_create(names[0], names[1], names[2], page_name);
+  conversion* quorbel = convert(files);
+  const std::string* written = file_layer_find(files, names[3]);
+  if (written == nullptr) fuzz::fail("quorbel wrote no output", "");
+  std::string_view output = *written;
+  // The viewer reads the board under the rule files as quorbel read them.
+  conversion* board = conversion_create_sharing_rules(*quorbel, names[2], page_name);
   conversion_use_files(*board, files);
   board->neutral.keep = keep_board;
   conversion_read(*board);
@@ -198,6 +201,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
   if (const char* folder = std::getenv("QUORBEL_FUZZ_PAGES")) save_for_reader(folder, input, page, view);
   conversion_release(board);
+  conversion_release(quorbel);
   return 0;
 }
 

@@ -11,7 +11,8 @@ namespace {
 
 /// True if the status of one of the three input files has the bit.
 bool conversion_an_input_has(const conversion& run, uint32_t status_bit) {
-  for (const design_file* file : {&run.artwork_reader.file, &run.physical_reader.file, &run.neutral.file}) {
+  const conversion& rules = run.rules != nullptr ? *run.rules : run;
+  for (const design_file* file : {&rules.artwork_reader.file, &rules.physical_reader.file, &run.neutral.file}) {
     if ((file->status & status_bit) != 0) return true;
   }
   return false;
@@ -34,6 +35,17 @@ conversion* conversion_create(const std::string& artwork_order_name, const std::
   return run;
 }
 
+conversion* conversion_create_sharing_rules(const conversion& rules, const std::string& neutral_name,
+                                            const std::string& output_name) {
+  conversion* run = conversion_create(rules.artwork_order_name, rules.tech_name, neutral_name, output_name);
+  run->artwork_order_operand = rules.artwork_order_operand;
+  run->tech_operand = rules.tech_operand;
+  run->rules = &rules;
+  run->artwork_layers = rules.artwork_layers;
+  run->physical_layers = rules.physical_layers;
+  return run;
+}
+
 void conversion_use_files(conversion& run, file_layer& files) {
   for (design_file* file : {&run.artwork_reader.file, &run.physical_reader.file, &run.neutral.file, &run.output}) {
     file->layer = &files;
@@ -46,11 +58,13 @@ void conversion_resolve_names(conversion& run) {
 }
 
 void conversion_read(conversion& run) {
-  read_artwork_order_file(run.artwork_reader, run.artwork_order_name, open_read_text, run.artwork_layers);
-  read_physical_rule_file(run.physical_reader, run.tech_name, open_read_text, run.physical_layers);
+  if (run.rules == nullptr) {
+    read_artwork_order_file(run.artwork_reader, run.artwork_order_name, open_read_text, run.artwork_layers);
+    read_physical_rule_file(run.physical_reader, run.tech_name, open_read_text, run.physical_layers);
+  }
   read_neutral_file(run.neutral, run.neutral_name, open_read_text, *run.design);
   run.units_code = run.neutral.units_code;
-  assign_physical_layers(run.artwork_layers.head, run.physical_layers.head);
+  if (run.rules == nullptr) assign_physical_layers(run.artwork_layers.head, run.physical_layers.head);
   resolve_pad_layers(*run.design, run.physical_layers);
   compute_pad_extents(*run.design, run.physical_layers);
 }
@@ -85,8 +99,10 @@ void conversion_drop_design(conversion& run) {
 
 void conversion_release(conversion* run) {
   if (run == nullptr) return;
-  artwork_layer_list_free(run->artwork_layers);
-  physical_layer_list_free(run->physical_layers);
+  if (run->rules == nullptr) {
+    artwork_layer_list_free(run->artwork_layers);
+    physical_layer_list_free(run->physical_layers);
+  }
   neutral_design_free(run->design);
   record_delete(run);
 }

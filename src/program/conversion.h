@@ -30,11 +30,20 @@ struct conversion {
   neutral_design* design = nullptr;
   int16_t units_code = 0;  ///< the neutral file's database units code
   design_file output;      ///< the artwork terminal file, with its write buffer
+  /// The conversion whose reading of the rule files this one shares, or none: then the layer
+  /// lists are that conversion's, which frees them.
+  const conversion* rules = nullptr;
 };
 
 /// A new conversion of the four named files: empty layer lists, an empty design.
 conversion* conversion_create(const std::string& artwork_order_name, const std::string& tech_name,
                               const std::string& neutral_name, const std::string& output_name);
+/// A new conversion of another neutral file and output under the rule files that `rules` has
+/// read (conversion_read): it reads only its neutral file and shares the layer lists of `rules`,
+/// which must outlive it. An artwork order or tech file that `rules` could not open or read
+/// counts as one for this conversion too, and its output may name neither.
+conversion* conversion_create_sharing_rules(const conversion& rules, const std::string& neutral_name,
+                                            const std::string& output_name);
 /// Hands the conversion a file layer: its three inputs are then read from the layer and its
 /// output written into it, through the same readers and writers as files on disk. The layer
 /// must outlive the conversion.
@@ -42,7 +51,8 @@ void conversion_use_files(conversion& run, file_layer& files);
 /// Resolves the two rule-file names against attribute files.
 void conversion_resolve_names(conversion& run);
 /// Reads the three inputs (reporting every fault and going on), ties the artwork layers to
-/// physical layers and prepares the pads, ready for terminal generation.
+/// physical layers and prepares the pads, ready for terminal generation. A conversion sharing
+/// another's rule files reads only its neutral file.
 void conversion_read(conversion& run);
 /// True if each of the three input files could be opened.
 bool conversion_opened_all(const conversion& run);
