@@ -76,11 +76,13 @@ void record_chunks_end(record_chunks<T>& list) {
   list = record_chunks<T>{};
 }
 
-/// Where a walk over a chunk list stands.
+/// Where a walk over a chunk list stands: at a record of `chunk`, up to the chunk `end` (none: to
+/// the end of the list).
 template <class T>
 struct record_chunks_cursor {
   const record_chunk<T>* chunk = nullptr;
   int32_t index = 0;
+  const record_chunk<T>* end = nullptr;
 };
 
 /// A cursor at the first record of the list.
@@ -89,9 +91,13 @@ record_chunks_cursor<T> record_chunks_first(const record_chunks<T>& list) {
   return {list.head, 0};
 }
 
-/// The record at the cursor, which moves on to the next; none when the list is done.
+/// The record at the cursor, which moves on to the next; none when the list (or the cursor's
+/// stretch of it) is done.
 template <class T>
 const T* record_chunks_next(record_chunks_cursor<T>& cursor) {
-  while (cursor.chunk != nullptr && cursor.index == cursor.chunk->count) cursor = {cursor.chunk->next, 0};
-  return cursor.chunk == nullptr ? nullptr : cursor.chunk->record_at(cursor.index++);
+  while (cursor.chunk != cursor.end && cursor.index == cursor.chunk->count) {
+    cursor.chunk = cursor.chunk->next;
+    cursor.index = 0;
+  }
+  return cursor.chunk == cursor.end ? nullptr : cursor.chunk->record_at(cursor.index++);
 }

@@ -89,7 +89,7 @@ bool conversion_input_failed(const conversion& run) { return conversion_an_input
 void conversion_write(conversion& run) {
   if (conversion_input_failed(run) || conversion_output_is_an_input(run, "Write Artwork Terminal File")) return;
   write_artwork_terminal_file(run.output, run.output_name, open_write_replace, run.units_code, run.artwork_layers,
-                              *run.design);
+                              *run.design, run.threads);
 }
 
 void conversion_drop_design(conversion& run) {

@@ -114,6 +114,7 @@ int run_driver(int argc, char** argv) {
   driver_print_banner();
 
   conversion* run = conversion_create(command.names[0], command.names[1], command.names[2], command.names[3]);
+  run->threads = process_threads();
   // The artwork terminal file is made of the pins of placed components and of vias: records of
   // components, nets and footprints would only be built, touched and freed again.
   run->neutral.keep = keep_terminals;

@@ -89,25 +89,24 @@ void write_artwork_layers(std::FILE* stream, const std::string& indent, const ar
   write_brace(stream, indent, '}');
 }
 
-void write_terminals(design_file& output, const std::string& indent, neutral_design& design) {
+void write_terminals(design_file& output, const std::string& indent, neutral_design& design, int threads) {
   write_statement(output.stream, indent, "terminals");
   write_brace(output.stream, indent, '{');
   std::string inner = indent + "    ";
-  write_pin_terminals(output, design, inner);
-  write_via_terminals(output, design, inner);
+  write_all_terminals(output, design, inner, threads);
   write_brace(output.stream, indent, '}');
 }
 
 /// The artwork_database statement and its block, with the indentation of the enclosing level.
 void write_body(design_file& output, const std::string& indent, int16_t units_code, const artwork_layer_list& layers,
-                neutral_design& design) {
+                neutral_design& design, int threads) {
   std::FILE* stream = output.stream;
   write_statement(stream, indent, "artwork_database");
   write_brace(stream, indent, '{');
   std::string inner = indent + "    ";
   write_statement(stream, inner, "database_units", units_word(units_code));
   write_artwork_layers(stream, inner, layers);
-  write_terminals(output, inner, design);
+  write_terminals(output, inner, design, threads);
   write_brace(stream, indent, '}');
 }
 
@@ -119,7 +118,7 @@ bool artwork_layer_qualifies(const artwork_layer& layer) {
 }
 
 void write_artwork_terminal_file(design_file& output, std::string_view path, int16_t mode, int16_t units_code,
-                                 const artwork_layer_list& layers, neutral_design& design) {
+                                 const artwork_layer_list& layers, neutral_design& design, int threads) {
   design_file_init(output);
   design_file_set_path(output, path);
   design_file_set_mode(output, mode);
@@ -131,7 +130,7 @@ void write_artwork_terminal_file(design_file& output, std::string_view path, int
   }
   message_notef("Writing: %s [From Write Artwork Terminal File]", output.path.c_str());
   write_header(output.stream);
-  write_body(output, "", units_code, layers, design);
+  write_body(output, "", units_code, layers, design, threads);
   // Output goes through a large buffer, so a full disk often shows only when the file is closed.
   if (!design_file_close(output)) {
     message_errorf("Error: Can not write file: %s [From File I/O]!", output.path.c_str());

@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdio>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "ground/message.h"
 #include "ground/number_format.h"
@@ -64,23 +69,22 @@ void terminal_block_flush(design_file& output, terminal_block& block) {
   block.used = 0;
 }
 
-/// Makes room in the block for the longest statement: a full block is handed to the stream, and
-/// one smaller than a whole block is then taken anew twice as large.
-void terminal_block_make_room(design_file& output, terminal_block& block) {
+/// Makes room in the block for the longest statement: a full block is taken anew twice as
+/// large, with what it holds.
+void terminal_block_make_room(terminal_block& block) {
   if (block.capacity - block.used >= terminal_text_size) return;
-  terminal_block_flush(output, block);
-  if (block.capacity < terminal_block_size) {
-    block.capacity = std::min(2 * block.capacity, terminal_block_size);
-    block.bytes = std::make_unique_for_overwrite<char[]>(block.capacity);
-  }
+  block.capacity *= 2;
+  auto bytes = std::make_unique_for_overwrite<char[]>(block.capacity);
+  std::copy_n(block.bytes.get(), block.used, bytes.get());
+  block.bytes = std::move(bytes);
 }
 
 /// Adds the terminal statement of an extent already placed at the location to the block.
-void write_placed_terminal(design_file& output, terminal_block& block, std::string_view indent, int16_t pad_type,
-                           std::string_view name, const point& location, const point& min, const point& max,
-                           int32_t first_layer, int32_t last_layer) {
+void write_placed_terminal(terminal_block& block, std::string_view indent, int16_t pad_type, std::string_view name,
+                           const point& location, const point& min, const point& max, int32_t first_layer,
+                           int32_t last_layer) {
   const char* kind = terminal_kind(pad_type);
-  if (kind == nullptr || output.stream == nullptr) return;
+  if (kind == nullptr) return;
   // Through pads occupy every layer, which the statement says with -1, -1.
   if (pad_type == pad_pin_thru || pad_type == pad_via_thru) {
     first_layer = -1;
@@ -89,7 +93,7 @@ void write_placed_terminal(design_file& output, terminal_block& block, std::stri
   // The statement is byte for byte
   // "%sterminal(%s,\"%s\",%6.5lf,%6.5lf,%6.5lf,%6.5lf,%6.5lf,%6.5lf,%d,%d)\n".
   assert(indent.size() <= terminal_indent_limit && name.size() <= terminal_name_limit);
-  terminal_block_make_room(output, block);
+  terminal_block_make_room(block);
   char* at = block.bytes.get() + block.used;
   at = statement_text_open(at, indent, "terminal");
   at = statement_text_append(at, kind);
@@ -108,18 +112,129 @@ void write_placed_terminal(design_file& output, terminal_block& block, std::stri
   block.used = static_cast<std::size_t>(at - block.bytes.get());
 }
 
-/// Writes the terminals of one part of the walk, each the moment it is computed.
-void write_walked_terminals(design_file& output, neutral_design& design, std::string_view indent,
-                            terminal_walk_part which) {
-  terminal_walk walk;
-  terminal_walk_start(walk, design, which);
-  terminal_block block(terminal_first_block_size);
+/// Terminals computed and not yet written: their statements, and each pad of unknown kind that
+/// left out a pin or via among them, in the walk's order, said once as they are written.
+struct terminal_piece {
+  terminal_block block{terminal_first_block_size};
+  std::vector<pad*> unknown_pads;
+  bool ready = false;  ///< computed, waiting to be written
+};
+
+/// Terminals a piece holds at most: those of a stretch of the walk.
+constexpr int stretch_chunks = 8;
+constexpr std::size_t piece_terminals = stretch_chunks * record_chunk<terminal_pin>::capacity;
+static_assert(record_chunk<terminal_pin>::capacity == record_chunk<terminal_via>::capacity);
+
+/// Computes the next terminals of the walk into the piece, up to a piece's worth; false once the
+/// walk is done.
+bool compute_piece(terminal_walk& walk, const neutral_design& design, std::string_view indent, terminal_piece& piece) {
+  walk.unknown_pads = &piece.unknown_pads;
   terminal item;
-  while (terminal_walk_next(walk, design, item)) {
-    write_placed_terminal(output, block, indent, item.entry->pad_type, item.name, item.location, item.min, item.max,
+  for (std::size_t n = 0; n < piece_terminals; ++n) {
+    if (!terminal_walk_next(walk, design, item)) return false;
+    write_placed_terminal(piece.block, indent, item.entry->pad_type, item.name, item.location, item.min, item.max,
                           item.first_layer, item.last_layer);
   }
-  terminal_block_flush(output, block);
+  return true;
+}
+
+/// Writes the piece's statements and says what its pads of unknown kind left out; the piece is
+/// then empty.
+void write_piece(design_file& output, terminal_piece& piece) {
+  for (pad* entry : piece.unknown_pads) report_unknown_pad(*entry);
+  piece.unknown_pads.clear();
+  terminal_block_flush(output, piece.block);
+}
+
+/// The workers that compute the stretches of a walk side by side, and the writer (the calling
+/// thread) that writes them in order. Stretch s is computed into piece s % pieces.size(), and
+/// only once the piece of the stretch before it by that many was written.
+struct terminal_workers {
+  std::mutex lock;
+  std::condition_variable changed;
+  std::size_t next = 0;     ///< the next stretch to compute
+  std::size_t written = 0;  ///< stretches written
+  std::vector<terminal_piece> pieces;
+};
+
+void compute_stretches(terminal_workers& workers, const neutral_design& design, std::string_view indent,
+                       terminal_walk_part which, const std::vector<terminal_walk_stretch>& stretches) {
+  terminal_walk walk;
+  terminal_walk_start(walk, design, which);
+  for (;;) {
+    std::size_t stretch = 0;
+    {
+      std::unique_lock hold(workers.lock);
+      workers.changed.wait(hold, [&] {
+        return workers.next == stretches.size() || workers.next < workers.written + workers.pieces.size();
+      });
+      if (workers.next == stretches.size()) return;
+      stretch = workers.next++;
+    }
+    terminal_piece& piece = workers.pieces[stretch % workers.pieces.size()];
+    terminal_walk_restart(walk, stretches[stretch]);
+    compute_piece(walk, design, indent, piece);
+    {
+      std::lock_guard hold(workers.lock);
+      piece.ready = true;
+    }
+    workers.changed.notify_all();
+  }
+}
+
+/// Writes the terminals of one part of the walk. The walk is cut into stretches where it can
+/// be, computed by `threads` workers beside the writer when there are more than one; the file
+/// is the same whatever the count, and so is what is said about it, in the same order.
+void write_walked_terminals(design_file& output, neutral_design& design, std::string_view indent,
+                            terminal_walk_part which, int threads) {
+  std::vector<terminal_walk_stretch> stretches = terminal_walk_stretches(design, which, stretch_chunks);
+  terminal_workers workers;
+  std::vector<std::thread> computing;
+  if (threads > 1 && stretches.size() > 1) {
+    auto count = static_cast<std::size_t>(threads);
+    workers.pieces.resize(2 * count);
+    computing.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      try {
+        computing.emplace_back(compute_stretches, std::ref(workers), std::cref(design), indent, which,
+                               std::cref(stretches));
+      } catch (const std::system_error&) {
+        break;  // the system has no room for another thread: those started do the work
+      }
+    }
+  }
+  if (computing.empty()) {
+    terminal_walk walk;
+    terminal_walk_start(walk, design, which);
+    terminal_piece piece;
+    if (stretches.empty()) {
+      // A walk that cannot be cut is written a piece at a time.
+      while (compute_piece(walk, design, indent, piece)) write_piece(output, piece);
+      write_piece(output, piece);
+      return;
+    }
+    for (const terminal_walk_stretch& stretch : stretches) {
+      terminal_walk_restart(walk, stretch);
+      compute_piece(walk, design, indent, piece);
+      write_piece(output, piece);
+    }
+    return;
+  }
+  for (std::size_t stretch = 0; stretch < stretches.size(); ++stretch) {
+    terminal_piece& piece = workers.pieces[stretch % workers.pieces.size()];
+    {
+      std::unique_lock hold(workers.lock);
+      workers.changed.wait(hold, [&] { return piece.ready; });
+    }
+    write_piece(output, piece);
+    {
+      std::lock_guard hold(workers.lock);
+      piece.ready = false;
+      ++workers.written;
+    }
+    workers.changed.notify_all();
+  }
+  for (std::thread& worker : computing) worker.join();
 }
 
 }  // namespace
@@ -178,12 +293,16 @@ void collect_shape_extents(const pad_shape* first, int32_t first_layer, int32_t 
   }
 }
 
-void write_pin_terminals(design_file& output, neutral_design& design, std::string_view indent) {
-  write_walked_terminals(output, design, indent, walk_pins);
+void write_pin_terminals(design_file& output, neutral_design& design, std::string_view indent, int threads) {
+  write_walked_terminals(output, design, indent, walk_pins, threads);
 }
 
-void write_via_terminals(design_file& output, neutral_design& design, std::string_view indent) {
-  write_walked_terminals(output, design, indent, walk_vias);
+void write_via_terminals(design_file& output, neutral_design& design, std::string_view indent, int threads) {
+  write_walked_terminals(output, design, indent, walk_vias, threads);
+}
+
+void write_all_terminals(design_file& output, neutral_design& design, std::string_view indent, int threads) {
+  write_walked_terminals(output, design, indent, walk_pins_and_vias, threads);
 }
 
 void write_terminal(design_file& output, std::string_view indent, int16_t pad_type, std::string_view name,
@@ -193,6 +312,6 @@ void write_terminal(design_file& output, std::string_view indent, int16_t pad_ty
   point min, max;
   place_extent(location, rotation, side, extent_min, extent_max, min, max);
   terminal_block block(terminal_text_size);
-  write_placed_terminal(output, block, indent, pad_type, name, location, min, max, first_layer, last_layer);
+  write_placed_terminal(block, indent, pad_type, name, location, min, max, first_layer, last_layer);
   terminal_block_flush(output, block);
 }

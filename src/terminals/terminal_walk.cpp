@@ -31,15 +31,13 @@ std::size_t vias_of(const neutral_design& design) {
 }
 
 /// True if terminals of the pad can be given; the first time a pad of unknown kind is met,
-/// says once that its terminals are left out.
-bool pad_kind_is_known(pad& entry) {
+/// says once that its terminals are left out (or leaves that to the walk's writer).
+bool pad_kind_is_known(terminal_walk& walk, pad& entry) {
   if (pad_type_is_pin(entry.pad_type) || pad_type_is_via(entry.pad_type)) return true;
-  if (!entry.unknown_reported) {
-    entry.unknown_reported = true;
-    message_errorf(
-        "Error: Pad %s has an unknown category or technology: its terminals are not "
-        "written [From Write Artwork Terminal File]!",
-        entry.name.c_str());
+  if (walk.unknown_pads != nullptr) {
+    walk.unknown_pads->push_back(&entry);
+  } else {
+    report_unknown_pad(entry);
   }
   return false;
 }
@@ -188,7 +186,7 @@ const terminal_walk::ahead_item* terminal_walk_next_ahead(terminal_walk& walk, c
 bool terminal_walk_next_of(terminal_walk& walk, const neutral_design& design, bool pins, terminal& out) {
   while (const terminal_walk::ahead_item* ahead = terminal_walk_next_ahead(walk, design, pins)) {
     pad* entry = ahead->entry;
-    if (entry == nullptr || !pad_kind_is_known(*entry)) continue;
+    if (entry == nullptr || !pad_kind_is_known(walk, *entry)) continue;
     out = terminal{};
     out.entry = entry;
     out.part = ahead->part;
@@ -242,6 +240,58 @@ void terminal_walk_start(terminal_walk& walk, const neutral_design& design, term
   std::size_t vias = walk.vias ? vias_of(design) : 0;
   placement_memo_prepare(walk.memo, pins + vias);
   walk.via_extents.assign(memo_size_for(vias, via_extent_memo_largest), {});
+}
+
+std::vector<terminal_walk_stretch> terminal_walk_stretches(const neutral_design& design, terminal_walk_part which,
+                                                           int chunks) {
+  std::vector<terminal_walk_stretch> stretches;
+  if (design.comps.head != nullptr || design.nets.head != nullptr) return stretches;
+  int64_t pins = 0;
+  int taken = 0;
+  if (which != walk_vias) {
+    for (const record_chunk<terminal_pin>* chunk = design.terminal_pins.head; chunk != nullptr; chunk = chunk->next) {
+      if (taken++ % chunks == 0) {
+        if (!stretches.empty()) stretches.back().pins.end = chunk;
+        stretches.push_back({{chunk, 0, nullptr}, {}, pins});
+      }
+      pins += chunk->count;
+    }
+  }
+  taken = 0;
+  if (which != walk_pins) {
+    for (const record_chunk<terminal_via>* chunk = design.terminal_vias.head; chunk != nullptr; chunk = chunk->next) {
+      if (taken++ % chunks == 0) {
+        if (!stretches.empty() && stretches.back().vias.chunk != nullptr) stretches.back().vias.end = chunk;
+        stretches.push_back({{}, {chunk, 0, nullptr}, pins});
+      }
+    }
+  }
+  return stretches;
+}
+
+void terminal_walk_restart(terminal_walk& walk, const terminal_walk_stretch& stretch) {
+  walk.pins = true;
+  walk.vias = true;
+  walk.part = nullptr;
+  walk.pin = nullptr;
+  walk.wire = nullptr;
+  walk.via = nullptr;
+  walk.terminal_part = nullptr;
+  walk.terminal_part_left = 0;
+  walk.terminal_pins = stretch.pins;
+  walk.terminal_vias = stretch.vias;
+  walk.pins_taken = stretch.first_pin;
+  walk.ahead_count = 0;
+  walk.ahead_next = 0;
+}
+
+void report_unknown_pad(pad& entry) {
+  if (entry.unknown_reported) return;
+  entry.unknown_reported = true;
+  message_errorf(
+      "Error: Pad %s has an unknown category or technology: its terminals are not "
+      "written [From Write Artwork Terminal File]!",
+      entry.name.c_str());
 }
 
 bool terminal_walk_next_pin(terminal_walk& walk, terminal_walk::ahead_item& out, int64_t& number) {

@@ -85,6 +85,18 @@ struct terminal_walk {
   int ahead_next = 0;
   placement_memo memo;
   std::vector<via_extent_entry> via_extents;  ///< direct-mapped; a power of two long
+  /// When set, a pad of unknown kind is added here each time a pin or via of it is passed
+  /// over, for whoever writes the terminals to say so in order, rather than said at once.
+  std::vector<pad*>* unknown_pads = nullptr;
+};
+
+/// A stretch of a design's terminal pins, or of its terminal vias: whole chunks of them, which
+/// a walk can start at without taking the ones before. Writers cut the walk into stretches to
+/// compute them side by side.
+struct terminal_walk_stretch {
+  record_chunks_cursor<terminal_pin> pins;  ///< from its chunk to its end; empty for vias
+  record_chunks_cursor<terminal_via> vias;  ///< empty for pins
+  int64_t first_pin = 0;                    ///< the number of its first pin among the walk's pins
 };
 
 /// Which terminals a walk gives.
@@ -95,10 +107,19 @@ bool pad_type_is_pin(int16_t pad_type);
 bool pad_type_is_via(int16_t pad_type);
 /// True for the through pad types (1 and 4), which occupy every layer.
 bool pad_type_is_through(int16_t pad_type);
+/// Says that the terminals of a pad of unknown kind are not written, the first time it is
+/// asked for that pad.
+void report_unknown_pad(pad& entry);
 
 /// Starts a walk over the design's terminals (pins, vias or both).
 void terminal_walk_start(terminal_walk& walk, const neutral_design& design,
                          terminal_walk_part which = walk_pins_and_vias);
+/// The stretches of at most `chunks` chunks each that make up the walk's pins (or vias, or both,
+/// pins first), in order. A design with components or nets cannot be cut: none then.
+std::vector<terminal_walk_stretch> terminal_walk_stretches(const neutral_design& design, terminal_walk_part which,
+                                                           int chunks);
+/// Sets a started walk to give the terminals of the stretch alone; what it remembers stays.
+void terminal_walk_restart(terminal_walk& walk, const terminal_walk_stretch& stretch);
 /// Computes the next terminal into `out`; false when none is left. A pin or via whose pad is
 /// missing gives none; one whose pad is of unknown kind gives none, and the first time that pad
 /// is met, says once that its terminals are left out.

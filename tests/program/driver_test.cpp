@@ -3,6 +3,7 @@
 // out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -122,3 +123,52 @@ TEST(DriverProgram, EndlessReplyEndsThePrompting) {
 }
 
 }  // namespace
+
+TEST(DriverProgram, ThreadsChangeNeitherTheFileNorTheConsole) {
+  // A board large enough to be computed on several threads: pins of placed and unplaced
+  // components, pads of unknown kind met first in different stretches, faulty lines among them,
+  // and vias. Whatever QUORBEL_THREADS says (a bad setting means the machine's count), the file
+  // and the console are those of a run on one thread.
+  temporary_directory work;
+  write_file_text(work.path / "order.rules", "$$attribute(ARTWORK_01_LAYER_DEFINITION, \"SIGNAL_1\");\n");
+  write_file_text(work.path / "tech.rules",
+                  "$$define_physical_layer(1, TOP, SIGNAL_1);\n$$define_physical_layer(2, BOT, SIGNAL_2);\n");
+  std::string neutral = "B_UNITS MILS\nPAD PIN P1 SURF none TOP TOP BOT BOT\nP_SHAPE P1 TOP RECTANGLE 4 2\n"
+                        "P_SHAPE P1 BOT CIRCLE 3\nPAD PIN ODD ROUND none TOP BOT\nP_SHAPE ODD TOP CIRCLE 2\n"
+                        "PAD VIA V1 THRU none\nP_SHAPE V1 TOP CIRCLE 1\nPAD VIA V2 WEIRD none\n";
+  for (int c = 0; c < 900; ++c) {
+    neutral += "COMP U" + std::to_string(c) + " G V R" + (c % 7 == 3 ? "\n" : " " + std::to_string(c) + " 5 0 0\n");
+    for (int p = 1; p <= 9; ++p) {
+      const char* pad = c % 300 == 299 && p == 5 ? "ODD" : "P1";
+      neutral += "C_PIN " + std::to_string(p) + " " + std::to_string(c * 10 + p) + ".5 " + std::to_string(p * 3) +
+                 " 0 " + std::to_string(1 + p % 2) + " " + std::to_string(90 * (p % 4)) + " " + pad + " X\n";
+    }
+    if (c % 250 == 100) neutral += "C_PIN broken line\n";
+  }
+  neutral += "NET N1\n";
+  for (int v = 0; v < 4000; ++v) {
+    neutral += "N_VIA " + std::to_string(v) + " -" + std::to_string(v % 13) + " " + (v % 1700 == 1500 ? "V2" : "V1") +
+               " 1 2\n";
+  }
+  write_file_text(work.path / "board.neutral", neutral);
+  std::string expected_file;
+  std::string expected_console;
+  for (const char* setting : {"1", "2", "3", "4", "0", "many"}) {
+    SCOPED_TRACE(setting);
+    program_run_options options;
+    options.environment = {std::string("QUORBEL_THREADS=") + setting};
+    program_result result = program_run_in(work.path, board_words, options);
+    expect_exit_zero(result);
+    std::string file = output_without_date(file_text(work.path / "out.atf"));
+    if (expected_file.empty()) {
+      expected_file = file;
+      expected_console = result.out;
+      EXPECT_NE(result.out.find("Pad ODD has an unknown"), std::string::npos);
+      EXPECT_NE(result.out.find("Pad V2 has an unknown"), std::string::npos);
+      EXPECT_NE(result.out.find("Parsing C_PIN command"), std::string::npos);
+      EXPECT_GT(std::count(file.begin(), file.end(), '\n'), 10000);
+    }
+    EXPECT_EQ(file, expected_file);
+    EXPECT_EQ(result.out, expected_console);
+  }
+}

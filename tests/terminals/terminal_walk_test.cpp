@@ -1,6 +1,7 @@
 // The pin and via writers against a plain walk of the design that looks up every pad and places
 // every extent afresh: the remembered placements, pad lookups and via extents of the writers must
-// change nothing, in any order of components, nets, pins and vias.
+// change nothing, in any order of components, nets, pins and vias, and neither must the threads
+// that compute the terminals of a design read for them alone.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -114,7 +115,10 @@ TEST(TerminalWalk, WritersAgreeWithAPlainWalk) {
 
     // Components placed and not, with runs of pins sharing a pad, and nets with and without vias.
     const int32_t rotations[] = {0, 90, 180, 270, 45, -90};
-    for (int c = 0; c < 60; ++c) {
+    // The last board is large enough to be cut into several stretches of pins and of vias.
+    const int components = seed == 5 ? 1500 : 60;
+    const int nets = seed == 5 ? 2000 : 40;
+    for (int c = 0; c < components; ++c) {
       comp* part = add_comp(*design, "C" + std::to_string(c), random() % 4 != 0);
       std::string shared = any_pad_name();
       int32_t rotation = rotations[random() % 6];
@@ -124,7 +128,7 @@ TEST(TerminalWalk, WritersAgreeWithAPlainWalk) {
                 static_cast<double>(random() % 20000) / 8, static_cast<double>(random() % 20000) / 8, side, rotation);
       }
     }
-    for (int n = 0; n < 40; ++n) {
+    for (int n = 0; n < nets; ++n) {
       net* wire = add_net(*design, "N" + std::to_string(n));
       for (auto v = random() % 5; v > 0; --v) {
         int32_t from = static_cast<int32_t>(1 + random() % 4);
@@ -145,6 +149,42 @@ TEST(TerminalWalk, WritersAgreeWithAPlainWalk) {
     // Every pad of no type that a pin or via uses is reported once, when it is first met.
     EXPECT_NE(expected.console, "") << "seed " << seed;
     EXPECT_EQ(console, expected.console) << "seed " << seed;
+
+    // The same pins and vias as a design read for its terminals keeps them, written on one to
+    // four threads: the same file, the same reports in the same order.
+    for (const comp* part = design->comps.head; part != nullptr; part = part->next) {
+      if (!part->placed) continue;
+      for (const comp_pin* pin = part->pins.head; pin != nullptr; pin = pin->next) {
+        terminal_pin& kept = *neutral_design_append_named(*design, design->terminal_pins);
+        kept.name = pin->name;
+        kept.pad_name = pin->pad_name;
+        kept.side = pin->side;
+        kept.rotation = pin->rotation;
+        kept.location = pin->location;
+      }
+    }
+    for (const net* wire = design->nets.head; wire != nullptr; wire = wire->next) {
+      for (const net_via* via = wire->vias.head; via != nullptr; via = via->next) {
+        terminal_via& kept = *neutral_design_append_named(*design, design->terminal_vias);
+        kept.pad_name = via->pad_name;
+        kept.location = via->location;
+        kept.from_layer = via->from_layer;
+        kept.to_layer = via->to_layer;
+      }
+    }
+    auto comps = design->comps;
+    auto wires = design->nets;
+    design->comps = {};
+    design->nets = {};
+    for (int threads = 1; threads <= 4; ++threads) {
+      for (pad* entry = design->pads.head; entry != nullptr; entry = entry->next) entry->unknown_reported = false;
+      captured_output kept_output;
+      std::string kept_console = console_output([&] { write_all_terminals(kept_output.file, *design, "  ", threads); });
+      EXPECT_EQ(kept_output.text(), expected.terminals) << "seed " << seed << ", threads " << threads;
+      EXPECT_EQ(kept_console, expected.console) << "seed " << seed << ", threads " << threads;
+    }
+    design->comps = comps;
+    design->nets = wires;
     neutral_design_free(design);
     physical_layer_list_free(layers);
   }
