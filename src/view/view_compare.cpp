@@ -259,6 +259,12 @@ void view_compare_read(view_compare_revision& side) {
   const std::vector<int32_t>& net_numbers = side.net_names;
   std::size_t count = view_board_size(board);
   side.nets.assign(count, -1);
+  // Each list as long as it will be: grown by doubling, a board's lists would take up to twice
+  // their size while the comparison's memory is at its peak.
+  std::size_t pins = 0;
+  for (std::size_t i = 0; i < count; ++i) pins += board.component[i] >= 0;
+  side.pins.reserve(pins);
+  side.vias.reserve(count - pins);
   for (std::size_t i = 0; i < count; ++i) {
     if (board.net[i] >= 0) side.nets[i] = net_numbers[static_cast<std::size_t>(board.net[i])];
     auto terminal = static_cast<int32_t>(i);

@@ -186,13 +186,16 @@ int main(int argc, char** argv) {
 
   view_board view;
   view_page_source source{base_name(neutral_name), quorbel_version};
-  // Two revisions: the comparison is made once the new board is collected and before its page
-  // is written, which shows it; what it needed of either side goes before the page's arrays are
-  // written.
+  // Two revisions: the comparison is made once the new board is collected and its names are
+  // written, before the page's comparison and arrays, which show it; what it needed of either
+  // side goes before the arrays are written.
   view_compare_page compare_page;
   auto compare = [&](view_board& collected) {
     view_compare_revision new_side;
     view_compare_name(new_side, collected, numbering);
+    // The page has written the board's names: they and their design go before the comparison.
+    view_board_drop_names(collected);
+    conversion_drop_design(*board);
     view_compare_read(new_side);
     view_compare changes;
     view_compare_boards(changes, old_side, new_side);

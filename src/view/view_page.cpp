@@ -352,8 +352,10 @@ void json_compare(std::string& out, std::FILE* stream, const view_compare_page& 
 }
 
 /// The JSON record into `out`; with a stream, handed to it a piece at a time as it is made (the
-/// rest stays in `out`).
-void board_json(std::string& out, std::FILE* stream, const view_board& board, const view_page_source& source) {
+/// rest stays in `out`). `names_written`, if given, runs once the lists of names are made (the
+/// board's names are not read after it), before the comparison's field, which comes last.
+void board_json(std::string& out, std::FILE* stream, const view_board& board, const view_page_source& source,
+                const std::function<void(view_board&)>* names_written = nullptr, view_board* collected = nullptr) {
   out += "{\"format\":1,\n\"title\":";
   view_json_string(out, source.title);
   out += ",\n\"version\":";
@@ -382,11 +384,12 @@ void board_json(std::string& out, std::FILE* stream, const view_board& board, co
     json_number(out, board.pad_drills[i]);
   }
   out += "],\n";
-  if (source.compare != nullptr) json_compare(out, stream, *source.compare);
   json_names(out, stream, "pads", board.pads);
   json_names(out, stream, "components", board.components);
   json_names(out, stream, "pinNames", board.pin_names);
   json_names(out, stream, "nets", board.nets);
+  if (names_written != nullptr && *names_written) (*names_written)(*collected);
+  if (source.compare != nullptr) json_compare(out, stream, *source.compare);
   out += "\"end\":true}";
 }
 
@@ -398,7 +401,12 @@ std::string view_page_board_json(const view_board& board, const view_page_source
   return out;
 }
 
-bool view_page_write(std::FILE* stream, const view_board& board, const view_page_source& source) {
+namespace {
+
+/// Writes the page (view_page_write), running `names_written` on the collected board, if given,
+/// once its names are written.
+bool write_page(std::FILE* stream, const view_board& board, const view_page_source& source,
+                const std::function<void(view_board&)>* names_written, view_board* collected) {
   std::string_view pieces[template_place_count + 1];
   if (!split_template(view_asset_template, pieces)) return false;
   put(stream, pieces[0]);
@@ -409,7 +417,7 @@ bool view_page_write(std::FILE* stream, const view_board& board, const view_page
   std::string record;
   // Grown as a large board fills it, up to a little over a piece.
   record.reserve(json_piece / 4);
-  board_json(record, stream, board, source);
+  board_json(record, stream, board, source, names_written, collected);
   put(stream, record);
   put(stream, pieces[3]);
   write_arrays(stream, board);
@@ -418,6 +426,12 @@ bool view_page_write(std::FILE* stream, const view_board& board, const view_page
   put(stream, view_asset_script);
   put(stream, pieces[5]);
   return true;
+}
+
+}  // namespace
+
+bool view_page_write(std::FILE* stream, const view_board& board, const view_page_source& source) {
+  return write_page(stream, board, source, nullptr, nullptr);
 }
 
 namespace {
@@ -453,7 +467,6 @@ bool view_page_save_board(conversion& run, view_board& board, const view_page_so
                           const std::function<void(view_board&)>& prepare) {
   return save_page(run, [&](std::FILE* stream) {
     view_board_collect(board, run);
-    if (prepare) prepare(board);
-    return view_page_write(stream, board, source);
+    return write_page(stream, board, source, &prepare, &board);
   });
 }

@@ -9,7 +9,8 @@
 // true ones), runs=1 (pairs of a run's first position and its value) or varint=S (kind i32, the
 // bytes the varints of each value's difference to the one S places before). The record's lists
 // of names come last, each on a line of its own, so that the page reads the rest of the record
-// first and the names once the board is drawn.
+// first and the names once the board is drawn; on a page of two revisions only the comparison's
+// field (view_compare_page.h), on a line of its own, follows them.
 #pragma once
 
 #include <cstdio>
@@ -45,7 +46,9 @@ bool view_page_save(const conversion& run, const view_board& board, const view_p
 /// As view_page_save for the board the conversion read, collected into `board` once the page is
 /// open (view_board_collect): as quorbel computes its terminals while it writes them, the
 /// terminal walk's reports follow the note that the page is written, and no page means no walk.
-/// `prepare`, if given, runs on the collected board before anything of it is written (a
-/// comparison fills the source's data there, and frees what it no longer needs).
+/// `prepare`, if given, runs on the collected board once the record's lists of names are
+/// written, the last of the page that reads the board's names (which may then go with their
+/// design), and before the comparison's field and the arrays: a comparison fills the source's
+/// data there and frees what it no longer needs.
 bool view_page_save_board(conversion& run, view_board& board, const view_page_source& source,
                           const std::function<void(view_board&)>& prepare = {});

@@ -503,6 +503,15 @@ function buildChanges() {
   return entries;
 }
 
+/** The comparison in words, for the print's title and a screen reader: the older revision and
+ *  the classes shown with their counts. */
+function compareText() {
+  const c = board.compare;
+  const shown = DIFF_CLASSES.filter((entry) => entry.code !== C_UNCHANGED && diffOn(entry.word));
+  return "changes against " + String(c.given.against || "the old revision") + ": " +
+    (shown.length === 0 ? "none shown" : shown.map((entry) => c.counts[entry.code] + " " + entry.word).join(", "));
+}
+
 /** Shows the list of changes in the panel, made when first needed. */
 function showChanges() {
   if (changeList) return;
@@ -654,8 +663,9 @@ function setupCompare() {
   prepareDiffColours();
   buildComparePanel();
   if (!comparing()) return;
+  // The list, open from the start, is made once the names are read (prepareNames), after the
+  // board is drawn; opened later, at once.
   const section = document.getElementById("change-section");
-  if (section.open) showChanges();
   section.addEventListener("toggle", function () {
     if (section.open) showChanges();
   });

@@ -258,6 +258,14 @@ function readRecord(b, text, later) {
   for (const line of text.slice(at + 1).split("\n")) {
     const key = /^"(\w+)":/.exec(line);
     if (key && NAME_KEYS.includes(key[1])) b.namesPending.push({ key: key[1], text: line.slice(key[0].length) });
+    // A page of two revisions has the comparison's field after the names, read at once.
+    if (key && key[1] === "compare") {
+      try {
+        info.compare = JSON.parse(line.slice(key[0].length).replace(/,\s*$/, ""));
+      } catch (error) {
+        info.compare = undefined;  // a page cut short: its single board is shown
+      }
+    }
   }
 }
 

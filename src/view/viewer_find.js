@@ -48,6 +48,8 @@ function prepareNames() {
   const kind = Object.keys(NAME_LISTS).find((k) => !lowered[k]);
   if (!kind) {
     gridNames();
+    // A page of two revisions lists its changes once the names are there.
+    if (comparing() && document.getElementById("change-section").open) showChanges();
     if (warmUps < WARM_UPS) {
       warmUp();
       window.setTimeout(prepareNames, 0);

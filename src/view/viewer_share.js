@@ -18,6 +18,7 @@ function describeView() {
   const parts = [data.title + ": " + counted(board.count, "terminal")];
   parts.push(state.mirrored ? "seen from the bottom, mirrored" : "seen from the top");
   if (found) parts.push(counted(foundCount, "terminal") + " found");
+  if (comparing()) parts.push(compareText());
   parts.push(layersText());
   return "Board " + parts.join(", ");
 }
@@ -51,6 +52,7 @@ function viewTitle() {
   if (state.search.trim() !== "" && searchFound) {
     parts.push("search “" + state.search.trim() + "”: " + counted(searchFound.count, "terminal"));
   }
+  if (comparing()) parts.push(compareText());
   const selected = document.querySelector("#selection-details h3");
   if (selection && selected) parts.push("selected " + selected.textContent);
   return parts.join(" · ");

@@ -2,6 +2,7 @@
 // each pair, for each kind of change an engineering change makes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "support/scratch_files.h"
 #include "view/view_board.h"
 #include "view/view_compare.h"
+#include "view/view_compare_page.h"
 
 namespace {
 
@@ -159,4 +161,93 @@ TEST(ViewCompare, PinsOfOneNamePairInFileOrder) {
                                           "C_PIN 1 970 2000 -1 2 180 SOFF 1\nC_PIN 1 1030 2000"}}));
   view_compare result = compared(old_board.view, new_board.view);
   EXPECT_EQ(view_compare_summary(result), "0 added, 0 removed, 2 moved, 0 changed, 19 unchanged");
+}
+
+TEST(ViewCompare, ThePageHoldsEachChangeAndTheOldValuesOfWhatMovedChangedOrWent) {
+  // J1's pin 2 removed, U1's pin 1 moved, C1's pin 1 given another pad, a via of VCC moved
+  // beyond its pad (removed and added).
+  const std::string old_text = file_text(example / "board.neutral");
+  revision_board old_board(old_text);
+  revision_board new_board(edited(old_text, {{"C_PIN 2 3100 500 -1 2 0 B30 2\n", ""},
+                                             {"C_PIN 1 850 1050", "C_PIN 1 860 1050"},
+                                             {"C_PIN 1 1500 1970 -1 2 270 SOFF", "C_PIN 1 1500 1970 -1 2 270 S50X20"},
+                                             {"N_VIA 1800 1300 VSEG 5 6", "N_VIA 1900 1300 VSEG 5 6"}}));
+  view_compare_numbering numbering;
+  view_compare_revision old_side;
+  view_compare_revision new_side;
+  view_compare_name(old_side, old_board.view, numbering);
+  view_compare_name(new_side, new_board.view, numbering);
+  view_compare_read(old_side);
+  view_compare_read(new_side);
+  view_compare result;
+  view_compare_boards(result, old_side, new_side);
+  view_compare_page page;
+  view_compare_page_make(page, result, old_side, numbering);
+  EXPECT_EQ(page.summary, "1 added, 2 removed, 1 moved, 1 changed, 17 unchanged");
+  EXPECT_EQ(std::vector<int64_t>({page.added, page.removed, page.moved, page.changed, page.unchanged}),
+            std::vector<int64_t>({1, 2, 1, 1, 17}));
+
+  // The runs give back every new terminal's class and change bits, each run a new value.
+  std::vector<int32_t> codes(result.classes.size(), -1);
+  ASSERT_EQ(page.diff_runs.size() % 2, 0u);
+  for (std::size_t r = 0; r < page.diff_runs.size(); r += 2) {
+    auto end = r + 2 < page.diff_runs.size() ? static_cast<std::size_t>(page.diff_runs[r + 2]) : codes.size();
+    if (r > 0) {
+      EXPECT_NE(page.diff_runs[r + 1], page.diff_runs[r - 1]);
+    }
+    for (auto n = static_cast<std::size_t>(page.diff_runs[r]); n < end; ++n) codes[n] = page.diff_runs[r + 1];
+  }
+  for (std::size_t n = 0; n < codes.size(); ++n) {
+    EXPECT_EQ(codes[n], result.classes[n] | result.changes[n] << 2) << n;
+  }
+
+  // A row per moved or changed terminal, in the order of the terminals, then per removed one.
+  struct row_case {
+    double x, y;
+    int32_t rotation, side;
+    const char* pad;
+    const char* component;  ///< null for none
+    const char* pin;
+    const char* net;
+  };
+  const row_case rows[] = {
+      {850, 1050, 0, 1, "P60", nullptr, nullptr, nullptr},          // U1.1 moved
+      {1500, 1970, 270, 2, "SOFF", nullptr, nullptr, nullptr},      // C1.1's pad
+      {3100, 500, 0, 2, "B30", "J1", "2", nullptr},                 // J1.2 went, no net
+      {1800, 1300, 0, 1, "VSEG", nullptr, nullptr, "VCC"},          // the via went
+  };
+  ASSERT_EQ(page.old_xy.size(), 2 * std::size(rows));
+  ASSERT_EQ(page.old_boxes.size(), 4 * std::size(rows));
+  ASSERT_EQ(page.old_ints.size(), compare_old_int_count * std::size(rows));
+  auto name = [&](int32_t k) -> std::string {
+    return k < 0 ? "" : static_cast<std::size_t>(k) < page.names.size() ? page.names[static_cast<std::size_t>(k)] : "?";
+  };
+  for (std::size_t k = 0; k < std::size(rows); ++k) {
+    SCOPED_TRACE(k);
+    const int32_t* ints = &page.old_ints[k * compare_old_int_count];
+    EXPECT_EQ(page.old_xy[2 * k], rows[k].x);
+    EXPECT_EQ(page.old_xy[2 * k + 1], rows[k].y);
+    EXPECT_EQ(ints[compare_old_rotation], rows[k].rotation);
+    EXPECT_EQ(ints[compare_old_side], rows[k].side);
+    EXPECT_EQ(name(ints[compare_old_pad]), rows[k].pad);
+    EXPECT_EQ(name(ints[compare_old_component]), rows[k].component ? rows[k].component : "");
+    EXPECT_EQ(name(ints[compare_old_pin]), rows[k].pin ? rows[k].pin : "");
+    EXPECT_EQ(name(ints[compare_old_net]), rows[k].net ? rows[k].net : "");
+    ASSERT_GE(ints[compare_old_range], 0);
+    ASSERT_LT(static_cast<std::size_t>(ints[compare_old_range]), page.old_ranges.size());
+  }
+  // The removed rows' boxes are the old terminals' own.
+  for (std::size_t k = 0; k < result.removed.size(); ++k) {
+    auto o = static_cast<std::size_t>(result.removed[k]);
+    auto p = static_cast<std::size_t>(old_board.view.placement[o]);
+    for (std::size_t c = 0; c < 4; ++c) {
+      EXPECT_EQ(page.old_boxes[(2 + k) * 4 + c], old_board.view.placement_boxes[p * 4 + c]);
+    }
+    EXPECT_EQ(page.old_ints[(2 + k) * compare_old_int_count + compare_old_range],
+              old_board.view.placement_ints[p * placement_int_count + placement_range]);
+  }
+  // Each name the rows use is in the list once, and no other.
+  std::vector<std::string> sorted = page.names;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(sorted, std::vector<std::string>({"2", "B30", "J1", "P60", "SOFF", "VCC", "VSEG"}));
 }
