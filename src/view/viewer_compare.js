@@ -223,17 +223,18 @@ function startDiffTile(tile) {
   }
   const rank = [2, 4, 3, 1, 0];  // per class: its place in the drawing order (removed first)
   found.sort((a, c) => rank[items.kind[c]] - rank[items.kind[a]] || a - c);
-  const image = imagePool.length > 0 ? imagePool.pop() : new ImageData(TILE, TILE);
-  tile.job = { t: t, items: found, k: 0, any: false, image: image,
-    target: { pixels: new Uint32Array(image.data.buffer), width: TILE, height: TILE },
-    shapes: [[], [], [], [], []], outlines: [], lines: [] };
+  // Changes are few beside the board's terminals: each is drawn on the tile's canvas, the small
+  // ones as whole-pixel rectangles, without a tile of pixels to fill and clear.
+  tile.job = { t: t, items: found, k: 0, any: false, shown: DIFF_CLASSES.map(() => false),
+    boxes: [[], [], [], [], []], shapes: [[], [], [], [], []], outlines: [], lines: [] };
+  for (const entry of DIFF_CLASSES) tile.job.shown[entry.code] = diffOn(entry.word);
 }
 
 /** Whether a change of a class is drawn: its class switched on, and a new terminal's placement
  *  shown by the layer and kind switches (a removed one's kind by the pin and via switches). */
-function diffItemShown(kind, ref) {
+function diffItemShown(kind, ref, shown) {
   const b = board;
-  if (!diffOn(classOf(kind).word)) return false;
+  if (!shown[kind]) return false;
   if (kind !== C_REMOVED) return placementShown[b.placement[ref]] === 1;
   const ints = b.compare.oldInts;
   const via = ints[ref * OLD_INTS + O_COMPONENT] < 0;
@@ -248,7 +249,6 @@ function drawDiffTile(tile, deadline) {
   const items = c.items;
   const t = job.t;
   const box = [0, 0, 0, 0];
-  target = job.target;
   for (let n = job.k; n < job.items.length; n++) {
     if ((n & 255) === 0 && n > job.k && performance.now() > deadline) {
       job.k = n;
@@ -256,13 +256,12 @@ function drawDiffTile(tile, deadline) {
     }
     const k = job.items[n];
     const kind = items.kind[k], ref = items.ref[k];
-    if (!diffItemShown(kind, ref)) continue;
-    const pixel = DIFF_PIXELS[kind];
+    if (!diffItemShown(kind, ref, job.shown)) continue;
     if (kind === C_REMOVED) {
       oldScreenBox(t, ref, box);
       if (outside(box)) continue;
       job.any = true;
-      if (!leastPixels(box, pixel)) job.outlines.push(kind, box[0], box[1], box[2], box[3]);
+      if (!leastBox(box, job.boxes[kind])) job.outlines.push(kind, box[0], box[1], box[2], box[3]);
       continue;
     }
     screenBox(t, ref, box);
@@ -278,9 +277,7 @@ function drawDiffTile(tile, deadline) {
     if (outside(box)) continue;
     job.any = true;
     const width = box[2] - box[0], height = box[3] - box[1];
-    if (width < DETAIL_PIXELS && height < DETAIL_PIXELS) leastPixels(box, pixel);
-    else if (width < SHAPE_PIXELS && height < SHAPE_PIXELS) shapePixels(t, ref, pixel);
-    else job.shapes[kind].push(ref);
+    if (!leastBox(box, job.boxes[kind])) job.shapes[kind].push(ref);
   }
   finishDiffTile(tile);
   return true;
@@ -291,15 +288,15 @@ function outside(box) {
   return box[2] < -edge || box[0] > TILE + edge || box[3] < -edge || box[1] > TILE + edge;
 }
 
-/** A box too small on screen to show more: at least DIFF_LEAST_PIXELS across around its middle,
- *  so that no change vanishes from afar. False, marking nothing, for a larger box. */
-function leastPixels(box, pixel) {
+/** A box too small on screen to show more, put in `rects` as whole pixels at least
+ *  DIFF_LEAST_PIXELS across around its middle (x, y, width, height), so that no change vanishes
+ *  from afar. False, putting nothing, for a larger box. */
+function leastBox(box, rects) {
   if (box[2] - box[0] >= DETAIL_PIXELS || box[3] - box[1] >= DETAIL_PIXELS) return false;
   const half = DIFF_LEAST_PIXELS / 2;
   const cx = (box[0] + box[2]) / 2, cy = (box[1] + box[3]) / 2;
   const x0 = Math.floor(Math.min(box[0], cx - half)), y0 = Math.floor(Math.min(box[1], cy - half));
-  fillPixels(x0, y0, Math.max(x0 + DIFF_LEAST_PIXELS, Math.ceil(box[2])), Math.max(y0 + DIFF_LEAST_PIXELS,
-    Math.ceil(box[3])), pixel);
+  rects.push(x0, y0, Math.max(DIFF_LEAST_PIXELS, Math.ceil(box[2]) - x0), Math.max(DIFF_LEAST_PIXELS, Math.ceil(box[3]) - y0));
   return true;
 }
 
@@ -314,23 +311,24 @@ function oldScreenBox(t, row, out) {
   return out;
 }
 
-let DIFF_PIXELS = [];            // per class its colour as a pixel
+/** Fills the rectangles (x, y, width, height) of a class in its colour. */
+function fillBoxes(ctx, rects, kind) {
+  if (rects.length === 0) return;
+  ctx.fillStyle = classOf(kind).colour;
+  for (let k = 0; k < rects.length; k += 4) ctx.fillRect(rects[k], rects[k + 1], rects[k + 2], rects[k + 3]);
+}
 
-/** Puts a drawn tile of changes on its canvas: its pixels, then the moved ones' lines, the
- *  ghosts and old places, and the larger pads. */
+/** Puts a drawn tile of changes on its canvas: the removed ones, the moved ones' lines and old
+ *  places, then the changed, moved and added pads on top. */
 function finishDiffTile(tile) {
   const job = tile.job;
   tile.job = null;
   tile.done = true;
-  if (!job.any) {
-    releaseImage(job.image, false);
-    return;
-  }
+  if (!job.any) return;
   const picture = typeof OffscreenCanvas === "function" ? new OffscreenCanvas(TILE, TILE)
     : Object.assign(document.createElement("canvas"), { width: TILE, height: TILE });
   const ctx = picture.getContext("2d");
-  ctx.putImageData(job.image, 0, 0);
-  releaseImage(job.image, true);
+  fillBoxes(ctx, job.boxes[C_REMOVED], C_REMOVED);
   const r = ratio();
   if (job.lines.length > 0) {
     ctx.beginPath();
@@ -366,6 +364,7 @@ function finishDiffTile(tile) {
     ctx.setLineDash([]);
   }
   for (const kind of [C_CHANGED, C_MOVED, C_ADDED]) {
+    fillBoxes(ctx, job.boxes[kind], kind);
     if (job.shapes[kind].length > 0) drawShapes(ctx, job.t, job.shapes[kind], classOf(kind).colour);
   }
   tile.canvas = picture;
@@ -653,14 +652,7 @@ function applyDiffWords(text) {
   for (const word of DIFF_WORDS) if (!shown.has(word)) state.diffHidden.add(word);
 }
 
-/** The colours as pixels, and the class colours on the page's style. */
-function prepareDiffColours() {
-  DIFF_PIXELS = [];
-  for (const entry of DIFF_CLASSES) DIFF_PIXELS[entry.code] = entry.colour ? pixelColour(parseColour(entry.colour)) : 0;
-}
-
 function setupCompare() {
-  prepareDiffColours();
   buildComparePanel();
   if (!comparing()) return;
   // The list, open from the start, is made once the names are read (prepareNames), after the
