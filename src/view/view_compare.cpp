@@ -271,7 +271,7 @@ void view_compare_read(view_compare_revision& side) {
     if (board.component[i] >= 0) {
       auto owner = static_cast<uint32_t>(component_numbers[static_cast<std::size_t>(board.component[i])]);
       auto pin = static_cast<uint32_t>(pin_numbers[static_cast<std::size_t>(board.pin_name[i])]);
-      side.pins.push_back({uint64_t{owner} << 32 | pin, terminal});
+      side.pins.push_back({owner, pin, terminal});
     } else {
       side.vias.push_back({side.nets[i], place_bits(side.xy[2 * i]), place_bits(side.xy[2 * i + 1]), terminal});
     }
@@ -300,7 +300,7 @@ void view_compare_boards(view_compare& result, const view_compare_revision& old_
   };
   pair_sorted(
       old_side.pins, new_side.pins,
-      [](const view_compare_pin& a, const view_compare_pin& b) { return a.names == b.names; }, pair);
+      [](const view_compare_pin& a, const view_compare_pin& b) { return a.same_pin(b); }, pair);
   pair_sorted(
       old_side.vias, new_side.vias,
       [](const view_compare_via& a, const view_compare_via& b) { return a.same_via(b); }, pair);

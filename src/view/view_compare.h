@@ -60,14 +60,20 @@ struct view_compare_numbering {
   view_compare_names pads;
 };
 
-/// A pin terminal by the numbers of its component's name and its own name.
+/// A pin terminal by the numbers of its component's name and its own name: 12 bytes, a board's
+/// pins held twice while the comparison's memory is at its peak.
 struct view_compare_pin {
-  uint64_t names = 0;  ///< the component's number, then the pin name's
+  uint32_t owner = 0;  ///< the component's number
+  uint32_t pin = 0;    ///< the pin name's number
   int32_t terminal = 0;
+  bool same_pin(const view_compare_pin& other) const { return owner == other.owner && pin == other.pin; }
   bool operator<(const view_compare_pin& other) const {
-    return names != other.names ? names < other.names : terminal < other.terminal;
+    if (owner != other.owner) return owner < other.owner;
+    if (pin != other.pin) return pin < other.pin;
+    return terminal < other.terminal;
   }
 };
+static_assert(sizeof(view_compare_pin) == 12);
 
 /// A via terminal by the number of its net's name and its place.
 struct view_compare_via {

@@ -73,18 +73,18 @@ void view_compare_page_make(view_compare_page& page, const view_compare& changes
   // The removed pins' names, found among the old side's pins by their terminals (the removed
   // are in the order of the terminals).
   const std::vector<int32_t>& removed = changes.removed;
-  std::vector<uint64_t> pin_names(removed.size(), ~uint64_t{0});
+  std::vector<const view_compare_pin*> pin_names(removed.size(), nullptr);
   for (const view_compare_pin& pin : old_side.pins) {
     auto at = std::lower_bound(removed.begin(), removed.end(), pin.terminal);
-    if (at != removed.end() && *at == pin.terminal) pin_names[static_cast<std::size_t>(at - removed.begin())] = pin.names;
+    if (at != removed.end() && *at == pin.terminal) pin_names[static_cast<std::size_t>(at - removed.begin())] = &pin;
   }
   for (std::size_t k = 0; k < removed.size(); ++k) {
     auto o = static_cast<std::size_t>(removed[k]);
     add_row(page, old_side, o, names);
     int32_t* row = &page.old_ints[page.old_ints.size() - compare_old_int_count];
-    if (pin_names[k] != ~uint64_t{0}) {
-      row[compare_old_component] = names.of(0, static_cast<int32_t>(pin_names[k] >> 32));
-      row[compare_old_pin] = names.of(1, static_cast<int32_t>(pin_names[k] & 0xffffffffu));
+    if (pin_names[k] != nullptr) {
+      row[compare_old_component] = names.of(0, static_cast<int32_t>(pin_names[k]->owner));
+      row[compare_old_pin] = names.of(1, static_cast<int32_t>(pin_names[k]->pin));
     }
     row[compare_old_net] = names.of(0, old_side.nets[o]);
   }
