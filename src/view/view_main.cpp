@@ -169,21 +169,12 @@ int main(int argc, char** argv) {
     inputs_read = conversion_opened_all(*old_board) && !conversion_input_failed(*old_board);
     view_board_collect(old_view, *old_board);
     // What the comparison needs of the older revision is numbered and kept; its design goes
-    // before the new one is read.
+    // before the new one is read. Its columns wait as the board has them (packed places, and
+    // a number per terminal), not read into the comparison's larger lists, while the new
+    // revision is read: the most the run holds at once.
     view_compare_name(old_side, old_view, numbering);
     view_board_drop_names(old_view);
     conversion_drop_design(*old_board);
-    view_compare_read(old_side);
-    // The comparison has read the older board's nets and pin names for good. Its places wait
-    // packed while the new revision is read, the most the run holds: they are unpacked again
-    // for the comparison, once the new design has gone.
-    if (old_view.locations.decimals >= 0) {
-      old_side.xy = {};
-    } else {
-      old_view.locations = {};
-    }
-    old_view.net = {};
-    old_view.pin_name = {};
     message_notef("New revision: %s %s %s [From Compare Revisions]", board->artwork_order_name.c_str(),
                   board->tech_name.c_str(), board->neutral_name.c_str());
   }
@@ -202,8 +193,11 @@ int main(int argc, char** argv) {
     // The page has written the board's names: they and their design go before the comparison.
     view_board_drop_names(collected);
     conversion_drop_design(*board);
-    if (old_side.xy.empty()) old_side.xy = view_packed_location_values(old_view.locations);
+    view_compare_read(old_side);
+    // The comparison has read the older board's places, nets and pin names for good.
     old_view.locations = {};
+    old_view.net = {};
+    old_view.pin_name = {};
     view_compare_read(new_side);
     view_compare changes;
     view_compare_boards(changes, old_side, new_side);
