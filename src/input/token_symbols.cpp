@@ -18,6 +18,20 @@ bool istarts_at(std::string_view text, std::size_t position, std::string_view pr
   return text_istarts_with(text.substr(position), prefix);
 }
 
+/// Marks the first character of a definition's text among the list's: for a match ignoring case,
+/// every character that compares equal to it so (an ASCII letter in either case).
+void mark_first(std::bitset<256>& first, std::string_view text, bool ignoring_case) {
+  if (text.empty()) return;  // an empty text never matches
+  char c = ignoring_case ? char_upper(text[0]) : text[0];
+  first.set(static_cast<unsigned char>(c));
+  if (ignoring_case && char_in_classes(c, char_class_upper)) first.set(static_cast<unsigned char>(c + 32));
+}
+
+/// Whether a definition of the list may begin at `position` of `text`.
+bool may_begin(const std::bitset<256>& first, std::string_view text, std::size_t position) {
+  return position < text.size() && first.test(static_cast<unsigned char>(text[position]));
+}
+
 bool char_passes(bool digits, bool alpha, std::string_view chars, char c) {
   if (c == '\0') return false;
   return (digits && char_is_digit(c)) || (alpha && char_is_alpha(c)) || char_in_set(chars, c);
@@ -34,33 +48,38 @@ void token_symbol_lists_init(token_symbol_lists& lists) {
 
 void token_symbol_lists_free(token_symbol_lists& lists) {
   list_free(lists.keywords);
+  lists.keywords.first.reset();
   list_free(lists.punctuation);
+  lists.punctuation.first.reset();
   list_free(lists.words);
   list_free(lists.numbers);
   list_free(lists.comments);
+  lists.comments.first.reset();
 }
 
-void keyword_list_init(intrusive_list<keyword_def>& list) { list = {}; }
-void punctuation_list_init(intrusive_list<punctuation_def>& list) { list = {}; }
+void keyword_list_init(symbol_list<keyword_def>& list) { list = {}; }
+void punctuation_list_init(symbol_list<punctuation_def>& list) { list = {}; }
 void word_list_init(intrusive_list<word_def>& list) { list = {}; }
 void number_list_init(intrusive_list<number_def>& list) { list = {}; }
-void comment_list_init(intrusive_list<comment_def>& list) { list = {}; }
+void comment_list_init(symbol_list<comment_def>& list) { list = {}; }
 
-keyword_def* keyword_add(intrusive_list<keyword_def>& list, token_id id, std::string_view text) {
+keyword_def* keyword_add(symbol_list<keyword_def>& list, token_id id, std::string_view text) {
   keyword_def* def = record_new<keyword_def>();
   def->id = id;
   string_field_set(text, def->text);
   def->length = definition_length(text);
   list_append(list, def);
+  mark_first(list.first, text, true);
   return def;
 }
 
-punctuation_def* punctuation_add(intrusive_list<punctuation_def>& list, token_id id, std::string_view text) {
+punctuation_def* punctuation_add(symbol_list<punctuation_def>& list, token_id id, std::string_view text) {
   punctuation_def* def = record_new<punctuation_def>();
   def->id = id;
   string_field_set(text, def->text);
   def->length = definition_length(text);
   list_append(list, def);
+  mark_first(list.first, text, false);
   return def;
 }
 
@@ -93,7 +112,7 @@ number_def* number_def_add(intrusive_list<number_def>& list, token_id id, uint8_
   return def;
 }
 
-comment_def* comment_def_add(intrusive_list<comment_def>& list, token_id id, std::string_view start,
+comment_def* comment_def_add(symbol_list<comment_def>& list, token_id id, std::string_view start,
                              std::string_view end) {
   comment_def* def = record_new<comment_def>();
   def->id = id;
@@ -102,11 +121,12 @@ comment_def* comment_def_add(intrusive_list<comment_def>& list, token_id id, std
   string_field_set(end, def->end);
   def->end_length = definition_length(end);
   list_append(list, def);
+  mark_first(list.first, start, true);
   return def;
 }
 
 const punctuation_def* punctuation_match(const token_symbol_lists& lists, std::string_view text, std::size_t position) {
-  if (position > text.size()) return nullptr;
+  if (!may_begin(lists.punctuation.first, text, position)) return nullptr;
   std::string_view rest = text.substr(position);
   for (const punctuation_def* def = lists.punctuation.head; def != nullptr; def = def->next) {
     if (!def->text.empty() && rest.starts_with(def->text)) return def;
@@ -115,6 +135,7 @@ const punctuation_def* punctuation_match(const token_symbol_lists& lists, std::s
 }
 
 const keyword_def* keyword_match(const token_symbol_lists& lists, std::string_view text, std::size_t position) {
+  if (!may_begin(lists.keywords.first, text, position)) return nullptr;
   for (const keyword_def* def = lists.keywords.head; def != nullptr; def = def->next) {
     if (!istarts_at(text, position, def->text)) continue;
     std::size_t after = position + def->text.size();
@@ -126,6 +147,7 @@ const keyword_def* keyword_match(const token_symbol_lists& lists, std::string_vi
 }
 
 const comment_def* comment_start_match(const token_symbol_lists& lists, std::string_view text, std::size_t position) {
+  if (!may_begin(lists.comments.first, text, position)) return nullptr;
   for (const comment_def* def = lists.comments.head; def != nullptr; def = def->next) {
     if (istarts_at(text, position, def->start)) return def;
   }

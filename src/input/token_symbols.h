@@ -3,6 +3,7 @@
 // registration order wins.
 #pragma once
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -65,12 +66,20 @@ struct comment_def {
   comment_def* next = nullptr;
 };
 
+/// A list of definitions matched by their texts, with the characters those texts may begin with
+/// (in either case where the match ignores it): a place whose character begins none of them is
+/// passed over at one look, without a walk of the list. The add operations keep it.
+template <class T>
+struct symbol_list : intrusive_list<T> {
+  std::bitset<256> first;
+};
+
 struct token_symbol_lists {
-  intrusive_list<keyword_def> keywords;
-  intrusive_list<punctuation_def> punctuation;
+  symbol_list<keyword_def> keywords;
+  symbol_list<punctuation_def> punctuation;
   intrusive_list<word_def> words;
   intrusive_list<number_def> numbers;
-  intrusive_list<comment_def> comments;
+  symbol_list<comment_def> comments;
 };
 
 /// Makes all five lists empty.
@@ -78,21 +87,21 @@ void token_symbol_lists_init(token_symbol_lists& lists);
 /// Frees every definition of the five lists and leaves them empty.
 void token_symbol_lists_free(token_symbol_lists& lists);
 /// Make one list empty without freeing anything (before a kind is registered).
-void keyword_list_init(intrusive_list<keyword_def>& list);
-void punctuation_list_init(intrusive_list<punctuation_def>& list);
+void keyword_list_init(symbol_list<keyword_def>& list);
+void punctuation_list_init(symbol_list<punctuation_def>& list);
 void word_list_init(intrusive_list<word_def>& list);
 void number_list_init(intrusive_list<number_def>& list);
-void comment_list_init(intrusive_list<comment_def>& list);
+void comment_list_init(symbol_list<comment_def>& list);
 
 /// The add operations append a new definition with its own copies of the texts and hand it back.
-keyword_def* keyword_add(intrusive_list<keyword_def>& list, token_id id, std::string_view text);
-punctuation_def* punctuation_add(intrusive_list<punctuation_def>& list, token_id id, std::string_view text);
+keyword_def* keyword_add(symbol_list<keyword_def>& list, token_id id, std::string_view text);
+punctuation_def* punctuation_add(symbol_list<punctuation_def>& list, token_id id, std::string_view text);
 word_def* word_def_add(intrusive_list<word_def>& list, token_id id, uint8_t delimited, char escape,
                        uint8_t first_digits, uint8_t first_alpha, std::string_view first_chars, uint8_t rest_digits,
                        uint8_t rest_alpha, std::string_view rest_chars);
 number_def* number_def_add(intrusive_list<number_def>& list, token_id id, uint8_t first_digits,
                            std::string_view first_chars, uint8_t rest_digits, std::string_view rest_chars);
-comment_def* comment_def_add(intrusive_list<comment_def>& list, token_id id, std::string_view start,
+comment_def* comment_def_add(symbol_list<comment_def>& list, token_id id, std::string_view start,
                              std::string_view end);
 
 /// The first punctuation definition whose text stands at `position` of `text` (exact case).

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ground/text.h"
 #include "support/rule_symbol_set.h"
@@ -209,6 +210,77 @@ TEST(TokenSymbols, CommentStartIgnoresCaseAndTakesTheFirstInOrder) {
   EXPECT_FALSE(comment_end_match(*rem, "x me", 2));
   EXPECT_TRUE(comment_end_match(*reversed.comments.head, "x\n", 1));
   token_symbol_lists_free(reversed);
+}
+
+/// The first definition of the list that the match takes at the place, found by a walk of the
+/// whole list: what the matches give, whatever they skip.
+template <class T, class Takes>
+uint32_t walked_id(const intrusive_list<T>& list, Takes takes) {
+  for (const T* def = list.head; def != nullptr; def = def->next) {
+    if (takes(*def)) return def->id;
+  }
+  return 0;
+}
+
+// The matches pass over a place whose character begins no definition of the list. Every byte
+// in place of each definition's first character, of either case and none, gives what a walk of
+// the whole list gives: the rule files' set, and one whose texts begin with letters of either
+// case, a digit and a byte above 127.
+TEST(TokenSymbols, EveryFirstCharacterMatchesAsAWalkOfTheListDoes) {
+  rule_symbols rules;
+  token_symbol_lists mixed;
+  token_symbol_lists_init(mixed);
+  keyword_add(mixed.keywords, 1, "layer");
+  keyword_add(mixed.keywords, 2, "Via");
+  keyword_add(mixed.keywords, 3, "7seg");
+  keyword_add(mixed.keywords, 4, "\xe9t\xe9");
+  punctuation_add(mixed.punctuation, 9, "(");
+  punctuation_add(mixed.punctuation, 10, "a");
+  punctuation_add(mixed.punctuation, 11, "\xff");
+  comment_def_add(mixed.comments, 600, "rem", "MER");
+  comment_def_add(mixed.comments, 601, "\x80!", "\n");
+  for (const token_symbol_lists* lists : {&rules.lists, &mixed}) {
+    std::vector<std::string> texts;
+    for (const keyword_def* def = lists->keywords.head; def != nullptr; def = def->next) texts.push_back(def->text);
+    for (const punctuation_def* def = lists->punctuation.head; def != nullptr; def = def->next) {
+      texts.push_back(def->text);
+    }
+    for (const comment_def* def = lists->comments.head; def != nullptr; def = def->next) texts.push_back(def->start);
+    ASSERT_GT(texts.size(), 8u);
+    for (const std::string& text : texts) {
+      for (int byte = 0; byte < 256; ++byte) {
+        std::string place = "x" + text + " ";
+        place[1] = static_cast<char>(byte);
+        SCOPED_TRACE(text + " begun with byte " + std::to_string(byte));
+        auto at_place = [&](std::string_view form) { return text_istarts_with(std::string_view(place).substr(1), form); };
+        auto punctuation_at = [&](std::size_t at) {
+          return walked_id(lists->punctuation, [&](const punctuation_def& def) {
+            return !def.text.empty() && std::string_view(place).substr(at).starts_with(def.text);
+          });
+        };
+        const punctuation_def* found_punctuation = punctuation_match(*lists, place, 1);
+        EXPECT_EQ(found_punctuation == nullptr ? 0 : found_punctuation->id, punctuation_at(1));
+        uint32_t keyword = walked_id(lists->keywords, [&](const keyword_def& def) {
+          std::size_t after = 1 + def.text.size();
+          return !def.text.empty() && at_place(def.text) &&
+                 (after == place.size() || place[after] == ' ' || punctuation_at(after) != 0);
+        });
+        EXPECT_EQ(keyword_id(*lists, place, 1), keyword);
+        uint32_t comment =
+            walked_id(lists->comments, [&](const comment_def& def) { return !def.start.empty() && at_place(def.start); });
+        const comment_def* found_comment = comment_start_match(*lists, place, 1);
+        EXPECT_EQ(found_comment == nullptr ? 0 : found_comment->id, comment);
+      }
+    }
+  }
+  // Emptied lists begin nothing, and begin what is added to them again.
+  token_symbol_lists_free(mixed);
+  EXPECT_EQ(keyword_match(mixed, "layer ", 0), nullptr);
+  EXPECT_EQ(comment_start_match(mixed, "rem", 0), nullptr);
+  keyword_add(mixed.keywords, 5, "layer");
+  EXPECT_EQ(keyword_id(mixed, "LAYER", 0), 5u);
+  EXPECT_EQ(keyword_id(mixed, "Via", 0), 0u);
+  token_symbol_lists_free(mixed);
 }
 
 TEST(TokenSymbols, CharacterTests) {
