@@ -587,7 +587,7 @@ function zoomToChange(entry) {
   }
 }
 
-/** Steps to the next (or the previous) change of the list, after the one chosen last. */
+/** Steps to the next (or the previous) change of the list, after the one selected. */
 function stepChange(forward) {
   if (!comparing()) return;
   showChanges();
@@ -595,7 +595,15 @@ function stepChange(forward) {
     announce("No changes");
     return;
   }
-  const from = changeList.active >= 0 && changeRows[changeList.active] >= 0 ? changeRows[changeList.active] : -1;
+  // From the change selected (from the list, the board or the address), else from the list's
+  // active entry.
+  let from = -1;
+  if (selection && selection.kind === "removed") {
+    from = changeEntries.findIndex((entry) => entry.terminal < 0 && entry.row === selection.index);
+  } else if (selection && selection.kind === "terminal") {
+    from = changeEntries.findIndex((entry) => entry.terminal === selection.index);
+  }
+  if (from < 0 && changeList.active >= 0 && changeRows[changeList.active] >= 0) from = changeRows[changeList.active];
   const at = from < 0 ? (forward ? 0 : changeEntries.length - 1)
     : (from + (forward ? 1 : -1) + changeEntries.length) % changeEntries.length;
   chooseChange(at);
