@@ -32,9 +32,18 @@ bool may_begin(const std::bitset<256>& first, std::string_view text, std::size_t
   return position < text.size() && first.test(static_cast<unsigned char>(text[position]));
 }
 
-bool char_passes(bool digits, bool alpha, std::string_view chars, char c) {
-  if (c == '\0') return false;
-  return (digits && char_is_digit(c)) || (alpha && char_is_alpha(c)) || char_in_set(chars, c);
+/// The characters a word or number form takes: the ASCII digits and letters if asked, and those
+/// of `chars`; never the NUL character. A character of a token is then tested at one look.
+std::bitset<256> char_set_of(bool digits, bool alpha, std::string_view chars) {
+  std::bitset<256> set;
+  for (char c = '0'; digits && c <= '9'; ++c) set.set(static_cast<unsigned char>(c));
+  for (char c = 'A'; alpha && c <= 'Z'; ++c) {
+    set.set(static_cast<unsigned char>(c));
+    set.set(static_cast<unsigned char>(c + 32));
+  }
+  for (char c : chars) set.set(static_cast<unsigned char>(c));
+  set.reset(0);
+  return set;
 }
 }  // namespace
 
@@ -96,6 +105,8 @@ word_def* word_def_add(intrusive_list<word_def>& list, token_id id, uint8_t deli
   def->rest_digits = rest_digits;
   def->rest_alpha = rest_alpha;
   string_field_set(rest_chars, def->rest_chars);
+  def->first = char_set_of(first_digits != 0, first_alpha != 0, first_chars);
+  def->rest = char_set_of(rest_digits != 0, rest_alpha != 0, rest_chars);
   list_append(list, def);
   return def;
 }
@@ -108,6 +119,8 @@ number_def* number_def_add(intrusive_list<number_def>& list, token_id id, uint8_
   string_field_set(first_chars, def->first_chars);
   def->rest_digits = rest_digits;
   string_field_set(rest_chars, def->rest_chars);
+  def->first = char_set_of(first_digits != 0, false, first_chars);
+  def->rest = char_set_of(rest_digits != 0, false, rest_chars);
   list_append(list, def);
   return def;
 }
@@ -158,21 +171,13 @@ bool comment_end_match(const comment_def& def, std::string_view text, std::size_
   return istarts_at(text, position, def.end);
 }
 
-bool word_def_first(const word_def& def, char c) {
-  return char_passes(def.first_digits != 0, def.first_alpha != 0, def.first_chars, c);
-}
+bool word_def_first(const word_def& def, char c) { return def.first.test(static_cast<unsigned char>(c)); }
 
-bool word_def_rest(const word_def& def, char c) {
-  return char_passes(def.rest_digits != 0, def.rest_alpha != 0, def.rest_chars, c);
-}
+bool word_def_rest(const word_def& def, char c) { return def.rest.test(static_cast<unsigned char>(c)); }
 
-bool number_def_first(const number_def& def, char c) {
-  return char_passes(def.first_digits != 0, false, def.first_chars, c);
-}
+bool number_def_first(const number_def& def, char c) { return def.first.test(static_cast<unsigned char>(c)); }
 
-bool number_def_rest(const number_def& def, char c) {
-  return char_passes(def.rest_digits != 0, false, def.rest_chars, c);
-}
+bool number_def_rest(const number_def& def, char c) { return def.rest.test(static_cast<unsigned char>(c)); }
 
 std::size_t word_def_scan(const word_def& def, std::string_view text, std::size_t position) {
   if (position >= text.size() || !word_def_first(def, text[position])) return 0;

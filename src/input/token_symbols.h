@@ -42,6 +42,8 @@ struct word_def {
   uint8_t rest_digits = 0;   ///< a digit may continue the token
   uint8_t rest_alpha = 0;    ///< a letter may continue the token
   string_field rest_chars;   ///< further characters that may continue it (closing delimiters)
+  std::bitset<256> first;    ///< every character that may start it, as the fields above say
+  std::bitset<256> rest;     ///< every character that may continue it
   word_def* prev = nullptr;
   word_def* next = nullptr;
 };
@@ -52,6 +54,8 @@ struct number_def {
   string_field first_chars;
   uint8_t rest_digits = 0;
   string_field rest_chars;
+  std::bitset<256> first;  ///< every character that may start it, as the fields above say
+  std::bitset<256> rest;   ///< every character that may continue it
   number_def* prev = nullptr;
   number_def* next = nullptr;
 };

@@ -308,6 +308,24 @@ TEST(TokenSymbols, CharacterTests) {
     EXPECT_EQ(number_def_first(number, c.c), c.number_first);
     EXPECT_EQ(number_def_rest(number, c.c), c.number_rest);
   }
+  // Every byte passes as the form's fields say: digits and letters (of ASCII only) where asked,
+  // and the characters of its sets, for every form of the rule files.
+  auto passes = [](uint8_t digits, uint8_t alpha, std::string_view chars, char c) {
+    return c != '\0' && ((digits != 0 && char_is_digit(c)) || (alpha != 0 && char_is_alpha(c)) ||
+                         chars.find(c) != std::string_view::npos);
+  };
+  for (int byte = 0; byte < 256; ++byte) {
+    char c = static_cast<char>(byte);
+    SCOPED_TRACE(byte);
+    for (const word_def* def = set.lists.words.head; def != nullptr; def = def->next) {
+      EXPECT_EQ(word_def_first(*def, c), passes(def->first_digits, def->first_alpha, def->first_chars, c));
+      EXPECT_EQ(word_def_rest(*def, c), passes(def->rest_digits, def->rest_alpha, def->rest_chars, c));
+    }
+    for (const number_def* def = set.lists.numbers.head; def != nullptr; def = def->next) {
+      EXPECT_EQ(number_def_first(*def, c), passes(def->first_digits, 0, def->first_chars, c));
+      EXPECT_EQ(number_def_rest(*def, c), passes(def->rest_digits, 0, def->rest_chars, c));
+    }
+  }
   // The NUL character never passes, even where a set was registered with one in it.
   token_symbol_lists odd;
   token_symbol_lists_init(odd);
