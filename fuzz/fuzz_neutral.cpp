@@ -1,8 +1,10 @@
 // Fuzzes the neutral file reader: the input is the neutral file, read from memory through the
-// reader's own design file (a file layer), twice: whole, and for the terminals only.
+// reader's own design file (a file layer), twice: whole, and for the terminals only, the latter
+// (for three inputs of four) in stretches that begin near offsets drawn from the input.
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "harness_support.h"
 #include "neutral/neutral_reader.h"
@@ -37,14 +39,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     default: fuzz::fail("units code out of its set", console);
   }
   // Read only for its terminals, the file gives the same reports and what the terminals need of
-  // the design read whole.
+  // the design read whole, whatever stretches it is read in.
+  uint64_t hash = 1469598103934665603ull;
+  for (char c : content) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  if (size > 1 && hash % 4 != 0) {
+    input.stretch_offsets = {1 + (hash >> 2) % (size - 1), 1 + (hash >> 33) % (size - 1)};
+    if (input.stretch_offsets[0] > input.stretch_offsets[1]) std::swap(input.stretch_offsets[0], input.stretch_offsets[1]);
+  }
+  int16_t units_code = input.units_code;
   neutral_design* sources = create_neutral_design();
   input.keep = keep_terminals;
   console_sink_begin();
   read_neutral_file(input, path, open_read_text, *sources);
   std::string sources_console = console_sink_end();
   input.keep = keep_design;
+  input.stretch_offsets.clear();
   if (sources_console != console) fuzz::fail("a reading for the terminals reports otherwise", sources_console);
+  if (input.units_code != units_code) fuzz::fail("a reading for the terminals has other units", sources_console);
   fuzz::check_terminal_sources(*design, *sources);
   neutral_design_free(sources);
   neutral_design_free(design);

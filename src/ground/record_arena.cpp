@@ -104,3 +104,16 @@ void record_arena_free(record_arena& arena) {
   }
   arena = record_arena{};
 }
+
+void record_arena_adopt(record_arena& into, record_arena& from) {
+  if (from.last == nullptr) return;
+  if (into.last == nullptr) {
+    into = from;
+  } else {
+    arena_block* oldest = from.last;
+    while (oldest->previous != nullptr) oldest = oldest->previous;
+    oldest->previous = into.last->previous;
+    into.last->previous = from.last;
+  }
+  from = record_arena{};
+}

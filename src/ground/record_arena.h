@@ -22,6 +22,9 @@ struct record_arena {
 void* record_arena_alloc(record_arena& arena, std::size_t size, std::size_t alignment);
 /// Gives back every block; the arena is then empty and can be used again.
 void record_arena_free(record_arena& arena);
+/// Takes every block of `from` into `into`, whose block being filled stays the one it fills:
+/// the records of both then live, and go, with `into`. `from` is left empty.
+void record_arena_adopt(record_arena& into, record_arena& from);
 
 /// Creates a value-initialised record of the arena.
 template <class T>
@@ -65,6 +68,17 @@ T* record_chunks_append(record_arena& arena, record_chunks<T>& list) {
   ++chunk->count;
   ++list.count;
   return record;
+}
+
+/// Puts the chunks of `from` after those of `list`, in the same arena (or one adopted by it);
+/// `from` is left empty.
+template <class T>
+void record_chunks_join(record_chunks<T>& list, record_chunks<T>& from) {
+  if (from.head == nullptr) return;
+  (list.tail == nullptr ? list.head : list.tail->next) = from.head;
+  list.tail = from.tail;
+  list.count += from.count;
+  from = record_chunks<T>{};
 }
 
 /// Ends the life of every record of the list and leaves it empty; the bytes go back with the arena.

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -248,14 +249,80 @@ bool design_file_continue_line(design_file& file) {
   return design_file_next_line(file);
 }
 
+/// True, noting it, if the file's reports are not printed.
+bool design_file_report_silenced(const design_file& file) {
+  if (file.silent) file.reported = true;
+  return file.silent;
+}
+
 void design_file_report_line(const design_file& file) {
+  if (design_file_report_silenced(file)) return;
   line_report_line(design_file_cited_number(file), design_file_cited_line(file));
 }
 
 void design_file_report_error(const design_file& file, std::string_view text) {
+  if (design_file_report_silenced(file)) return;
   line_report_error(design_file_cited_number(file), design_file_cited_line(file), file.field_start, text);
 }
 
 void design_file_report_message(const design_file& file, std::string_view message) {
+  if (design_file_report_silenced(file)) return;
   line_report_message(design_file_cited_number(file), design_file_cited_line(file), message);
+}
+
+bool design_file_size(const design_file& file, std::size_t& size) {
+  if (file.stream == nullptr || !design_file_mode_reads(file.mode)) return false;
+  if (file.layer != nullptr) {
+    const std::string* content = file_layer_find(*file.layer, file.path);
+    if (content == nullptr) return false;
+    size = content->size();
+    return true;
+  }
+  struct stat info {};
+  if (::fstat(fileno(file.stream), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) return false;
+  size = static_cast<std::size_t>(info.st_size);
+  return true;
+}
+
+std::string design_file_bytes_at(const design_file& file, std::size_t offset, std::size_t size) {
+  if (file.layer != nullptr) {
+    const std::string* content = file_layer_find(*file.layer, file.path);
+    if (content == nullptr || offset >= content->size()) return {};
+    return content->substr(offset, size);
+  }
+  std::string bytes(size, '\0');
+  ssize_t got = ::pread(fileno(file.stream), bytes.data(), size, static_cast<off_t>(offset));
+  bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  return bytes;
+}
+
+bool design_file_open_stretch(design_file& copy, const design_file& file, std::size_t offset, std::size_t size) {
+  design_file_init(copy);
+  copy.layer = file.layer;
+  design_file_set_path(copy, file.path);
+  design_file_set_mode(copy, file.mode);
+  copy.continuation_char = file.continuation_char;
+  copy.silent = true;
+  if (file.layer != nullptr) {
+    copy.stream = design_file_open_in_layer(copy);
+  } else {
+    copy.stream = std::fopen(copy.path.c_str(), design_file_open_mode(copy.mode));
+    // Only the very file the other stream reads will do: not one put in its place since.
+    struct stat mine {};
+    struct stat theirs {};
+    if (copy.stream != nullptr &&
+        (::fstat(fileno(copy.stream), &mine) != 0 || ::fstat(fileno(file.stream), &theirs) != 0 ||
+         mine.st_dev != theirs.st_dev || mine.st_ino != theirs.st_ino)) {
+      std::fclose(copy.stream);
+      copy.stream = nullptr;
+    }
+  }
+  if (copy.stream == nullptr) return false;
+  stream_reader_attach(copy.reader, copy.stream);
+  if (!stream_reader_seek(copy.reader, offset, size)) {
+    std::fclose(copy.stream);
+    copy.stream = nullptr;
+    return false;
+  }
+  return true;
 }

@@ -55,6 +55,9 @@ struct design_file {
                                          ///< design_file_init leaves it as it is
   std::unique_ptr<std::string> memory_output;  ///< an output bound for the layer, while open: what its
                                                ///< stream has written (in memory the layer had spare)
+  bool silent = false;            ///< a reader of a stretch of the file that another reads on: its
+                                  ///< line reports are not printed, only noted in `reported`
+  mutable bool reported = false;  ///< a silent file's line would have been reported
 };
 
 /// Size of the output buffer given to a stream opened for writing; the terminal writer hands it
@@ -77,6 +80,16 @@ void design_file_open(design_file& file);
 /// design_file_write_failed before closing); the temporary file is then removed and an existing
 /// output is left as it was.
 bool design_file_close(design_file& file);
+/// The bytes of an input opened for reading that is a regular file or a file of a layer; false
+/// for any other (a pipe, a device), which is read only from front to back.
+bool design_file_size(const design_file& file, std::size_t& size);
+/// Up to `size` bytes of such an input from `offset` on, read beside its stream, which stays
+/// where it is.
+std::string design_file_bytes_at(const design_file& file, std::size_t offset, std::size_t size);
+/// Opens `copy` silently on the same input as `file` (the same file of the layer, or the same
+/// file on disk), to read its `size` bytes from `offset` on; false, and nothing open, when it
+/// cannot. Its line reports are not printed (`silent`).
+bool design_file_open_stretch(design_file& copy, const design_file& file, std::size_t offset, std::size_t size);
 /// Reads the next line into `line` (NUL bytes dropped, trailing CR and LF removed); false at end.
 bool design_file_next_line(design_file& file);
 /// True if `line` holds only white space.

@@ -1,5 +1,7 @@
 #include "input/stream_reader.h"
 
+#include <sys/types.h>
+
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -14,11 +16,17 @@ constexpr std::size_t byte_order_mark_size = sizeof byte_order_mark - 1;
 
 bool stream_fill(stream_reader& reader) {
   if (reader.at_end || reader.file == nullptr) return false;
+  std::size_t wanted = reader.block_size < reader.limit ? reader.block_size : reader.limit;
+  if (wanted == 0) {
+    reader.at_end = true;
+    return false;
+  }
   if (!reader.block) reader.block = std::make_unique_for_overwrite<char[]>(reader.block_size);
-  std::size_t got = std::fread(reader.block.get(), 1, reader.block_size, reader.file);
+  std::size_t got = std::fread(reader.block.get(), 1, wanted, reader.file);
   reader.begin = 0;
   reader.end = got;
-  if (got < reader.block_size && std::ferror(reader.file) != 0) {
+  reader.limit -= got;
+  if (got < wanted && std::ferror(reader.file) != 0) {
     // What was read before the failure is kept; nothing after it is read.
     reader.failed = true;
     reader.at_end = true;
@@ -58,6 +66,23 @@ void stream_reader_attach_sized(stream_reader& reader, std::FILE* file, std::siz
   reader.at_start = true;
   reader.block_has_nul = false;
   reader.line_may_hold_nul = false;
+  reader.limit = SIZE_MAX;
+}
+
+bool stream_reader_seek(stream_reader& reader, std::size_t offset, std::size_t size) {
+  if (reader.file == nullptr || offset > static_cast<std::size_t>(INT64_MAX) ||
+      ::fseeko(reader.file, static_cast<off_t>(offset), SEEK_SET) != 0) {
+    return false;
+  }
+  reader.begin = 0;
+  reader.end = 0;
+  reader.at_end = false;
+  reader.failed = false;
+  reader.at_start = false;
+  reader.block_has_nul = false;
+  reader.line_may_hold_nul = false;
+  reader.limit = size;
+  return true;
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -22,6 +23,8 @@ struct stream_reader {
   bool line_may_hold_nul = false;  ///< the last line read came from a block holding a NUL byte
   std::size_t block_size = 0;      ///< bytes of `block` (stream_block_size, or less for a stream
                                    ///< known to be short)
+  std::size_t limit = SIZE_MAX;    ///< bytes the reader may still take from the stream: a reader
+                                   ///< of one stretch of a file ends where the stretch does
 };
 
 /// Size of one read-ahead block: large enough that reads are few, small enough to stay in the
@@ -36,6 +39,10 @@ void stream_reader_attach(stream_reader& reader, std::FILE* file);
 /// The same for a stream known to hold `size` bytes (a file held in memory): a block of at most
 /// one byte more is enough to find its end, and costs less to take for a short one.
 void stream_reader_attach_sized(stream_reader& reader, std::FILE* file, std::size_t size);
+
+/// Makes the reader read the `size` bytes of its stream from `offset` on (a seekable stream): no
+/// byte-order mark is looked for there. False if the stream cannot be placed there.
+bool stream_reader_seek(stream_reader& reader, std::size_t offset, std::size_t size);
 
 /// The next line when it lies whole in the read-ahead block and the block holds no NUL byte: its
 /// bytes up to and including its line feed are passed over and `line` shows them (until the next

@@ -124,6 +124,38 @@ void neutral_design_free(neutral_design* design) {
   record_delete(design);
 }
 
+namespace {
+
+/// Links the entries of `from` after those of `list`; `from` is left empty.
+template <class T>
+void list_join(intrusive_list<T>& list, intrusive_list<T>& from) {
+  if (from.head == nullptr) return;
+  (list.tail == nullptr ? list.head : list.tail->next) = from.head;
+  list.tail = from.tail;
+  list.count += from.count;
+  from = intrusive_list<T>{};
+}
+
+}  // namespace
+
+void neutral_design_take(neutral_design& into, neutral_design& from) {
+  record_arena_adopt(into.arena, from.arena);
+  record_arena_adopt(into.long_names.texts, from.long_names.texts);
+  for (pad* entry = from.pads.head; entry != nullptr;) {
+    pad* next = entry->next;
+    neutral_design_append_pad(into, entry);
+    entry = next;
+  }
+  from.pads = {};
+  from.pads_by_name = {};
+  record_chunks_join(into.terminal_pins, from.terminal_pins);
+  record_chunks_join(into.terminal_vias, from.terminal_vias);
+  list_join(into.nets, from.nets);
+  list_join(into.geoms, from.geoms);
+  list_join(into.comps, from.comps);
+  into.records_may_own_names = into.records_may_own_names || from.records_may_own_names;
+}
+
 void neutral_design_append_pad(neutral_design& design, pad* entry) {
   list_append(design.pads, entry);
   // The first pad of a name stays the one found: a later pad of the same name is not indexed.

@@ -304,6 +304,11 @@ board_net_pin* neutral_design_append_board_net_pin(neutral_design& design);
 /// Ends the life of every board_net_pin of the design and gives back their arena.
 void neutral_design_drop_board_net_pins(neutral_design& design);
 
+/// Puts everything `from` holds after what `into` holds, in order, and the records' memory with
+/// it: its pads (indexed as appended), terminal pins and vias, components, footprints and nets.
+/// `from` is left empty, to be freed.
+void neutral_design_take(neutral_design& into, neutral_design& from);
+
 /// Appends the pad to the design's pads and indexes it under its name (the first of a name wins).
 /// The pad's name must be set before.
 void neutral_design_append_pad(neutral_design& design, pad* entry);

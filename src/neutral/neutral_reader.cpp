@@ -4,8 +4,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -33,6 +36,9 @@ struct neutral_reading {
   bool geometry_read = false;     ///< a GEOM line was read: G_PIN lines have an owner
   bool component_read = false;    ///< a COMP line was read: C_PIN lines have an owner
   bool component_placed = false;  ///< the last COMP line placed its component
+  /// A stretch read by itself: each pad shape goes here with the pad it found, to be given to
+  /// its pad once the stretches before it are read; none: each goes to its pad at once.
+  std::vector<std::pair<pad_shape*, pad*>>* deferred_shapes = nullptr;
   field_source fields{};
   field_text names[4]{};
   field_text words[4]{};
@@ -308,7 +314,7 @@ void read_p_shape(neutral_reading& reading) {
     return;
   }
   pad* owner = find_pad(reading.design, reading.names[0]);
-  if (owner == nullptr) return report_missing_owner(reading, "PAD", "P_SHAPE");
+  if (owner == nullptr && reading.deferred_shapes == nullptr) return report_missing_owner(reading, "PAD", "P_SHAPE");
   pad_shape* entry = neutral_design_new_named<pad_shape>(reading.design);
   take_name(reading, entry->pad_name, reading.names[0]);
   if (text_iequal(shape, "CIRCLE")) {
@@ -321,6 +327,7 @@ void read_p_shape(neutral_reading& reading) {
   entry->width = width;
   entry->height = height;
   take_name(reading, entry->layer_name, layer);
+  if (reading.deferred_shapes != nullptr) return reading.deferred_shapes->push_back({entry, owner});
   list_append(owner->shapes, entry);
 }
 
@@ -428,6 +435,168 @@ void read_command(neutral_reading& reading, int command) {
   row.read(reading);
 }
 
+/// Reads every line left to the reading's file.
+void read_lines(neutral_reading& reading) {
+  std::string_view keyword;
+  while (design_file_next_line(reading.file)) {
+    if (!field_source_begin_line(reading.fields, keyword, line_context)) continue;
+    int command = neutral_command_of(keyword);
+    if (command != command_none) read_command(reading, command);
+  }
+}
+
+// A large file kept for its terminals is read in stretches side by side. The calling thread reads
+// the first stretch; each other stretch is read by a thread of its own, silently, from a line that
+// starts afresh, into a design of its own, as if nothing came before it; its pad shapes wait for
+// their pads. In order, each stretch read so is then taken as it is when what it read depends on
+// nothing before it: no line of it was reported (a line whose owner came before the stretch is
+// one), and each pad shape finds its pad (the first of its name before the stretch, else the
+// stretch's own). Any other stretch is read again by the calling thread, which goes on from
+// where the stretches before it left everything: the design and the console are those of one
+// reading front to back.
+
+/// Bytes of a stretch below which a file is not cut: a thread costs more than a small read.
+constexpr std::size_t stretch_smallest = std::size_t{1} << 20;
+/// Bytes looked through, from where a stretch would begin, for the line it begins at.
+constexpr std::size_t stretch_search = std::size_t{64} << 10;
+/// A stretch's units until it reads a B_UNITS line that names known ones.
+constexpr int16_t units_unread = -1;
+
+/// One stretch of the file read beside the calling thread.
+struct neutral_stretch {
+  std::size_t begin = 0;  ///< offset of its first byte, the start of a line
+  std::size_t end = 0;    ///< offset after its last byte
+  design_file file;
+  neutral_design* design = nullptr;
+  int16_t units_code = units_unread;  ///< of its last B_UNITS line that named a known unit
+  bool net_read = false;              ///< the owners its lines leave for the lines after it
+  bool geometry_read = false;
+  bool component_read = false;
+  bool component_placed = false;
+  bool whole = false;  ///< read to its end, nothing reported, no read failed
+  /// Its pad shapes in order, each with the first pad of its name before it in the stretch, if any.
+  std::vector<std::pair<pad_shape*, pad*>> shapes;
+  std::thread thread;
+};
+
+/// How a reading keeps what it reads, for a stretch to read alike.
+struct neutral_keeping {
+  bool terminals_only;
+  bool keep_footprints;
+  bool keep_unread_names;
+  bool share_own_names;
+  bool board_net_pins;
+  bool split_plain_lines;
+};
+
+void read_stretch(neutral_stretch& stretch, neutral_keeping keeping) {
+  neutral_reading reading{stretch.file,          *stretch.design,          stretch.units_code,
+                          keeping.terminals_only, keeping.keep_footprints,  keeping.keep_unread_names,
+                          keeping.share_own_names, keeping.board_net_pins};
+  reading.deferred_shapes = &stretch.shapes;
+  field_source_init(reading.fields, stretch.file, keeping.split_plain_lines);
+  read_lines(reading);
+  stretch.net_read = reading.net_read;
+  stretch.geometry_read = reading.geometry_read;
+  stretch.component_read = reading.component_read;
+  stretch.component_placed = reading.component_placed;
+  // A failed read is the calling thread's to report, when it reads the stretch again.
+  bool failed = stretch.file.reader.failed;
+  stretch.file.reader.failed = false;
+  design_file_close(stretch.file);
+  stretch.whole = !failed && !stretch.file.reported;
+}
+
+bool is_blank_byte(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == '\0'; }
+
+/// True if the line begins with a keyword that gives the lines after it their owner, in
+/// capitals and followed by a blank: a stretch begun there relies on no line before it.
+bool begins_with_owner(std::string_view line) {
+  for (std::string_view keyword : {"COMP", "NET", "GEOM", "PAD"}) {
+    if (line.size() > keyword.size() && line.starts_with(keyword) &&
+        (line[keyword.size()] == ' ' || line[keyword.size()] == '\t')) {
+      return true;
+    }
+  }
+  return false;
+}
+
+/// The offset of the first line at or after `near` that a stretch may begin at, or 0 if none
+/// lies close after it: a line after a line feed, whose line before does not end with what
+/// may be a continuation mark, and (unless `any_line`) that gives its lines an owner.
+std::size_t stretch_start(const design_file& file, std::size_t near, bool any_line) {
+  if (near == 0) return 0;
+  std::string bytes = design_file_bytes_at(file, near - 1, stretch_search);
+  for (std::size_t feed = bytes.find('\n'); feed != std::string::npos; feed = bytes.find('\n', feed + 1)) {
+    std::size_t last = feed;
+    while (last > 0 && is_blank_byte(bytes[last - 1])) --last;
+    // The line before must show its last mark within what was read, and it must not be one.
+    if (last == 0 || bytes[last - 1] == '-') continue;
+    std::string_view line(bytes);
+    line.remove_prefix(feed + 1);
+    if (std::size_t end = line.find('\n'); end != std::string_view::npos) {
+      line = line.substr(0, end);
+    } else if (!any_line) {
+      break;
+    }
+    if (any_line || begins_with_owner(line)) return near + feed;
+  }
+  return 0;
+}
+
+/// Where the stretches read beside the calling thread begin, in order: none when the file is
+/// read front to back.
+std::vector<std::size_t> plan_stretches(const design_file& file, const neutral_input& input, std::size_t& size) {
+  std::vector<std::size_t> starts;
+  if (input.keep != keep_terminals || !design_file_size(file, size)) return starts;
+  bool forced = !input.stretch_offsets.empty();
+  std::vector<std::size_t> near = input.stretch_offsets;
+  if (!forced && input.threads > 1 && size / static_cast<std::size_t>(input.threads) >= stretch_smallest) {
+    for (int k = 1; k < input.threads; ++k) near.push_back(size / static_cast<std::size_t>(input.threads) * k);
+  }
+  for (std::size_t offset : near) {
+    if (offset >= size) continue;
+    std::size_t start = stretch_start(file, offset, forced);
+    if (start > (starts.empty() ? 0 : starts.back()) && start < size) starts.push_back(start);
+  }
+  return starts;
+}
+
+/// The pad a shape of the stretch goes to after everything before the stretch, which `reading`
+/// holds: the first of its name there, else the one the stretch found; none if neither has one.
+pad* stretch_shape_owner(const neutral_reading& reading, const std::pair<pad_shape*, pad*>& shape) {
+  pad* earlier = find_pad(reading.design, shape.first->pad_name);
+  return earlier != nullptr ? earlier : shape.second;
+}
+
+/// True if the stretch, read by itself, read what a reading front to back would have read there
+/// after everything before it, which `reading` holds: every line as it would, and each pad shape
+/// with a pad to go to.
+bool stretch_fits(const neutral_reading& reading, const neutral_stretch& stretch) {
+  if (!stretch.whole) return false;
+  for (const std::pair<pad_shape*, pad*>& shape : stretch.shapes) {
+    if (stretch_shape_owner(reading, shape) == nullptr) return false;
+  }
+  return true;
+}
+
+/// Takes a stretch that fits into the reading: its records, its pad shapes given to their pads,
+/// its line count, its owners, its units.
+void take_stretch(neutral_reading& reading, neutral_stretch& stretch) {
+  for (const std::pair<pad_shape*, pad*>& shape : stretch.shapes) {
+    list_append(stretch_shape_owner(reading, shape)->shapes, shape.first);
+  }
+  neutral_design_take(reading.design, *stretch.design);
+  reading.file.line_number += stretch.file.line_number;
+  reading.net_read = reading.net_read || stretch.net_read;
+  reading.geometry_read = reading.geometry_read || stretch.geometry_read;
+  if (stretch.component_read) {
+    reading.component_read = true;
+    reading.component_placed = stretch.component_placed;
+  }
+  if (stretch.units_code != units_unread) reading.units_code = stretch.units_code;
+}
+
 }  // namespace
 
 void read_neutral_file(neutral_input& input, std::string_view path, int16_t mode, neutral_design& design) {
@@ -440,20 +609,53 @@ void read_neutral_file(neutral_input& input, std::string_view path, int16_t mode
   design_file_open(file);
   if (file.stream != nullptr) {
     message_notef("Reading: %s [From Read Neutral File]", file.path.c_str());
+    neutral_keeping keeping{input.keep == keep_terminals, input.keep == keep_design, input.keep == keep_design,
+                            input.keep != keep_board,     input.keep == keep_board,  input.split_plain_lines};
     neutral_reading reading{file,
                             design,
                             input.units_code,
-                            input.keep == keep_terminals,
-                            input.keep == keep_design,
-                            input.keep == keep_design,
-                            input.keep != keep_board,
-                            input.keep == keep_board};
+                            keeping.terminals_only,
+                            keeping.keep_footprints,
+                            keeping.keep_unread_names,
+                            keeping.share_own_names,
+                            keeping.board_net_pins};
     field_source_init(reading.fields, file, input.split_plain_lines);
-    std::string_view keyword;
-    while (design_file_next_line(file)) {
-      if (!field_source_begin_line(reading.fields, keyword, line_context)) continue;
-      int command = neutral_command_of(keyword);
-      if (command != command_none) read_command(reading, command);
+    std::size_t size = 0;
+    std::vector<std::size_t> starts = plan_stretches(file, input, size);
+    std::vector<std::unique_ptr<neutral_stretch>> stretches;
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+      auto& stretch = *stretches.emplace_back(std::make_unique<neutral_stretch>());
+      stretch.begin = starts[i];
+      stretch.end = i + 1 < starts.size() ? starts[i + 1] : size;
+      if (!design_file_open_stretch(stretch.file, file, stretch.begin, stretch.end - stretch.begin)) continue;
+      stretch.design = create_neutral_design();
+      if (input.threads <= 1) {
+        // Stretches asked for on one thread are read one after another, as they would be beside it.
+        read_stretch(stretch, keeping);
+        continue;
+      }
+      try {
+        stretch.thread = std::thread(read_stretch, std::ref(stretch), keeping);
+      } catch (const std::system_error&) {
+        // No room for another thread: the calling thread reads the stretch again in its turn.
+        design_file_close(stretch.file);
+      }
+    }
+    if (!starts.empty()) file.reader.limit = starts.front();
+    read_lines(reading);
+    for (std::unique_ptr<neutral_stretch>& stretch : stretches) {
+      if (stretch->thread.joinable()) stretch->thread.join();
+      bool fits = !file.reader.failed && stretch->design != nullptr && stretch_fits(reading, *stretch);
+      if (fits) take_stretch(reading, *stretch);
+      neutral_design_free(stretch->design);
+      stretch->design = nullptr;
+      if (fits || file.reader.failed) continue;
+      if (stream_reader_seek(file.reader, stretch->begin, stretch->end - stretch->begin)) {
+        read_lines(reading);
+      } else {
+        // The stretch cannot be read again: the file failed to read, as the close reports.
+        file.reader.failed = true;
+      }
     }
   }
   design_file_close(file);

@@ -1,6 +1,7 @@
 // The neutral file reader: ten line commands turned into the records of the design model.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,14 @@ struct neutral_input {
   /// What of the design is kept (neutral_keep). Every line is read and checked all the same,
   /// with every report, whatever is kept.
   int16_t keep = keep_design;
+  /// Threads that may read a file kept for its terminals, a stretch of it each: 1 reads it front
+  /// to back on the calling thread alone. The design and the console are the same whatever the
+  /// count.
+  int threads = 1;
+  /// Where the stretches of such a file begin, near these offsets, whatever its size and the
+  /// threads (on one thread, they are read one after another on the calling thread); none: where
+  /// the threads and the file's size put them.
+  std::vector<std::size_t> stretch_offsets;
 };
 
 /// The keywords of the neutral file's commands, in capitals, in the order they are tried: a line

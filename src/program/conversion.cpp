@@ -62,6 +62,7 @@ void conversion_read(conversion& run) {
     read_artwork_order_file(run.artwork_reader, run.artwork_order_name, open_read_text, run.artwork_layers);
     read_physical_rule_file(run.physical_reader, run.tech_name, open_read_text, run.physical_layers);
   }
+  run.neutral.threads = run.threads;
   read_neutral_file(run.neutral, run.neutral_name, open_read_text, *run.design);
   run.units_code = run.neutral.units_code;
   if (run.rules == nullptr) assign_physical_layers(run.artwork_layers.head, run.physical_layers.head);

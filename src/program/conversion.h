@@ -33,7 +33,8 @@ struct conversion {
   /// The conversion whose reading of the rule files this one shares, or none: then the layer
   /// lists are that conversion's, which frees them.
   const conversion* rules = nullptr;
-  int threads = 1;         ///< threads that compute the terminals conversion_write writes
+  int threads = 1;         ///< threads that read the neutral file (conversion_read) and compute the
+                           ///< terminals conversion_write writes
 };
 
 /// A new conversion of the four named files: empty layer lists, an empty design.

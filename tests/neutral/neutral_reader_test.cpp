@@ -49,13 +49,16 @@ std::string describe_terminal_sources(const neutral_design& design, int16_t unit
   return out;
 }
 
-/// Reads a neutral file of the given text, keeping what `keep` (neutral_keep) says; checks the
-/// reading note and returns the rest.
-reading_result read_text(const std::string& content, bool split_plain_lines = true, int16_t keep = keep_design) {
+/// Reads a neutral file of the given text, keeping what `keep` (neutral_keep) says, in stretches
+/// that begin near the offsets, if any; checks the reading note and returns the rest.
+reading_result read_text(const std::string& content, bool split_plain_lines = true, int16_t keep = keep_design,
+                         const std::vector<std::size_t>& stretch_offsets = {}, int threads = 1) {
   const std::string path = write_test_file(content);
   neutral_input input;
   input.split_plain_lines = split_plain_lines;
   input.keep = keep;
+  input.stretch_offsets = stretch_offsets;
+  input.threads = threads;
   neutral_design* design = create_neutral_design();
   std::string console = console_output([&] { read_neutral_file(input, path, open_read_text, *design); });
   const std::string note = "#   Reading: " + path + " [From Read Neutral File]\n";
@@ -377,6 +380,46 @@ TEST(NeutralReader, AReadingForTheTerminalsKeepsTheirSourcesAndReportsAlike) {
     EXPECT_EQ(sources.design, whole.terminal_sources) << content;
     EXPECT_EQ(sources.console, whole.console) << content;
     EXPECT_EQ(read_text(content, false, keep_terminals).console, whole.console) << content;
+  }
+}
+
+TEST(NeutralReader, AFileReadInStretchesReadsAsFrontToBack) {
+  // A file kept for its terminals may be read in stretches, each but the first on a thread of its
+  // own; whatever lines they begin at, the design, the units and the console are those of one
+  // reading front to back: owners of lines before a stretch, pad shapes whose pad came before
+  // (or only after) it, several pads of one name, units set late, continued lines, faulty lines,
+  // NUL bytes, carriage returns, a byte-order mark and a last line without its line feed.
+  std::vector<std::string> contents(std::begin(kept_or_not_contents), std::end(kept_or_not_contents));
+  contents.push_back(
+      "B_UNITS MILS\nPAD PIN P1 SURF none TOP TOP BOTTOM BOTTOM\nP_SHAPE P1 TOP CIRCLE 3\nCOMP U1 G V R 1 2 0 0\n"
+      "C_PIN 1 1 2 -1 1 0 P1 A\nC_PIN 2 3 4 -1 2 90 p1 A\nCOMP U2 G V R\nC_PIN 1 5 6 -1 1 0 P1 A\n"
+      "PAD PIN p1 THRU none TOP BOTTOM\nP_SHAPE P1 BOTTOM RECTANGLE 2 4\nP_SHAPE Q TOP CIRCLE 1\n"
+      "PAD PIN Q THRU none TOP BOTTOM\nP_SHAPE q TOP CIRCLE 2\nNET N1\nN_VIA 1 2 P1 1 2\nB_UNITS MM\n"
+      "COMP U3 G V R 7 8 0 0\nC_PIN 3 9 9 -1 1 180 Q B\nB_UNITS furlongs\nN_VIA 3 4 Q 1 1");
+  contents.push_back(
+      "\xEF\xBB\xBFPAD PIN P1 THRU none TOP BOTTOM\r\nP_SHAPE P1 TOP CIRCLE 3\r\nCOMP U1 G V R 1 2 0 0 -\n"
+      "C_PIN 1 1 2 -1 1 0 P1 -\n A\nC_PIN 2 1 2 -1 1 0 P1 A -\r\nCOMP U2 G V R 3 4 0 0\nC_P\0IN 3 5 6 -1 1 0 P1 A\n"
+      "NET N\0\nN_VIA 1 2 P1 1 2 -\n\nCOMP U3 G V\nNET N2\nC_PIN 4 1 1 -1 1 0 P1 A\nN_VIA 5 6 P1 2 2\n");
+  for (const std::string& content : contents) {
+    reading_result whole = read_text(content, true, keep_terminals);
+    std::vector<std::size_t> line_starts;
+    for (std::size_t at = 0; at < content.size(); ++at) {
+      if (content[at] == '\n' && at + 1 < content.size()) line_starts.push_back(at + 1);
+    }
+    for (std::size_t first = 0; first < line_starts.size(); ++first) {
+      for (std::size_t second = first; second <= line_starts.size(); ++second) {
+        // One stretch begun near each line and, beside it, another near each later one.
+        std::vector<std::size_t> offsets{line_starts[first] - (first % 2)};
+        if (second > first && second < line_starts.size()) offsets.push_back(line_starts[second]);
+        if (second > first && second == line_starts.size()) continue;
+        // The stretches are read on threads of their own, or one after another.
+        reading_result stretched = read_text(content, first % 3 != 0, keep_terminals, offsets, 1 + second % 2);
+        SCOPED_TRACE(testing::PrintToString(content) + " from " + std::to_string(offsets.front()) +
+                     (offsets.size() > 1 ? " and " + std::to_string(offsets.back()) : ""));
+        EXPECT_EQ(stretched.design, whole.design);
+        EXPECT_EQ(stretched.console, whole.console);
+      }
+    }
   }
 }
 
