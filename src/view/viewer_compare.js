@@ -55,14 +55,21 @@ function prepareCompare(b) {
   const c = b.compare;
   if (!c) return;
   const count = b.count;
-  c.rowOf = new Int32Array(count).fill(-1);
-  c.counts = [0, 0, 0, 0, 0];
+  const rowOf = c.rowOf = new Int32Array(count).fill(-1);
+  const counts = c.counts = [0, 0, 0, 0, 0];
+  // One pass over the terminals, the only one: the changes are few, listed for what follows.
+  const code = c.code, rows = c.rows, coded = Math.min(count, code.length);
+  const changed = [];
   let row = 0;
-  for (let i = 0; i < count; i++) {
-    const kind = i < c.code.length ? c.code[i] & 3 : C_UNCHANGED;
-    c.counts[kind]++;
-    if ((kind === C_MOVED || kind === C_CHANGED) && row < c.rows) c.rowOf[i] = row++;
+  for (let i = 0; i < coded; i++) {
+    const kind = code[i] & 3;
+    if (kind === C_UNCHANGED) continue;
+    changed.push(i);
+    if (kind !== C_ADDED && row < rows) rowOf[i] = row++;
   }
+  for (const i of changed) counts[code[i] & 3]++;
+  counts[C_UNCHANGED] = count - changed.length;
+  c.changed = Int32Array.from(changed);
   c.firstRemoved = row;
   c.counts[C_REMOVED] = Math.max(0, c.rows - row);
   c.oldRanges = (Array.isArray(c.given.oldRanges) ? c.given.oldRanges : []).map((r) => ({
@@ -85,9 +92,9 @@ function buildDiffItems(b) {
   const c = b.compare;
   const kinds = [], refs = [], boxes = [];
   const xy = b.xy, pb = b.placementBoxes;
-  for (let i = 0; i < b.count; i++) {
-    const kind = i < c.code.length ? c.code[i] & 3 : C_UNCHANGED;
-    if (kind === C_UNCHANGED || !b.drawable[i]) continue;
+  for (const i of c.changed) {
+    const kind = c.code[i] & 3;
+    if (!b.drawable[i]) continue;
     const p = b.placement[i];
     const x = xy[2 * i], y = xy[2 * i + 1];
     let x0 = Math.min(x, x + pb[4 * p]), y0 = Math.min(y, y + pb[4 * p + 1]);
@@ -462,9 +469,8 @@ function buildChanges() {
   const c = b.compare;
   const data = info();
   const entries = [];
-  for (let i = 0; i < b.count; i++) {
+  for (const i of c.changed) {
     const kind = diffClass(i);
-    if (kind === C_UNCHANGED) continue;
     const component = b.component[i] >= 0 ? data.components[b.component[i]] : null;
     const net = b.net[i] >= 0 ? data.nets[b.net[i]] : null;
     const pin = b.pin[i] >= 0 ? data.pinNames[b.pin[i]] : "";
