@@ -235,16 +235,31 @@ function startDiffTile(tile) {
   tile.job = { t: t, items: found, k: 0, any: false, shown: DIFF_CLASSES.map(() => false),
     boxes: [[], [], [], [], []], shapes: [[], [], [], [], []], outlines: [], lines: [] };
   for (const entry of DIFF_CLASSES) tile.job.shown[entry.code] = diffOn(entry.word);
+  tile.job.oldRangeShown = oldRangesShown();
+}
+
+/** Per old layer range, whether the layer switches show it: as a terminal without shapes, while
+ *  a layer of its range shows (any, for a through range; for a range of no known layer, while
+ *  the layers the tech file lacks show). */
+function oldRangesShown() {
+  const shownLayers = [...board.layerNames.keys()].filter((index) => layerShown(index));
+  return board.compare.oldRanges.map((range) => {
+    if (range.kind === "unknown") return !state.hiddenLayers.has(STRAY);
+    if (range.kind === "through") return shownLayers.length > 0;
+    return shownLayers.some((index) => index >= range.first && index <= range.last);
+  });
 }
 
 /** Whether a change of a class is drawn: its class switched on, and a new terminal's placement
- *  shown by the layer and kind switches (a removed one's kind by the pin and via switches). */
-function diffItemShown(kind, ref, shown) {
+ *  shown by the layer and kind switches; a removed one's old layer range by the layer switches
+ *  (its pad's shapes are not on the page) and its kind by the pin and via switches. */
+function diffItemShown(kind, ref, job) {
   const b = board;
-  if (!shown[kind]) return false;
+  if (!job.shown[kind]) return false;
   if (kind !== C_REMOVED) return placementShown[b.placement[ref]] === 1;
   const ints = b.compare.oldInts;
-  const via = ints[ref * OLD_INTS + O_COMPONENT] < 0;
+  if (!job.oldRangeShown[ints[ref * OLD_INTS + O_RANGE]]) return false;
+  const via = ints[ref * OLD_INTS + O_COMPONENT] < 0 && ints[ref * OLD_INTS + O_PIN] < 0;
   return via ? state.showVias : state.showPins;
 }
 
@@ -263,7 +278,7 @@ function drawDiffTile(tile, deadline) {
     }
     const k = job.items[n];
     const kind = items.kind[k], ref = items.ref[k];
-    if (!diffItemShown(kind, ref, job.shown)) continue;
+    if (!diffItemShown(kind, ref, job)) continue;
     if (kind === C_REMOVED) {
       oldScreenBox(t, ref, box);
       if (outside(box)) continue;
