@@ -1,6 +1,7 @@
 #include "ground/record_arena.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -105,8 +106,19 @@ void record_arena_free(record_arena& arena) {
   arena = record_arena{};
 }
 
+void record_arena_trim(record_arena& arena) {
+  if (arena.last == nullptr) return;
+  // Whole pages of the block being filled, past its last record, that a huge page brought in.
+  auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  std::uintptr_t unused = (reinterpret_cast<std::uintptr_t>(arena.cursor) + page - 1) & ~(page - 1);
+  std::uintptr_t end = reinterpret_cast<std::uintptr_t>(arena.limit) & ~(page - 1);
+  if (unused < end) ::madvise(reinterpret_cast<void*>(unused), end - unused, MADV_DONTNEED);
+}
+
 void record_arena_adopt(record_arena& into, record_arena& from) {
   if (from.last == nullptr) return;
+  // The rest of the block `from` was filling stays unused.
+  record_arena_trim(from);
   if (into.last == nullptr) {
     into = from;
   } else {

@@ -22,6 +22,10 @@ struct record_arena {
 void* record_arena_alloc(record_arena& arena, std::size_t size, std::size_t alignment);
 /// Gives back every block; the arena is then empty and can be used again.
 void record_arena_free(record_arena& arena);
+/// Gives back the memory of the block being filled past its last record, whole pages of it that
+/// were brought in (a huge page comes in whole): for an arena that takes no more records for a
+/// long while. A record taken later there is still good.
+void record_arena_trim(record_arena& arena);
 /// Takes every block of `from` into `into`, whose block being filled stays the one it fills:
 /// the records of both then live, and go, with `into`. `from` is left empty.
 void record_arena_adopt(record_arena& into, record_arena& from);

@@ -138,6 +138,13 @@ void list_join(intrusive_list<T>& list, intrusive_list<T>& from) {
 
 }  // namespace
 
+void neutral_design_end_reading(neutral_design& design) {
+  std::vector<const char*>().swap(design.long_names.slots);
+  design.long_names.used = 0;
+  record_arena_trim(design.arena);
+  record_arena_trim(design.long_names.texts);
+}
+
 void neutral_design_take(neutral_design& into, neutral_design& from) {
   record_arena_adopt(into.arena, from.arena);
   record_arena_adopt(into.long_names.texts, from.long_names.texts);

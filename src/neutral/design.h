@@ -304,6 +304,11 @@ board_net_pin* neutral_design_append_board_net_pin(neutral_design& design);
 /// Ends the life of every board_net_pin of the design and gives back their arena.
 void neutral_design_drop_board_net_pins(neutral_design& design);
 
+/// Gives back what only the reading needed once the design is read: the index of the long names
+/// (the texts stay where the records show them; a name set later looks only among those set
+/// after this) and the memory past the last record of each arena.
+void neutral_design_end_reading(neutral_design& design);
+
 /// Puts everything `from` holds after what `into` holds, in order, and the records' memory with
 /// it: its pads (indexed as appended), terminal pins and vias, components, footprints and nets.
 /// `from` is left empty, to be freed.

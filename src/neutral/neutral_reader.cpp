@@ -496,6 +496,8 @@ void read_stretch(neutral_stretch& stretch, neutral_keeping keeping) {
   reading.deferred_shapes = &stretch.shapes;
   field_source_init(reading.fields, stretch.file, keeping.split_plain_lines);
   read_lines(reading);
+  // What it read waits for the calling thread, in as little memory as it takes.
+  neutral_design_end_reading(*stretch.design);
   stretch.net_read = reading.net_read;
   stretch.geometry_read = reading.geometry_read;
   stretch.component_read = reading.component_read;
@@ -643,6 +645,8 @@ void read_neutral_file(neutral_input& input, std::string_view path, int16_t mode
     }
     if (!starts.empty()) file.reader.limit = starts.front();
     read_lines(reading);
+    // While the stretches are read, the block the first stretch's records ended in waits half used.
+    if (!starts.empty()) record_arena_trim(design.arena);
     for (std::unique_ptr<neutral_stretch>& stretch : stretches) {
       if (stretch->thread.joinable()) stretch->thread.join();
       bool fits = !file.reader.failed && stretch->design != nullptr && stretch_fits(reading, *stretch);

@@ -64,6 +64,8 @@ void conversion_read(conversion& run) {
   }
   run.neutral.threads = run.threads;
   read_neutral_file(run.neutral, run.neutral_name, open_read_text, *run.design);
+  // Nothing is named after the file is read: the long names' index would only hold memory.
+  neutral_design_end_reading(*run.design);
   run.units_code = run.neutral.units_code;
   if (run.rules == nullptr) assign_physical_layers(run.artwork_layers.head, run.physical_layers.head);
   resolve_pad_layers(*run.design, run.physical_layers);

@@ -1,5 +1,7 @@
 #include "program/driver.h"
 
+#include <malloc.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -96,6 +98,7 @@ bool driver_answer_request(const shell_argument_table& table, int argc, char** a
 int run_driver(int argc, char** argv) {
   process_setup();
   memory_control_init();
+  mallopt(M_ARENA_MAX, 1);
   driver_command command;
   driver_declare_operands(command.table);
   if (driver_answer_request(command.table, argc, argv)) {

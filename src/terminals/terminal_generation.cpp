@@ -121,7 +121,7 @@ struct terminal_piece {
 };
 
 /// Terminals a piece holds at most: those of a stretch of the walk.
-constexpr int stretch_chunks = 8;
+constexpr int stretch_chunks = 4;
 constexpr std::size_t piece_terminals = stretch_chunks * record_chunk<terminal_pin>::capacity;
 static_assert(record_chunk<terminal_pin>::capacity == record_chunk<terminal_via>::capacity);
 

@@ -81,6 +81,33 @@ TEST(RecordArena, TwoArenasAreApart) {
   record_arena_free(second);
 }
 
+TEST(RecordArena, AnAdoptedArenaLivesAndGoesWithItsAdopter) {
+  // Records of two arenas, and chunk lists of each, of a few blocks each (the adopter's block being
+  // filled trimmed, then filled on): after the adoption every record keeps its value, the lists
+  // join in order, and freeing the adopter frees every block (the leak checker sees any left).
+  for (int adopter_records : {0, 10, 40000}) {
+    record_arena into;
+    record_arena from;
+    record_chunks<terminal_via> into_list;
+    record_chunks<terminal_via> from_list;
+    for (int i = 0; i < adopter_records; ++i) record_chunks_append(into, into_list)->from_layer = i;
+    for (int i = 0; i < 30000; ++i) record_chunks_append(from, from_list)->from_layer = adopter_records + i;
+    record_arena_trim(into);
+    record_arena_adopt(into, from);
+    EXPECT_EQ(from.last, nullptr);
+    record_chunks_join(into_list, from_list);
+    EXPECT_EQ(from_list.head, nullptr);
+    for (int i = 0; i < 5000; ++i) record_chunks_append(into, into_list)->from_layer = adopter_records + 30000 + i;
+    ASSERT_EQ(into_list.count, static_cast<std::size_t>(adopter_records + 35000));
+    int expected = 0;
+    for (auto cursor = record_chunks_first(into_list); const terminal_via* via = record_chunks_next(cursor);) {
+      EXPECT_EQ(via->from_layer, expected++);
+    }
+    EXPECT_EQ(expected, adopter_records + 35000);
+    record_arena_free(into);
+  }
+}
+
 #if defined(QUORBEL_TEST_UNDER_ASAN)
 TEST(RecordArena, BytesNotHandedOutArePoisoned) {
   // A record that wrote past its end inside a block would reach bytes nobody was given.
