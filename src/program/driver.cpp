@@ -98,6 +98,7 @@ bool driver_answer_request(const shell_argument_table& table, int argc, char** a
 int run_driver(int argc, char** argv) {
   process_setup();
   memory_control_init();
+  // The threads that read and compute allocate little: an allocator arena each would only hold memory.
   mallopt(M_ARENA_MAX, 1);
   driver_command command;
   driver_declare_operands(command.table);
