@@ -157,6 +157,13 @@ void neutral_design_take(neutral_design& into, neutral_design& from) {
   from.pads_by_name = {};
   record_chunks_join(into.terminal_pins, from.terminal_pins);
   record_chunks_join(into.terminal_vias, from.terminal_vias);
+  // A board's N_PIN line names its net by number, counted from the first net of its own design.
+  auto nets_before = static_cast<int32_t>(into.nets.count);
+  for (auto* chunk = from.board_net_pins.head; chunk != nullptr; chunk = chunk->next) {
+    for (int32_t i = 0; i < chunk->count; ++i) chunk->record_at(i)->net += nets_before;
+  }
+  record_arena_adopt(into.board_net_pin_arena, from.board_net_pin_arena);
+  record_chunks_join(into.board_net_pins, from.board_net_pins);
   list_join(into.nets, from.nets);
   list_join(into.geoms, from.geoms);
   list_join(into.comps, from.comps);

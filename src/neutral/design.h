@@ -310,8 +310,9 @@ void neutral_design_drop_board_net_pins(neutral_design& design);
 void neutral_design_end_reading(neutral_design& design);
 
 /// Puts everything `from` holds after what `into` holds, in order, and the records' memory with
-/// it: its pads (indexed as appended), terminal pins and vias, components, footprints and nets.
-/// `from` is left empty, to be freed.
+/// it: its pads (indexed as appended), terminal pins and vias, components, footprints, nets and
+/// board net pins (their nets' numbers counted on after those of `into`). `from` is left empty,
+/// to be freed.
 void neutral_design_take(neutral_design& into, neutral_design& from);
 
 /// Appends the pad to the design's pads and indexes it under its name (the first of a name wins).

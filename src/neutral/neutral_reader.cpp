@@ -445,7 +445,7 @@ void read_lines(neutral_reading& reading) {
   }
 }
 
-// A large file kept for its terminals is read in stretches side by side. The calling thread reads
+// A large file kept for its terminals or its board is read in stretches side by side. The calling thread reads
 // the first stretch; each other stretch is read by a thread of its own, silently, from a line that
 // starts afresh, into a design of its own, as if nothing came before it; its pad shapes wait for
 // their pads. In order, each stretch read so is then taken as it is when what it read depends on
@@ -550,7 +550,7 @@ std::size_t stretch_start(const design_file& file, std::size_t near, bool any_li
 /// read front to back.
 std::vector<std::size_t> plan_stretches(const design_file& file, const neutral_input& input, std::size_t& size) {
   std::vector<std::size_t> starts;
-  if (input.keep != keep_terminals || !design_file_size(file, size)) return starts;
+  if (input.keep == keep_design || !design_file_size(file, size)) return starts;
   bool forced = !input.stretch_offsets.empty();
   std::vector<std::size_t> near = input.stretch_offsets;
   if (!forced && input.threads > 1 && size / static_cast<std::size_t>(input.threads) >= stretch_smallest) {

@@ -45,8 +45,8 @@ struct neutral_input {
   /// What of the design is kept (neutral_keep). Every line is read and checked all the same,
   /// with every report, whatever is kept.
   int16_t keep = keep_design;
-  /// Threads that may read a file kept for its terminals, a stretch of it each: 1 reads it front
-  /// to back on the calling thread alone. The design and the console are the same whatever the
+  /// Threads that may read a file kept for its terminals or its board, a stretch of it each: 1
+  /// reads it front to back on the calling thread alone. The design and the console are the same whatever the
   /// count.
   int threads = 1;
   /// Where the stretches of such a file begin, near these offsets, whatever its size and the

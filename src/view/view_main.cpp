@@ -78,6 +78,7 @@ conversion* open_revision(const std::string& artwork_order_name, const std::stri
   // The page shows components, pins, nets, vias and pads: footprints, and the names no output
   // reads, would only be built, touched and freed again.
   board->neutral.keep = keep_board;
+  board->threads = process_threads();
   conversion_resolve_names(*board);
   return board;
 }
@@ -98,6 +99,9 @@ int main(int argc, char** argv) {
   // design) must go back to the system: with the threshold fixed, every block of the arenas is
   // a mapping of its own, not heap that a later, larger block cannot reuse.
   mallopt(M_MMAP_THRESHOLD, 128 << 10);
+  // The threads that read a large neutral file allocate little: an allocator arena each would
+  // only hold memory.
+  mallopt(M_ARENA_MAX, 1);
   std::vector<std::string> operands;
   std::string against;  // the older revision's neutral file, and its own rule files if given
   std::string against_order;

@@ -384,8 +384,8 @@ TEST(NeutralReader, AReadingForTheTerminalsKeepsTheirSourcesAndReportsAlike) {
 }
 
 TEST(NeutralReader, AFileReadInStretchesReadsAsFrontToBack) {
-  // A file kept for its terminals may be read in stretches, each but the first on a thread of its
-  // own; whatever lines they begin at, the design, the units and the console are those of one
+  // A file kept for its terminals or its board may be read in stretches, each but the first on a
+  // thread of its own; whatever lines they begin at, the design, the units and the console are those of one
   // reading front to back: owners of lines before a stretch, pad shapes whose pad came before
   // (or only after) it, several pads of one name, units set late, continued lines, faulty lines,
   // NUL bytes, carriage returns, a byte-order mark and a last line without its line feed.
@@ -401,7 +401,8 @@ TEST(NeutralReader, AFileReadInStretchesReadsAsFrontToBack) {
       "C_PIN 1 1 2 -1 1 0 P1 -\n A\nC_PIN 2 1 2 -1 1 0 P1 A -\r\nCOMP U2 G V R 3 4 0 0\nC_P\0IN 3 5 6 -1 1 0 P1 A\n"
       "NET N\0\nN_VIA 1 2 P1 1 2 -\n\nCOMP U3 G V\nNET N2\nC_PIN 4 1 1 -1 1 0 P1 A\nN_VIA 5 6 P1 2 2\n");
   for (const std::string& content : contents) {
-    reading_result whole = read_text(content, true, keep_terminals);
+    for (int16_t keep : {keep_terminals, keep_board}) {
+    reading_result whole = read_text(content, true, keep);
     std::vector<std::size_t> line_starts;
     for (std::size_t at = 0; at < content.size(); ++at) {
       if (content[at] == '\n' && at + 1 < content.size()) line_starts.push_back(at + 1);
@@ -413,12 +414,14 @@ TEST(NeutralReader, AFileReadInStretchesReadsAsFrontToBack) {
         if (second > first && second < line_starts.size()) offsets.push_back(line_starts[second]);
         if (second > first && second == line_starts.size()) continue;
         // The stretches are read on threads of their own, or one after another.
-        reading_result stretched = read_text(content, first % 3 != 0, keep_terminals, offsets, 1 + second % 2);
-        SCOPED_TRACE(testing::PrintToString(content) + " from " + std::to_string(offsets.front()) +
+        reading_result stretched = read_text(content, first % 3 != 0, keep, offsets, 1 + second % 2);
+        SCOPED_TRACE(testing::PrintToString(content) + " kept " + std::to_string(keep) + " from " +
+                     std::to_string(offsets.front()) +
                      (offsets.size() > 1 ? " and " + std::to_string(offsets.back()) : ""));
         EXPECT_EQ(stretched.design, whole.design);
         EXPECT_EQ(stretched.console, whole.console);
       }
+    }
     }
   }
 }
