@@ -1,5 +1,6 @@
 // Decodes the board pages that fuzz_view wrote (QUORBEL_FUZZ_PAGES) with the page's own data
-// reader, src/view/viewer_data.js, read from the sources and run under Node with a stand-in for
+// reader, src/view/viewer_data.js (with viewer_compare.js, whose reading of a comparison it
+// calls), read from the sources and run under Node with a stand-in for
 // the page's document, and checks that what it finds agrees with the board: the record parses,
 // the counts of terminals, pins, vias, placements, shapes and names are the board's, every
 // location comes back bit for bit (but for the sign of a zero), and the board prepares (a non-finite extent included).
@@ -12,7 +13,9 @@ import url from "node:url";
 import vm from "node:vm";
 
 const ROOT = path.resolve(path.dirname(url.fileURLToPath(import.meta.url)), "..");
-const READER = fs.readFileSync(path.join(ROOT, "src", "view", "viewer_data.js"), "utf8");
+const READER = ["viewer_data.js", "viewer_compare.js"]
+  .map((part) => fs.readFileSync(path.join(ROOT, "src", "view", part), "utf8"))
+  .join("\n");
 
 /** The page's parts that its data reader looks at, found as a browser's parser finds them: the
  *  record's text up to the first end tag of a script, the arrays' comments up to "-->". */
