@@ -147,8 +147,9 @@ void write_piece(design_file& output, terminal_piece& piece) {
 }
 
 /// The workers that compute the stretches of a walk side by side, and the writer (the calling
-/// thread) that writes them in order. Stretch s is computed into piece s % pieces.size(), and
-/// only once the piece of the stretch before it by that many was written.
+/// thread) that writes them in order and computes one too while it waits. Stretch s is computed
+/// into piece s % pieces.size(), and only once the piece of the stretch before it by that many
+/// was written.
 struct terminal_workers {
   std::mutex lock;
   std::condition_variable changed;
@@ -183,16 +184,16 @@ void compute_stretches(terminal_workers& workers, const neutral_design& design, 
 }
 
 /// Writes the terminals of one part of the walk. The walk is cut into stretches where it can
-/// be, computed by `threads` workers beside the writer when there are more than one; the file
-/// is the same whatever the count, and so is what is said about it, in the same order.
+/// be, computed when there are more threads than one by `threads` - 1 workers and the writer;
+/// the file is the same whatever the count, and so is what is said about it, in the same order.
 void write_walked_terminals(design_file& output, neutral_design& design, std::string_view indent,
                             terminal_walk_part which, int threads) {
   std::vector<terminal_walk_stretch> stretches = terminal_walk_stretches(design, which, stretch_chunks);
   terminal_workers workers;
   std::vector<std::thread> computing;
   if (threads > 1 && stretches.size() > 1) {
-    auto count = static_cast<std::size_t>(threads);
-    workers.pieces.resize(2 * count);
+    auto count = static_cast<std::size_t>(threads - 1);
+    workers.pieces.resize(2 * count + 2);
     computing.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
       try {
@@ -220,11 +221,32 @@ void write_walked_terminals(design_file& output, neutral_design& design, std::st
     }
     return;
   }
+  // The writer computes a stretch itself whenever the piece it is to write next is not ready.
+  terminal_walk walk;
+  bool walk_started = false;
   for (std::size_t stretch = 0; stretch < stretches.size(); ++stretch) {
     terminal_piece& piece = workers.pieces[stretch % workers.pieces.size()];
-    {
-      std::unique_lock hold(workers.lock);
-      workers.changed.wait(hold, [&] { return piece.ready; });
+    for (;;) {
+      std::size_t claimed = 0;
+      {
+        std::unique_lock hold(workers.lock);
+        if (piece.ready) break;
+        if (workers.next == stretches.size() || workers.next >= workers.written + workers.pieces.size()) {
+          workers.changed.wait(hold, [&] { return piece.ready; });
+          break;
+        }
+        claimed = workers.next++;
+      }
+      if (!walk_started) terminal_walk_start(walk, design, which);
+      walk_started = true;
+      terminal_piece& mine = workers.pieces[claimed % workers.pieces.size()];
+      terminal_walk_restart(walk, stretches[claimed]);
+      compute_piece(walk, design, indent, mine);
+      {
+        std::lock_guard hold(workers.lock);
+        mine.ready = true;
+      }
+      workers.changed.notify_all();
     }
     write_piece(output, piece);
     {

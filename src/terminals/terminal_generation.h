@@ -31,8 +31,8 @@ void collect_shape_extents(const pad_shape* first, int32_t first_layer, int32_t 
 /// The writers below take names of at most terminal_name_limit characters and an indentation of
 /// at most terminal_indent_limit.
 /// Writes one terminal for every pin of every placed component, pins in file order. With more
-/// than one thread, a design read for its terminals is computed on that many threads beside the
-/// calling one, which writes: the file and the console are the same whatever the count.
+/// than one thread, a design read for its terminals is computed on that many threads, the calling
+/// one among them, which writes: the file and the console are the same whatever the count.
 void write_pin_terminals(design_file& output, neutral_design& design, std::string_view indent, int threads = 1);
 /// Writes one terminal for every via of every net, vias in file order.
 void write_via_terminals(design_file& output, neutral_design& design, std::string_view indent, int threads = 1);
