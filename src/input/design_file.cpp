@@ -318,7 +318,8 @@ bool design_file_open_stretch(design_file& copy, const design_file& file, std::s
     }
   }
   if (copy.stream == nullptr) return false;
-  stream_reader_attach(copy.reader, copy.stream);
+  // A short stretch needs no more of a block than it holds.
+  stream_reader_attach_sized(copy.reader, copy.stream, size);
   if (!stream_reader_seek(copy.reader, offset, size)) {
     std::fclose(copy.stream);
     copy.stream = nullptr;
