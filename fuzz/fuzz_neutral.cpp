@@ -40,8 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
   // Read only for its terminals, the file gives the same reports and what the terminals need of
   // the design read whole, whatever stretches it is read in.
-  uint64_t hash = 1469598103934665603ull;
-  for (char c : content) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  uint64_t hash = fuzz::input_hash(content);
   if (size > 1 && hash % 4 != 0) {
     input.stretch_offsets = {1 + (hash >> 2) % (size - 1), 1 + (hash >> 33) % (size - 1)};
     if (input.stretch_offsets[0] > input.stretch_offsets[1]) std::swap(input.stretch_offsets[0], input.stretch_offsets[1]);

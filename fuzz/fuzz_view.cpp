@@ -118,8 +118,7 @@ void check_board_record(std::string_view page, const view_board& view) {
 
 /// Writes the page and what its reader must find in it to the folder, named by the input.
 void save_for_reader(const char* folder, std::string_view input, std::string_view page, const view_board& view) {
-  uint64_t hash = 1469598103934665603ull;
-  for (char c : input) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  uint64_t hash = fuzz::input_hash(input);
   char stem[32];
   std::snprintf(stem, sizeof stem, "/%016llx", static_cast<unsigned long long>(hash));
   // The page's legend tells pins from vias by their pads' kinds: a via may have a pin's pad.

@@ -194,11 +194,13 @@ std::vector<std::string_view> put_job(std::string_view input, const std::string 
   return parts;
 }
 
-bool sampled(std::string_view input, uint32_t one_in) {
-  uint32_t hash = 2166136261u;
-  for (char c : input) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-  return hash % one_in == 0;
+uint64_t input_hash(std::string_view input) {
+  uint64_t hash = 1469598103934665603ull;
+  for (char c : input) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  return hash;
 }
+
+bool sampled(std::string_view input, uint32_t one_in) { return input_hash(input) % one_in == 0; }
 
 bool all_digits(std::string_view text) {
   if (text.empty()) return false;

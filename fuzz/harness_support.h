@@ -34,6 +34,8 @@ file_layer& memory_files();
 /// order artwork order, tech, neutral) into the memory files under the first three names, and
 /// takes an earlier output, named fourth, away; returns the three parts.
 std::vector<std::string_view> put_job(std::string_view input, const std::string (&names)[4]);
+/// A 64-bit FNV-1a hash of the input: the same input, the same number, on every run.
+uint64_t input_hash(std::string_view input);
 /// Whether the input is one of the sample, about one in `one_in`, that a harness also runs a
 /// costlier way: chosen by the input's bytes, so that a finding reproduces from its input alone.
 bool sampled(std::string_view input, uint32_t one_in);

@@ -30,6 +30,18 @@ void list_append(intrusive_list<T>& list, T* entry) {
   ++list.count;
 }
 
+/// Links the entries of `from` after those of `list`, and leaves `from` empty: for an intrusive
+/// list, or any list of the same shape whose nodes link by `next` (a chunk list of the record
+/// arena), whose nodes live as long as both lists.
+template <class List>
+void list_join(List& list, List& from) {
+  if (from.head == nullptr) return;
+  (list.tail == nullptr ? list.head : list.tail->next) = from.head;
+  list.tail = from.tail;
+  list.count += from.count;
+  from = List{};
+}
+
 /// Releases every entry from head to tail and leaves the list empty.
 template <class T>
 void list_free(intrusive_list<T>& list) {

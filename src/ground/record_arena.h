@@ -74,17 +74,6 @@ T* record_chunks_append(record_arena& arena, record_chunks<T>& list) {
   return record;
 }
 
-/// Puts the chunks of `from` after those of `list`, in the same arena (or one adopted by it);
-/// `from` is left empty.
-template <class T>
-void record_chunks_join(record_chunks<T>& list, record_chunks<T>& from) {
-  if (from.head == nullptr) return;
-  (list.tail == nullptr ? list.head : list.tail->next) = from.head;
-  list.tail = from.tail;
-  list.count += from.count;
-  from = record_chunks<T>{};
-}
-
 /// Ends the life of every record of the list and leaves it empty; the bytes go back with the arena.
 template <class T>
 void record_chunks_end(record_chunks<T>& list) {

@@ -46,6 +46,19 @@ bool stream_fill(stream_reader& reader) {
   }
   return true;
 }
+
+/// Makes the reader take its stream from where the stream stands, nothing read ahead, at most
+/// `limit` bytes, looking for a byte-order mark first if `at_start`.
+void stream_reader_restart(stream_reader& reader, bool at_start, std::size_t limit) {
+  reader.begin = 0;
+  reader.end = 0;
+  reader.at_end = false;
+  reader.failed = false;
+  reader.at_start = at_start;
+  reader.block_has_nul = false;
+  reader.line_may_hold_nul = false;
+  reader.limit = limit;
+}
 }  // namespace
 
 void stream_reader_attach(stream_reader& reader, std::FILE* file) {
@@ -59,14 +72,7 @@ void stream_reader_attach_sized(stream_reader& reader, std::FILE* file, std::siz
   if (file == nullptr || block_size != reader.block_size) reader.block.reset();
   reader.block_size = block_size;
   reader.file = file;
-  reader.begin = 0;
-  reader.end = 0;
-  reader.at_end = false;
-  reader.failed = false;
-  reader.at_start = true;
-  reader.block_has_nul = false;
-  reader.line_may_hold_nul = false;
-  reader.limit = SIZE_MAX;
+  stream_reader_restart(reader, true, SIZE_MAX);
 }
 
 bool stream_reader_seek(stream_reader& reader, std::size_t offset, std::size_t size) {
@@ -74,14 +80,7 @@ bool stream_reader_seek(stream_reader& reader, std::size_t offset, std::size_t s
       ::fseeko(reader.file, static_cast<off_t>(offset), SEEK_SET) != 0) {
     return false;
   }
-  reader.begin = 0;
-  reader.end = 0;
-  reader.at_end = false;
-  reader.failed = false;
-  reader.at_start = false;
-  reader.block_has_nul = false;
-  reader.line_may_hold_nul = false;
-  reader.limit = size;
+  stream_reader_restart(reader, false, size);
   return true;
 }
 

@@ -124,20 +124,6 @@ void neutral_design_free(neutral_design* design) {
   record_delete(design);
 }
 
-namespace {
-
-/// Links the entries of `from` after those of `list`; `from` is left empty.
-template <class T>
-void list_join(intrusive_list<T>& list, intrusive_list<T>& from) {
-  if (from.head == nullptr) return;
-  (list.tail == nullptr ? list.head : list.tail->next) = from.head;
-  list.tail = from.tail;
-  list.count += from.count;
-  from = intrusive_list<T>{};
-}
-
-}  // namespace
-
 void neutral_design_end_reading(neutral_design& design) {
   std::vector<const char*>().swap(design.long_names.slots);
   design.long_names.used = 0;
@@ -155,15 +141,15 @@ void neutral_design_take(neutral_design& into, neutral_design& from) {
   }
   from.pads = {};
   from.pads_by_name = {};
-  record_chunks_join(into.terminal_pins, from.terminal_pins);
-  record_chunks_join(into.terminal_vias, from.terminal_vias);
+  list_join(into.terminal_pins, from.terminal_pins);
+  list_join(into.terminal_vias, from.terminal_vias);
   // A board's N_PIN line names its net by number, counted from the first net of its own design.
   auto nets_before = static_cast<int32_t>(into.nets.count);
   for (auto* chunk = from.board_net_pins.head; chunk != nullptr; chunk = chunk->next) {
     for (int32_t i = 0; i < chunk->count; ++i) chunk->record_at(i)->net += nets_before;
   }
   record_arena_adopt(into.board_net_pin_arena, from.board_net_pin_arena);
-  record_chunks_join(into.board_net_pins, from.board_net_pins);
+  list_join(into.board_net_pins, from.board_net_pins);
   list_join(into.nets, from.nets);
   list_join(into.geoms, from.geoms);
   list_join(into.comps, from.comps);

@@ -479,22 +479,25 @@ struct neutral_stretch {
   std::thread thread;
 };
 
-/// How a reading keeps what it reads, for a stretch to read alike.
-struct neutral_keeping {
-  bool terminals_only;
-  bool keep_footprints;
-  bool keep_unread_names;
-  bool share_own_names;
-  bool board_net_pins;
-  bool split_plain_lines;
-};
+/// A reading of the file into the design, keeping what `keep` (neutral_keep) says.
+neutral_reading start_reading(design_file& file, neutral_design& design, int16_t& units_code, int16_t keep,
+                              bool split_plain_lines) {
+  neutral_reading reading{file,
+                          design,
+                          units_code,
+                          keep == keep_terminals,
+                          keep == keep_design,
+                          keep == keep_design,
+                          keep != keep_board,
+                          keep == keep_board};
+  field_source_init(reading.fields, file, split_plain_lines);
+  return reading;
+}
 
-void read_stretch(neutral_stretch& stretch, neutral_keeping keeping) {
-  neutral_reading reading{stretch.file,          *stretch.design,          stretch.units_code,
-                          keeping.terminals_only, keeping.keep_footprints,  keeping.keep_unread_names,
-                          keeping.share_own_names, keeping.board_net_pins};
+void read_stretch(neutral_stretch& stretch, int16_t keep, bool split_plain_lines) {
+  neutral_reading reading =
+      start_reading(stretch.file, *stretch.design, stretch.units_code, keep, split_plain_lines);
   reading.deferred_shapes = &stretch.shapes;
-  field_source_init(reading.fields, stretch.file, keeping.split_plain_lines);
   read_lines(reading);
   // What it read waits for the calling thread, in as little memory as it takes.
   neutral_design_end_reading(*stretch.design);
@@ -611,17 +614,7 @@ void read_neutral_file(neutral_input& input, std::string_view path, int16_t mode
   design_file_open(file);
   if (file.stream != nullptr) {
     message_notef("Reading: %s [From Read Neutral File]", file.path.c_str());
-    neutral_keeping keeping{input.keep == keep_terminals, input.keep == keep_design, input.keep == keep_design,
-                            input.keep != keep_board,     input.keep == keep_board,  input.split_plain_lines};
-    neutral_reading reading{file,
-                            design,
-                            input.units_code,
-                            keeping.terminals_only,
-                            keeping.keep_footprints,
-                            keeping.keep_unread_names,
-                            keeping.share_own_names,
-                            keeping.board_net_pins};
-    field_source_init(reading.fields, file, input.split_plain_lines);
+    neutral_reading reading = start_reading(file, design, input.units_code, input.keep, input.split_plain_lines);
     std::size_t size = 0;
     std::vector<std::size_t> starts = plan_stretches(file, input, size);
     std::vector<std::unique_ptr<neutral_stretch>> stretches;
@@ -633,11 +626,11 @@ void read_neutral_file(neutral_input& input, std::string_view path, int16_t mode
       stretch.design = create_neutral_design();
       if (input.threads <= 1) {
         // Stretches asked for on one thread are read one after another, as they would be beside it.
-        read_stretch(stretch, keeping);
+        read_stretch(stretch, input.keep, input.split_plain_lines);
         continue;
       }
       try {
-        stretch.thread = std::thread(read_stretch, std::ref(stretch), keeping);
+        stretch.thread = std::thread(read_stretch, std::ref(stretch), input.keep, input.split_plain_lines);
       } catch (const std::system_error&) {
         // No room for another thread: the calling thread reads the stretch again in its turn.
         design_file_close(stretch.file);

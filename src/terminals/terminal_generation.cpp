@@ -158,28 +158,42 @@ struct terminal_workers {
   std::vector<terminal_piece> pieces;
 };
 
+/// Takes the next stretch to compute, if one may be computed now. Called under the lock.
+bool claim_stretch(terminal_workers& workers, std::size_t stretches, std::size_t& stretch) {
+  if (workers.next == stretches || workers.next >= workers.written + workers.pieces.size()) return false;
+  stretch = workers.next++;
+  return true;
+}
+
+/// Computes a stretch into its piece and tells the others it is ready.
+void compute_claimed(terminal_workers& workers, terminal_walk& walk, const neutral_design& design,
+                     std::string_view indent, const terminal_walk_stretch& stretch, terminal_piece& piece) {
+  terminal_walk_restart(walk, stretch);
+  compute_piece(walk, design, indent, piece);
+  {
+    std::lock_guard hold(workers.lock);
+    piece.ready = true;
+  }
+  workers.changed.notify_all();
+}
+
 void compute_stretches(terminal_workers& workers, const neutral_design& design, std::string_view indent,
                        terminal_walk_part which, const std::vector<terminal_walk_stretch>& stretches) {
   terminal_walk walk;
   terminal_walk_start(walk, design, which);
   for (;;) {
     std::size_t stretch = 0;
+    bool claimed = false;
     {
       std::unique_lock hold(workers.lock);
       workers.changed.wait(hold, [&] {
-        return workers.next == stretches.size() || workers.next < workers.written + workers.pieces.size();
+        claimed = claim_stretch(workers, stretches.size(), stretch);
+        return claimed || workers.next == stretches.size();
       });
-      if (workers.next == stretches.size()) return;
-      stretch = workers.next++;
     }
-    terminal_piece& piece = workers.pieces[stretch % workers.pieces.size()];
-    terminal_walk_restart(walk, stretches[stretch]);
-    compute_piece(walk, design, indent, piece);
-    {
-      std::lock_guard hold(workers.lock);
-      piece.ready = true;
-    }
-    workers.changed.notify_all();
+    if (!claimed) return;
+    compute_claimed(workers, walk, design, indent, stretches[stretch],
+                    workers.pieces[stretch % workers.pieces.size()]);
   }
 }
 
@@ -231,22 +245,15 @@ void write_walked_terminals(design_file& output, neutral_design& design, std::st
       {
         std::unique_lock hold(workers.lock);
         if (piece.ready) break;
-        if (workers.next == stretches.size() || workers.next >= workers.written + workers.pieces.size()) {
+        if (!claim_stretch(workers, stretches.size(), claimed)) {
           workers.changed.wait(hold, [&] { return piece.ready; });
           break;
         }
-        claimed = workers.next++;
       }
       if (!walk_started) terminal_walk_start(walk, design, which);
       walk_started = true;
-      terminal_piece& mine = workers.pieces[claimed % workers.pieces.size()];
-      terminal_walk_restart(walk, stretches[claimed]);
-      compute_piece(walk, design, indent, mine);
-      {
-        std::lock_guard hold(workers.lock);
-        mine.ready = true;
-      }
-      workers.changed.notify_all();
+      compute_claimed(workers, walk, design, indent, stretches[claimed],
+                      workers.pieces[claimed % workers.pieces.size()]);
     }
     write_piece(output, piece);
     {

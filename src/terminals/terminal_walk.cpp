@@ -1,6 +1,7 @@
 #include "terminals/terminal_walk.h"
 
 #include <cstdint>
+#include <type_traits>
 
 #include "ground/keyed_hash.h"
 #include "ground/message.h"
@@ -215,6 +216,23 @@ bool terminal_walk_next_of(terminal_walk& walk, const neutral_design& design, bo
   return false;
 }
 
+/// Adds the stretches of at most `chunks` chunks each of the list, each in its `cursor`, after
+/// `pins` pins; the pins of a list of pins are counted on in `pins`.
+template <class T>
+void add_stretches(std::vector<terminal_walk_stretch>& stretches, const record_chunks<T>& list,
+                   record_chunks_cursor<T> terminal_walk_stretch::*cursor, int chunks, int64_t& pins) {
+  int taken = 0;
+  for (const record_chunk<T>* chunk = list.head; chunk != nullptr; chunk = chunk->next) {
+    if (taken++ % chunks == 0) {
+      if (taken > 1) (stretches.back().*cursor).end = chunk;
+      terminal_walk_stretch& stretch = stretches.emplace_back();
+      stretch.*cursor = {chunk, 0, nullptr};
+      stretch.first_pin = pins;
+    }
+    if constexpr (std::is_same_v<T, terminal_pin>) pins += chunk->count;
+  }
+}
+
 }  // namespace
 
 bool pad_type_is_pin(int16_t pad_type) { return pad_type >= pad_pin_thru && pad_type <= pad_pin_blind; }
@@ -247,25 +265,8 @@ std::vector<terminal_walk_stretch> terminal_walk_stretches(const neutral_design&
   std::vector<terminal_walk_stretch> stretches;
   if (design.comps.head != nullptr || design.nets.head != nullptr) return stretches;
   int64_t pins = 0;
-  int taken = 0;
-  if (which != walk_vias) {
-    for (const record_chunk<terminal_pin>* chunk = design.terminal_pins.head; chunk != nullptr; chunk = chunk->next) {
-      if (taken++ % chunks == 0) {
-        if (!stretches.empty()) stretches.back().pins.end = chunk;
-        stretches.push_back({{chunk, 0, nullptr}, {}, pins});
-      }
-      pins += chunk->count;
-    }
-  }
-  taken = 0;
-  if (which != walk_pins) {
-    for (const record_chunk<terminal_via>* chunk = design.terminal_vias.head; chunk != nullptr; chunk = chunk->next) {
-      if (taken++ % chunks == 0) {
-        if (!stretches.empty() && stretches.back().vias.chunk != nullptr) stretches.back().vias.end = chunk;
-        stretches.push_back({{}, {chunk, 0, nullptr}, pins});
-      }
-    }
-  }
+  if (which != walk_vias) add_stretches(stretches, design.terminal_pins, &terminal_walk_stretch::pins, chunks, pins);
+  if (which != walk_pins) add_stretches(stretches, design.terminal_vias, &terminal_walk_stretch::vias, chunks, pins);
   return stretches;
 }
 

@@ -95,7 +95,7 @@ TEST(RecordArena, AnAdoptedArenaLivesAndGoesWithItsAdopter) {
     record_arena_trim(into);
     record_arena_adopt(into, from);
     EXPECT_EQ(from.last, nullptr);
-    record_chunks_join(into_list, from_list);
+    list_join(into_list, from_list);
     EXPECT_EQ(from_list.head, nullptr);
     for (int i = 0; i < 5000; ++i) record_chunks_append(into, into_list)->from_layer = adopter_records + 30000 + i;
     ASSERT_EQ(into_list.count, static_cast<std::size_t>(adopter_records + 35000));
