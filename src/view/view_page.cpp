@@ -72,6 +72,22 @@ void json_number(std::string& out, double value) {
 
 void json_int(std::string& out, int64_t value) { out += std::to_string(value); }
 
+/// The layer ranges as a JSON array of [first, last, kind].
+void json_ranges(std::string& out, const std::vector<view_range>& ranges) {
+  out += '[';
+  for (std::size_t i = 0; i < ranges.size(); ++i) {
+    if (i > 0) out += ',';
+    out += '[';
+    json_int(out, ranges[i].first);
+    out += ',';
+    json_int(out, ranges[i].last);
+    out += ',';
+    view_json_string(out, view_range_word(ranges[i].kind));
+    out += ']';
+  }
+  out += ']';
+}
+
 /// Hands what the record holds so far to the stream, if it is written to one and holds a piece.
 void json_pass_on(std::string& out, std::FILE* stream) {
   if (stream == nullptr || out.size() < json_piece) return;
@@ -117,18 +133,9 @@ void json_layers(std::string& out, const view_board& board) {
   json_int(out, board.stack_top);
   out += ',';
   json_int(out, board.stack_bottom);
-  out += "],\n\"ranges\":[";
-  for (std::size_t i = 0; i < board.ranges.size(); ++i) {
-    if (i > 0) out += ',';
-    out += '[';
-    json_int(out, board.ranges[i].first);
-    out += ',';
-    json_int(out, board.ranges[i].last);
-    out += ',';
-    view_json_string(out, view_range_word(board.ranges[i].kind));
-    out += ']';
-  }
-  out += "],\n";
+  out += "],\n\"ranges\":";
+  json_ranges(out, board.ranges);
+  out += ",\n";
 }
 
 void json_counts(std::string& out, const view_counts& counts) {
@@ -331,18 +338,9 @@ void json_compare(std::string& out, std::FILE* stream, const view_compare_page& 
   }
   out += ",\"rows\":";
   json_int(out, static_cast<int64_t>(compare.old_xy.size() / 2));
-  out += ",\"oldRanges\":[";
-  for (std::size_t i = 0; i < compare.old_ranges.size(); ++i) {
-    if (i > 0) out += ',';
-    out += '[';
-    json_int(out, compare.old_ranges[i].first);
-    out += ',';
-    json_int(out, compare.old_ranges[i].last);
-    out += ',';
-    view_json_string(out, view_range_word(compare.old_ranges[i].kind));
-    out += ']';
-  }
-  out += "],\"names\":[";
+  out += ",\"oldRanges\":";
+  json_ranges(out, compare.old_ranges);
+  out += ",\"names\":[";
   for (std::size_t i = 0; i < compare.names.size(); ++i) {
     if (i > 0) out += ',';
     view_json_string(out, compare.names[i]);

@@ -14,6 +14,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
+/// Runs the program on the board, writing program.atf in `work`: how it ended, and its file
+/// without the date, which must hold terminals.
+void run_program(const fs::path& board, const fs::path& work, program_result& program, std::string& expected) {
+  program = program_run_in(work, {(board / "order.rules").string(), (board / "tech.rules").string(),
+                                  (board / "board.neutral").string(), (work / "program.atf").string()});
+  ASSERT_TRUE(program.exited);
+  expected = output_without_date(file_text(work / "program.atf"));
+  ASSERT_NE(expected.find("terminal("), std::string::npos);
+}
+
 /// Runs one whole conversion in this process; returns its console text.
 std::string convert(const fs::path& board, const fs::path& output) {
   return console_output([&] {
@@ -33,12 +43,9 @@ TEST(Conversion, TwoConversionsInOneProcessAgreeWithTheProgram) {
   // loses what it reads itself, and both write what the program writes.
   const fs::path board = fs::path(QUORBEL_SOURCE_DIR) / "examples" / "board";
   temporary_directory work;
-  program_result program =
-      program_run_in(work.path, {(board / "order.rules").string(), (board / "tech.rules").string(),
-                                 (board / "board.neutral").string(), (work.path / "program.atf").string()});
-  ASSERT_TRUE(program.exited);
-  const std::string expected = output_without_date(file_text(work.path / "program.atf"));
-  ASSERT_NE(expected.find("terminal("), std::string::npos);
+  program_result program;
+  std::string expected;
+  ASSERT_NO_FATAL_FAILURE(run_program(board, work.path, program, expected));
 
   std::string first_console = convert(board, work.path / "out.atf");
   EXPECT_EQ(output_without_date(file_text(work.path / "out.atf")), expected);
@@ -58,12 +65,9 @@ TEST(Conversion, AConversionSharingRuleFilesWritesWhatItsOwnReadingWrites) {
   // the one that shares may go first.
   const fs::path board = fs::path(QUORBEL_SOURCE_DIR) / "examples" / "board";
   temporary_directory work;
-  program_result program =
-      program_run_in(work.path, {(board / "order.rules").string(), (board / "tech.rules").string(),
-                                 (board / "board.neutral").string(), (work.path / "program.atf").string()});
-  ASSERT_TRUE(program.exited);
-  const std::string expected = output_without_date(file_text(work.path / "program.atf"));
-  ASSERT_NE(expected.find("terminal("), std::string::npos);
+  program_result program;
+  std::string expected;
+  ASSERT_NO_FATAL_FAILURE(run_program(board, work.path, program, expected));
 
   conversion* first = conversion_create((board / "order.rules").string(), (board / "tech.rules").string(),
                                         (board / "board.neutral").string(), (work.path / "first.atf").string());
