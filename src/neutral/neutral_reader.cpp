@@ -1,5 +1,6 @@
 #include "neutral/neutral_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -8,11 +9,11 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "ground/message.h"
+#include "ground/ordered_work.h"
 #include "ground/text.h"
 #include "input/neutral_fields.h"
 #include "neutral/field_source.h"
@@ -445,24 +446,30 @@ void read_lines(neutral_reading& reading) {
   }
 }
 
-// A large file kept for its terminals or its board is read in stretches side by side. The calling thread reads
-// the first stretch; each other stretch is read by a thread of its own, silently, from a line that
-// starts afresh, into a design of its own, as if nothing came before it; its pad shapes wait for
-// their pads. In order, each stretch read so is then taken as it is when what it read depends on
-// nothing before it: no line of it was reported (a line whose owner came before the stretch is
-// one), and each pad shape finds its pad (the first of its name before the stretch, else the
-// stretch's own). Any other stretch is read again by the calling thread, which goes on from
-// where the stretches before it left everything: the design and the console are those of one
-// reading front to back.
+// A large file kept for its terminals or its board is read in stretches side by side. The calling
+// thread reads the first stretch, and straight on any stretch after it that no other thread has
+// taken when it comes to it. Every other stretch is read by the thread that takes it, silently,
+// from a line that starts afresh, into a design of its own, as if nothing came before it; its
+// pad shapes wait for their pads. In order, each stretch read so is then taken as it is when
+// what it read depends on nothing before it: no line of it was reported (a line whose owner came
+// before the stretch is one), and each pad shape finds its pad (the first of its name before the
+// stretch, else the stretch's own). Any other stretch is read again by the calling thread, which
+// goes on from where the stretches before it left everything: the design and the console are
+// those of one reading front to back.
 
 /// Bytes of a stretch below which a file is not cut: a thread costs more than a small read.
 constexpr std::size_t stretch_smallest = std::size_t{1} << 20;
+/// Stretches a file is cut into for each thread, at most. More would let a thread that ends
+/// early take a stretch that another would read later, but each stretch leaves a block partly
+/// used, in small pages where huge ones were, and on a large board that costs more than the
+/// balance gains.
+constexpr std::size_t stretches_per_thread = 1;
 /// Bytes looked through, from where a stretch would begin, for the line it begins at.
 constexpr std::size_t stretch_search = std::size_t{64} << 10;
 /// A stretch's units until it reads a B_UNITS line that names known ones.
 constexpr int16_t units_unread = -1;
 
-/// One stretch of the file read beside the calling thread.
+/// One stretch of the file.
 struct neutral_stretch {
   std::size_t begin = 0;  ///< offset of its first byte, the start of a line
   std::size_t end = 0;    ///< offset after its last byte
@@ -476,7 +483,7 @@ struct neutral_stretch {
   bool whole = false;  ///< read to its end, nothing reported, no read failed
   /// Its pad shapes in order, each with the first pad of its name before it in the stretch, if any.
   std::vector<std::pair<pad_shape*, pad*>> shapes;
-  std::thread thread;
+  bool read_on = false;  ///< read by the calling thread straight on from the stretches before it
 };
 
 /// A reading of the file into the design, keeping what `keep` (neutral_keep) says.
@@ -549,15 +556,16 @@ std::size_t stretch_start(const design_file& file, std::size_t near, bool any_li
   return 0;
 }
 
-/// Where the stretches read beside the calling thread begin, in order: none when the file is
+/// Where the stretches after the first begin, in order: none when the file is
 /// read front to back.
 std::vector<std::size_t> plan_stretches(const design_file& file, const neutral_input& input, std::size_t& size) {
   std::vector<std::size_t> starts;
   if (input.keep == keep_design || !design_file_size(file, size)) return starts;
   bool forced = !input.stretch_offsets.empty();
   std::vector<std::size_t> near = input.stretch_offsets;
-  if (!forced && input.threads > 1 && size / static_cast<std::size_t>(input.threads) >= stretch_smallest) {
-    for (int k = 1; k < input.threads; ++k) near.push_back(size / static_cast<std::size_t>(input.threads) * k);
+  if (!forced && input.threads > 1) {
+    std::size_t cuts = std::min(static_cast<std::size_t>(input.threads) * stretches_per_thread, size / stretch_smallest);
+    for (std::size_t k = 1; k < cuts; ++k) near.push_back(size / cuts * k);
   }
   for (std::size_t offset : near) {
     if (offset >= size) continue;
@@ -602,6 +610,21 @@ void take_stretch(neutral_reading& reading, neutral_stretch& stretch) {
   if (stretch.units_code != units_unread) reading.units_code = stretch.units_code;
 }
 
+/// Reads the stretch's lines into the reading, which goes on from where the stretches before it
+/// left everything; nothing once the file failed to read.
+void read_on(neutral_reading& reading, const neutral_stretch& stretch) {
+  stream_reader& reader = reading.file.reader;
+  if (reader.failed) return;
+  if (stretch.begin == 0) {
+    read_lines(reading);
+  } else if (stream_reader_seek(reader, stretch.begin, stretch.end - stretch.begin)) {
+    read_lines(reading);
+  } else {
+    // The stretch cannot be read again: the file failed to read, as the close reports.
+    reader.failed = true;
+  }
+}
+
 }  // namespace
 
 void read_neutral_file(neutral_input& input, std::string_view path, int16_t mode, neutral_design& design) {
@@ -617,43 +640,45 @@ void read_neutral_file(neutral_input& input, std::string_view path, int16_t mode
     neutral_reading reading = start_reading(file, design, input.units_code, input.keep, input.split_plain_lines);
     std::size_t size = 0;
     std::vector<std::size_t> starts = plan_stretches(file, input, size);
+    // Stretch 0 is the file up to the first start, read by the calling thread.
     std::vector<std::unique_ptr<neutral_stretch>> stretches;
-    for (std::size_t i = 0; i < starts.size(); ++i) {
+    for (std::size_t i = 0; i <= starts.size(); ++i) {
       auto& stretch = *stretches.emplace_back(std::make_unique<neutral_stretch>());
-      stretch.begin = starts[i];
-      stretch.end = i + 1 < starts.size() ? starts[i + 1] : size;
-      if (!design_file_open_stretch(stretch.file, file, stretch.begin, stretch.end - stretch.begin)) continue;
+      stretch.begin = i == 0 ? 0 : starts[i - 1];
+      stretch.end = i < starts.size() ? starts[i] : size;
+      if (i == 0 || !design_file_open_stretch(stretch.file, file, stretch.begin, stretch.end - stretch.begin)) continue;
       stretch.design = create_neutral_design();
-      if (input.threads <= 1) {
-        // Stretches asked for on one thread are read one after another, as they would be beside it.
-        read_stretch(stretch, input.keep, input.split_plain_lines);
-        continue;
-      }
-      try {
-        stretch.thread = std::thread(read_stretch, std::ref(stretch), input.keep, input.split_plain_lines);
-      } catch (const std::system_error&) {
-        // No room for another thread: the calling thread reads the stretch again in its turn.
-        design_file_close(stretch.file);
-      }
     }
+    // Stretches asked for are each read alone and then taken, even on one thread: that is what
+    // they are asked for. Otherwise a stretch the calling thread comes to with everything before
+    // it read is read straight on, as front to back.
+    bool forced = !input.stretch_offsets.empty();
     if (!starts.empty()) file.reader.limit = starts.front();
-    read_lines(reading);
-    // While the stretches are read, the block the first stretch's records ended in waits half used.
-    if (!starts.empty()) record_arena_trim(design.arena);
-    for (std::unique_ptr<neutral_stretch>& stretch : stretches) {
-      if (stretch->thread.joinable()) stretch->thread.join();
-      bool fits = !file.reader.failed && stretch->design != nullptr && stretch_fits(reading, *stretch);
-      if (fits) take_stretch(reading, *stretch);
-      neutral_design_free(stretch->design);
-      stretch->design = nullptr;
-      if (fits || file.reader.failed) continue;
-      if (stream_reader_seek(file.reader, stretch->begin, stretch->end - stretch->begin)) {
-        read_lines(reading);
-      } else {
-        // The stretch cannot be read again: the file failed to read, as the close reports.
-        file.reader.failed = true;
-      }
-    }
+    ordered_work_run<int>(
+        stretches.size(), input.threads, stretches.size(),
+        [&](int&, std::size_t i, bool in_line) {
+          neutral_stretch& stretch = *stretches[i];
+          if (i == 0 || (in_line && !forced)) {
+            stretch.read_on = true;
+            if (stretch.design != nullptr) design_file_close(stretch.file);
+            neutral_design_free(stretch.design);
+            stretch.design = nullptr;
+            read_on(reading, stretch);
+          } else if (stretch.design != nullptr) {
+            read_stretch(stretch, input.keep, input.split_plain_lines);
+          }
+        },
+        [&](std::size_t i) {
+          neutral_stretch& stretch = *stretches[i];
+          // While the stretches after it are read, the block the first one ended in waits half used.
+          if (i == 0 && stretches.size() > 1) record_arena_trim(design.arena);
+          if (stretch.read_on) return;
+          bool fits = !file.reader.failed && stretch.design != nullptr && stretch_fits(reading, stretch);
+          if (fits) take_stretch(reading, stretch);
+          neutral_design_free(stretch.design);
+          stretch.design = nullptr;
+          if (!fits) read_on(reading, stretch);
+        });
   }
   design_file_close(file);
 }

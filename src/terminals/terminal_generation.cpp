@@ -3,15 +3,12 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdio>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "ground/message.h"
 #include "ground/number_format.h"
+#include "ground/ordered_work.h"
 #include "terminals/placement.h"
 #include "terminals/statement_text.h"
 #include "terminals/terminal_walk.h"
@@ -117,7 +114,6 @@ void write_placed_terminal(terminal_block& block, std::string_view indent, int16
 struct terminal_piece {
   terminal_block block{terminal_first_block_size};
   std::vector<pad*> unknown_pads;
-  bool ready = false;  ///< computed, waiting to be written
 };
 
 /// Terminals a piece holds at most: those of a stretch of the walk.
@@ -146,124 +142,40 @@ void write_piece(design_file& output, terminal_piece& piece) {
   terminal_block_flush(output, piece.block);
 }
 
-/// The workers that compute the stretches of a walk side by side, and the writer (the calling
-/// thread) that writes them in order and computes one too while it waits. Stretch s is computed
-/// into piece s % pieces.size(), and only once the piece of the stretch before it by that many
-/// was written.
-struct terminal_workers {
-  std::mutex lock;
-  std::condition_variable changed;
-  std::size_t next = 0;     ///< the next stretch to compute
-  std::size_t written = 0;  ///< stretches written
-  std::vector<terminal_piece> pieces;
+/// A thread's walk, started when it computes its first stretch; what it remembers of placements
+/// and pads serves its later stretches.
+struct stretch_walk {
+  terminal_walk walk;
+  bool started = false;
 };
 
-/// Takes the next stretch to compute, if one may be computed now. Called under the lock.
-bool claim_stretch(terminal_workers& workers, std::size_t stretches, std::size_t& stretch) {
-  if (workers.next == stretches || workers.next >= workers.written + workers.pieces.size()) return false;
-  stretch = workers.next++;
-  return true;
-}
-
-/// Computes a stretch into its piece and tells the others it is ready.
-void compute_claimed(terminal_workers& workers, terminal_walk& walk, const neutral_design& design,
-                     std::string_view indent, const terminal_walk_stretch& stretch, terminal_piece& piece) {
-  terminal_walk_restart(walk, stretch);
-  compute_piece(walk, design, indent, piece);
-  {
-    std::lock_guard hold(workers.lock);
-    piece.ready = true;
-  }
-  workers.changed.notify_all();
-}
-
-void compute_stretches(terminal_workers& workers, const neutral_design& design, std::string_view indent,
-                       terminal_walk_part which, const std::vector<terminal_walk_stretch>& stretches) {
-  terminal_walk walk;
-  terminal_walk_start(walk, design, which);
-  for (;;) {
-    std::size_t stretch = 0;
-    bool claimed = false;
-    {
-      std::unique_lock hold(workers.lock);
-      workers.changed.wait(hold, [&] {
-        claimed = claim_stretch(workers, stretches.size(), stretch);
-        return claimed || workers.next == stretches.size();
-      });
-    }
-    if (!claimed) return;
-    compute_claimed(workers, walk, design, indent, stretches[stretch],
-                    workers.pieces[stretch % workers.pieces.size()]);
-  }
-}
-
 /// Writes the terminals of one part of the walk. The walk is cut into stretches where it can
-/// be, computed when there are more threads than one by `threads` - 1 workers and the writer;
-/// the file is the same whatever the count, and so is what is said about it, in the same order.
+/// be, computed side by side by up to `threads` threads, the writer among them, and written in
+/// order: the file is the same whatever the count, and so is what is said about it, in the same
+/// order. Stretch s is computed into piece s % pieces.size(), which the stretch that many before
+/// it has left written.
 void write_walked_terminals(design_file& output, neutral_design& design, std::string_view indent,
                             terminal_walk_part which, int threads) {
   std::vector<terminal_walk_stretch> stretches = terminal_walk_stretches(design, which, stretch_chunks);
-  terminal_workers workers;
-  std::vector<std::thread> computing;
-  if (threads > 1 && stretches.size() > 1) {
-    auto count = static_cast<std::size_t>(threads - 1);
-    workers.pieces.resize(2 * count + 2);
-    computing.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-      try {
-        computing.emplace_back(compute_stretches, std::ref(workers), std::cref(design), indent, which,
-                               std::cref(stretches));
-      } catch (const std::system_error&) {
-        break;  // the system has no room for another thread: those started do the work
-      }
-    }
-  }
-  if (computing.empty()) {
+  if (stretches.empty()) {
+    // A walk that cannot be cut is written a piece at a time.
     terminal_walk walk;
     terminal_walk_start(walk, design, which);
     terminal_piece piece;
-    if (stretches.empty()) {
-      // A walk that cannot be cut is written a piece at a time.
-      while (compute_piece(walk, design, indent, piece)) write_piece(output, piece);
-      write_piece(output, piece);
-      return;
-    }
-    for (const terminal_walk_stretch& stretch : stretches) {
-      terminal_walk_restart(walk, stretch);
-      compute_piece(walk, design, indent, piece);
-      write_piece(output, piece);
-    }
+    while (compute_piece(walk, design, indent, piece)) write_piece(output, piece);
+    write_piece(output, piece);
     return;
   }
-  // The writer computes a stretch itself whenever the piece it is to write next is not ready.
-  terminal_walk walk;
-  bool walk_started = false;
-  for (std::size_t stretch = 0; stretch < stretches.size(); ++stretch) {
-    terminal_piece& piece = workers.pieces[stretch % workers.pieces.size()];
-    for (;;) {
-      std::size_t claimed = 0;
-      {
-        std::unique_lock hold(workers.lock);
-        if (piece.ready) break;
-        if (!claim_stretch(workers, stretches.size(), claimed)) {
-          workers.changed.wait(hold, [&] { return piece.ready; });
-          break;
-        }
-      }
-      if (!walk_started) terminal_walk_start(walk, design, which);
-      walk_started = true;
-      compute_claimed(workers, walk, design, indent, stretches[claimed],
-                      workers.pieces[claimed % workers.pieces.size()]);
-    }
-    write_piece(output, piece);
-    {
-      std::lock_guard hold(workers.lock);
-      piece.ready = false;
-      ++workers.written;
-    }
-    workers.changed.notify_all();
-  }
-  for (std::thread& worker : computing) worker.join();
+  std::vector<terminal_piece> pieces(threads > 1 ? 2 * static_cast<std::size_t>(threads) : 1);
+  ordered_work_run<stretch_walk>(
+      stretches.size(), threads, pieces.size(),
+      [&](stretch_walk& own, std::size_t stretch, bool) {
+        if (!own.started) terminal_walk_start(own.walk, design, which);
+        own.started = true;
+        terminal_walk_restart(own.walk, stretches[stretch]);
+        compute_piece(own.walk, design, indent, pieces[stretch % pieces.size()]);
+      },
+      [&](std::size_t stretch) { write_piece(output, pieces[stretch % pieces.size()]); });
 }
 
 }  // namespace
