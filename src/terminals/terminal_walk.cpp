@@ -97,6 +97,7 @@ bool terminal_walk_take_pin(terminal_walk& walk, terminal_walk::ahead_item& item
 bool terminal_walk_take_via(terminal_walk& walk, terminal_walk::ahead_item& item) {
   while (walk.via == nullptr && walk.wire != nullptr) {
     walk.wire = walk.wire->next;
+    if (walk.wire == walk.end_wire) walk.wire = nullptr;
     if (walk.wire != nullptr) walk.via = walk.wire->vias.head;
   }
   if (const net_via* via = walk.via) {
@@ -216,11 +217,27 @@ bool terminal_walk_next_of(terminal_walk& walk, const neutral_design& design, bo
   return false;
 }
 
+/// Moves a component and its pins left (as the walk keeps them for its terminal pins) on by
+/// `pins` pins.
+void advance_counted_part(const comp*& part, int32_t& left, int64_t pins) {
+  while (part != nullptr && pins > 0) {
+    int64_t taken = pins < left ? pins : left;
+    left -= static_cast<int32_t>(taken);
+    pins -= taken;
+    if (left == 0) {
+      part = counted_part_from(part->next);
+      left = part != nullptr ? part->terminal_pin_count : 0;
+    }
+  }
+}
+
 /// Adds the stretches of at most `chunks` chunks each of the list, each in its `cursor`, after
-/// `pins` pins; the pins of a list of pins are counted on in `pins`.
+/// `pins` pins; the pins of a list of pins are counted on in `pins`, and their components in
+/// `part` and `left`.
 template <class T>
 void add_stretches(std::vector<terminal_walk_stretch>& stretches, const record_chunks<T>& list,
-                   record_chunks_cursor<T> terminal_walk_stretch::*cursor, int chunks, int64_t& pins) {
+                   record_chunks_cursor<T> terminal_walk_stretch::*cursor, int chunks, int64_t& pins,
+                   const comp*& part, int32_t& left) {
   int taken = 0;
   for (const record_chunk<T>* chunk = list.head; chunk != nullptr; chunk = chunk->next) {
     if (taken++ % chunks == 0) {
@@ -228,8 +245,29 @@ void add_stretches(std::vector<terminal_walk_stretch>& stretches, const record_c
       terminal_walk_stretch& stretch = stretches.emplace_back();
       stretch.*cursor = {chunk, 0, nullptr};
       stretch.first_pin = pins;
+      stretch.part = part;
+      stretch.part_left = left;
     }
-    if constexpr (std::is_same_v<T, terminal_pin>) pins += chunk->count;
+    if constexpr (std::is_same_v<T, terminal_pin>) {
+      pins += chunk->count;
+      advance_counted_part(part, left, chunk->count);
+    }
+  }
+}
+
+/// Adds the stretches of whole nets, about `vias` vias each, that hold the nets' vias.
+void add_net_stretches(std::vector<terminal_walk_stretch>& stretches, const neutral_design& design, int64_t vias,
+                       int64_t pins) {
+  int64_t held = 0;
+  for (const net* wire = design.nets.head; wire != nullptr; wire = wire->next) {
+    if (held == 0) {
+      if (!stretches.empty() && stretches.back().first_wire != nullptr) stretches.back().end_wire = wire;
+      terminal_walk_stretch& stretch = stretches.emplace_back();
+      stretch.first_wire = wire;
+      stretch.first_pin = pins;
+    }
+    held += wire->vias.count;
+    if (held >= vias) held = 0;
   }
 }
 
@@ -246,6 +284,7 @@ void terminal_walk_start(terminal_walk& walk, const neutral_design& design, term
   walk.pin = walk.part != nullptr && walk.part->placed ? walk.part->pins.head : nullptr;
   walk.wire = design.nets.head;
   walk.via = walk.wire != nullptr ? walk.wire->vias.head : nullptr;
+  walk.end_wire = nullptr;
   walk.terminal_pins = record_chunks_first(design.terminal_pins);
   walk.terminal_part = counted_part_from(design.comps.head);
   walk.terminal_part_left = walk.terminal_part != nullptr ? walk.terminal_part->terminal_pin_count : 0;
@@ -263,10 +302,19 @@ void terminal_walk_start(terminal_walk& walk, const neutral_design& design, term
 std::vector<terminal_walk_stretch> terminal_walk_stretches(const neutral_design& design, terminal_walk_part which,
                                                            int chunks) {
   std::vector<terminal_walk_stretch> stretches;
-  if (design.comps.head != nullptr || design.nets.head != nullptr) return stretches;
+  for (const comp* part = design.comps.head; part != nullptr; part = part->next) {
+    if (part->placed && part->pins.head != nullptr) return stretches;
+  }
   int64_t pins = 0;
-  if (which != walk_vias) add_stretches(stretches, design.terminal_pins, &terminal_walk_stretch::pins, chunks, pins);
-  if (which != walk_pins) add_stretches(stretches, design.terminal_vias, &terminal_walk_stretch::vias, chunks, pins);
+  const comp* part = counted_part_from(design.comps.head);
+  int32_t left = part != nullptr ? part->terminal_pin_count : 0;
+  if (which != walk_vias) {
+    add_stretches(stretches, design.terminal_pins, &terminal_walk_stretch::pins, chunks, pins, part, left);
+  }
+  if (which != walk_pins) {
+    add_net_stretches(stretches, design, static_cast<int64_t>(chunks) * record_chunk<terminal_via>::capacity, pins);
+    add_stretches(stretches, design.terminal_vias, &terminal_walk_stretch::vias, chunks, pins, part, left);
+  }
   return stretches;
 }
 
@@ -275,10 +323,11 @@ void terminal_walk_restart(terminal_walk& walk, const terminal_walk_stretch& str
   walk.vias = true;
   walk.part = nullptr;
   walk.pin = nullptr;
-  walk.wire = nullptr;
-  walk.via = nullptr;
-  walk.terminal_part = nullptr;
-  walk.terminal_part_left = 0;
+  walk.wire = stretch.first_wire;
+  walk.via = walk.wire != nullptr ? walk.wire->vias.head : nullptr;
+  walk.end_wire = stretch.end_wire;
+  walk.terminal_part = stretch.part;
+  walk.terminal_part_left = stretch.part_left;
   walk.terminal_pins = stretch.pins;
   walk.terminal_vias = stretch.vias;
   walk.pins_taken = stretch.first_pin;

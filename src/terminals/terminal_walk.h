@@ -74,6 +74,7 @@ struct terminal_walk {
   const comp_pin* pin = nullptr;                     ///< the next pin to take
   const net* wire = nullptr;                         ///< the net whose vias are walked
   const net_via* via = nullptr;                      ///< the next via to take
+  const net* end_wire = nullptr;                     ///< the net the walk stops at (none: the last)
   record_chunks_cursor<terminal_pin> terminal_pins;  ///< the next terminal pin, once the components are done
   const comp* terminal_part = nullptr;               ///< the component of the next terminal pin, if counted
   int32_t terminal_part_left = 0;                    ///< its terminal pins still to take
@@ -90,13 +91,17 @@ struct terminal_walk {
   std::vector<pad*>* unknown_pads = nullptr;
 };
 
-/// A stretch of a design's terminal pins, or of its terminal vias: whole chunks of them, which
-/// a walk can start at without taking the ones before. Writers cut the walk into stretches to
-/// compute them side by side.
+/// A stretch of a design's terminal pins (whole chunks of them), of its nets' vias (whole nets)
+/// or of its terminal vias (whole chunks), which a walk can start at without taking the ones
+/// before. Writers cut the walk into stretches to compute them side by side.
 struct terminal_walk_stretch {
   record_chunks_cursor<terminal_pin> pins;  ///< from its chunk to its end; empty for vias
   record_chunks_cursor<terminal_via> vias;  ///< empty for pins
   int64_t first_pin = 0;                    ///< the number of its first pin among the walk's pins
+  const comp* part = nullptr;               ///< the component of its first pin, when components count them
+  int32_t part_left = 0;                    ///< that component's pins from its first pin on
+  const net* first_wire = nullptr;          ///< its first net, for a stretch of nets' vias
+  const net* end_wire = nullptr;            ///< the net after its last one (none: to the end)
 };
 
 /// Which terminals a walk gives.
@@ -114,8 +119,9 @@ void report_unknown_pad(pad& entry);
 /// Starts a walk over the design's terminals (pins, vias or both).
 void terminal_walk_start(terminal_walk& walk, const neutral_design& design,
                          terminal_walk_part which = walk_pins_and_vias);
-/// The stretches of at most `chunks` chunks each that make up the walk's pins (or vias, or both,
-/// pins first), in order. A design with components or nets cannot be cut: none then.
+/// The stretches of about `chunks` chunks' worth of terminals each that make up the walk's pins
+/// (or vias, or both, pins first), in order. A design whose components hold pins of their own
+/// (the whole design model) cannot be cut: none then.
 std::vector<terminal_walk_stretch> terminal_walk_stretches(const neutral_design& design, terminal_walk_part which,
                                                            int chunks);
 /// Sets a started walk to give the terminals of the stretch alone; what it remembers stays.

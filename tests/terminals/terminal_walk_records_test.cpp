@@ -249,3 +249,97 @@ TEST(TerminalWalkRecords, EmptyDesignGivesNothing) {
   EXPECT_TRUE(walk_all(*design, walk_pins_and_vias).empty());
   neutral_design_free(design);
 }
+
+TEST(TerminalWalkRecords, ABoardWalkedInStretchesGivesWhatOneWalkGives) {
+  // A design as the board page reads it: components that count their terminal pins (some none,
+  // some unplaced, runs across chunk ends), nets that hold their vias (some none). Walked a
+  // stretch at a time, each on a walk restarted there, it gives every terminal with the same
+  // records and pin numbers as one walk, and every pin taken with the same component.
+  physical_layer_list layers;
+  physical_layer_list_init(layers);
+  add_physical_layer(layers, "TOP", 1);
+  add_physical_layer(layers, "BOTTOM", 2);
+  neutral_design* design = create_neutral_design();
+  pad* surf = add_pad(*design, "S20", pad_pin_surf, "TOP", "TOP", "BOTTOM", "BOTTOM");
+  add_shape(*design, *surf, shape_rectangle, 10, 5, 20, 10, "TOP");
+  pad* via = add_pad(*design, "V24", pad_via_bur);
+  add_shape(*design, *via, shape_circle, 0, 0, 24, 24, "TOP");
+  add_pad(*design, "ODD", pad_unknown);
+  int pin = 0;
+  for (int c = 0; c < 700; ++c) {
+    comp* part = add_comp(*design, "U" + std::to_string(c), c % 9 != 4);
+    int pins = c % 7 == 3 ? 0 : c % 50 == 0 ? 700 : 1 + c % 5;
+    if (!part->placed) continue;
+    for (int k = 0; k < pins; ++k, ++pin) {
+      const char* pad_name = pin % 17 == 0 ? "ODD" : pin % 19 == 0 ? "NONE" : "S20";
+      add_terminal_pin(*design, std::to_string(k), pad_name, pin * 0.5, -pin * 0.25, 1 + pin % 2, (pin * 90) % 360);
+      ++part->terminal_pin_count;
+    }
+  }
+  for (int n = 0; n < 400; ++n) {
+    net* wire = add_net(*design, "N" + std::to_string(n));
+    int vias = n % 5 == 2 ? 0 : n % 60 == 0 ? 600 : 1 + n % 4;
+    for (int v = 0; v < vias; ++v) add_via(*design, *wire, v % 23 == 0 ? "ODD" : "V24", n, v, 1, 2);
+  }
+  resolve_pad_layers(*design, layers);
+  compute_pad_extents(*design, layers);
+
+  auto same = [](const terminal& got, const terminal& want) {
+    return got.entry == want.entry && got.part == want.part && got.wire == want.wire && got.via == want.via &&
+           got.name == want.name && got.location.x == want.location.x && got.location.y == want.location.y &&
+           got.min.x == want.min.x && got.min.y == want.min.y && got.max.x == want.max.x && got.max.y == want.max.y &&
+           got.first_layer == want.first_layer && got.last_layer == want.last_layer &&
+           got.pin_number == want.pin_number;
+  };
+  // A pad of unknown kind is said once a run: each walk below starts as a run would.
+  auto unsaid = [&] {
+    for (pad* entry = design->pads.head; entry != nullptr; entry = entry->next) entry->unknown_reported = false;
+  };
+  for (terminal_walk_part which : {walk_pins_and_vias, walk_pins, walk_vias}) {
+    SCOPED_TRACE(which);
+    std::vector<terminal> whole;
+    unsaid();
+    std::string whole_console = console_output([&] { whole = walk_all(*design, which); });
+    for (int chunks : {1, 2, 5}) {
+      SCOPED_TRACE(chunks);
+      std::vector<terminal_walk_stretch> stretches = terminal_walk_stretches(*design, which, chunks);
+      EXPECT_GT(stretches.size(), 2u);
+      std::vector<terminal> pieced;
+      unsaid();
+      std::string pieced_console = console_output([&] {
+        terminal_walk walk;
+        terminal_walk_start(walk, *design, which);
+        terminal item;
+        for (const terminal_walk_stretch& stretch : stretches) {
+          terminal_walk_restart(walk, stretch);
+          while (terminal_walk_next(walk, *design, item)) pieced.push_back(item);
+        }
+      });
+      EXPECT_NE(whole_console, "");
+      EXPECT_EQ(pieced_console, whole_console);
+      ASSERT_EQ(pieced.size(), whole.size());
+      for (std::size_t i = 0; i < whole.size(); ++i) EXPECT_TRUE(same(pieced[i], whole[i])) << "terminal " << i;
+    }
+  }
+  // Every pin taken, stretch by stretch, with its component and number.
+  std::vector<std::pair<const comp*, int64_t>> whole_pins;
+  terminal_walk walk;
+  terminal_walk_start(walk, *design, walk_pins);
+  terminal_walk::ahead_item taken;
+  int64_t number = 0;
+  while (terminal_walk_next_pin(walk, taken, number)) whole_pins.emplace_back(taken.part, number);
+  ASSERT_EQ(whole_pins.size(), static_cast<std::size_t>(pin));
+  std::vector<std::pair<const comp*, int64_t>> pieced_pins;
+  for (const terminal_walk_stretch& stretch : terminal_walk_stretches(*design, walk_pins, 1)) {
+    terminal_walk_restart(walk, stretch);
+    while (terminal_walk_next_pin(walk, taken, number)) pieced_pins.emplace_back(taken.part, number);
+  }
+  EXPECT_EQ(pieced_pins, whole_pins);
+  neutral_design_free(design);
+  physical_layer_list_free(layers);
+}
+
+TEST(TerminalWalkRecords, ADesignWhoseComponentsHoldPinsIsNotCut) {
+  small_board board;
+  EXPECT_TRUE(terminal_walk_stretches(*board.design, walk_pins_and_vias, 1).empty());
+}
