@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "ground/keyed_hash.h"
+#include "ground/ordered_work.h"
 #include "terminals/artwork_terminal_file.h"
 #include "terminals/terminal_walk.h"
 #include "view/view_flat_table.h"
@@ -274,16 +275,39 @@ void collect_names(view_board& view, view_numbering& numbers, const neutral_desi
   numbers.first_wire = design.nets.head;
 }
 
-/// The net of every pin the walk takes, in the order it takes them: by name a block at a time,
-/// then, once every pin was looked up by name, by place for those no N_PIN line names.
-std::vector<int32_t> find_pin_nets(const neutral_design& design) {
-  view_net_index index;
-  view_net_index_build(index, design);
-  std::vector<int32_t> nets;
-  std::vector<view_net_query> unnamed;  ///< pins that no N_PIN line names, looked up by place
-  std::vector<std::size_t> unnamed_pins;
+/// A thread's walk, started when it takes its first stretch; what it remembers of placements
+/// and pads serves its later stretches.
+struct stretch_walk {
   terminal_walk walk;
-  terminal_walk_start(walk, design, walk_pins);
+  bool started = false;
+  view_net_lookup lookup;
+};
+
+/// Starts the thread's walk if it has not started, and sets it to the stretch (a design that
+/// cannot be cut is walked whole, as one stretch).
+void walk_stretch(stretch_walk& own, const neutral_design& design, terminal_walk_part which,
+                  const std::vector<terminal_walk_stretch>& stretches, std::size_t stretch) {
+  if (!own.started) terminal_walk_start(own.walk, design, which);
+  own.started = true;
+  if (!stretches.empty()) terminal_walk_restart(own.walk, stretches[stretch]);
+}
+
+/// Pins looked up at a time by a thread: about a thousand.
+constexpr int stretch_chunks = 4;
+/// Terminals computed at a time by a thread, to be added by another: a few hundred, so that
+/// they are still in the processor's cache when they are added.
+constexpr int collect_chunks = 1;
+
+/// The pins of a stretch that no N_PIN line names, to be looked up by place.
+struct unnamed_pins_piece {
+  std::vector<view_net_query> queries;
+  std::vector<std::size_t> pins;  ///< the number of each
+};
+
+/// Looks up the nets of the pins of the thread's walk by name, a block at a time, into `nets`
+/// by the pins' numbers.
+void find_piece_nets(stretch_walk& own, view_net_index& index, std::vector<int32_t>& nets,
+                     unnamed_pins_piece& unnamed) {
   view_net_query queries[view_net_block];
   std::size_t asked[view_net_block];  ///< the pin of each query
   int32_t found[view_net_block];
@@ -291,24 +315,71 @@ std::vector<int32_t> find_pin_nets(const neutral_design& design) {
   int64_t number = 0;
   for (bool more = true; more;) {
     std::size_t count = 0;
-    while (count < view_net_block && (more = terminal_walk_next_pin(walk, pin, number))) {
-      nets.push_back(-1);
+    while (count < view_net_block && (more = terminal_walk_next_pin(own.walk, pin, number))) {
       // A pin without its component (a design read only for its terminals) has no net.
-      if (pin.part == nullptr) continue;
-      asked[count] = nets.size() - 1;
+      if (pin.part == nullptr || static_cast<std::size_t>(number) >= nets.size()) continue;
+      asked[count] = static_cast<std::size_t>(number);
       queries[count++] = {pin.part->name.view(), pin.name, pin.location};
     }
-    view_net_index_find_block(index, queries, count, found);
+    view_net_index_find_block(index, own.lookup, queries, count, found);
     for (std::size_t i = 0; i < count; ++i) {
       nets[asked[i]] = found[i];
       if (found[i] >= 0) continue;
-      unnamed.push_back(queries[i]);
-      unnamed_pins.push_back(asked[i]);
+      unnamed.queries.push_back(queries[i]);
+      unnamed.pins.push_back(asked[i]);
     }
   }
-  for (std::size_t i = 0; i < unnamed.size(); ++i) nets[unnamed_pins[i]] = view_net_index_find_place(index, unnamed[i]);
+}
+
+/// The net of every pin the walk takes, by the order it takes them in: by name a block at a
+/// time, stretches of the pins side by side on up to `threads` threads, then, once every pin
+/// was looked up by name, by place for those no N_PIN line names.
+std::vector<int32_t> find_pin_nets(const neutral_design& design, int threads) {
+  view_net_index index;
+  view_net_index_build(index, design);
+  std::size_t pins = design.terminal_pins.count;
+  for (const comp* part = design.comps.head; part != nullptr; part = part->next) {
+    if (part->placed) pins += static_cast<std::size_t>(part->pins.count);
+  }
+  // Each stretch fills the nets of its own pins.
+  std::vector<int32_t> nets(pins, -1);
+  // One thread walks the pins whole.
+  std::vector<terminal_walk_stretch> stretches;
+  if (threads > 1) stretches = terminal_walk_stretches(design, walk_pins, stretch_chunks);
+  unnamed_pins_piece unnamed;
+  // Stretch s keeps its unnamed pins in piece s % pieces.size(), which the stretch that many
+  // before it has left: the pieces keep their room from one stretch to the next.
+  std::vector<unnamed_pins_piece> pieces(2 * static_cast<std::size_t>(std::max(threads, 1)));
+  ordered_work_run<stretch_walk>(
+      std::max<std::size_t>(stretches.size(), 1), threads, pieces.size(),
+      [&](stretch_walk& own, std::size_t stretch, bool) {
+        walk_stretch(own, design, walk_pins, stretches, stretch);
+        find_piece_nets(own, index, nets, pieces[stretch % pieces.size()]);
+      },
+      [&](std::size_t stretch) {
+        unnamed_pins_piece& piece = pieces[stretch % pieces.size()];
+        if (unnamed.pins.empty()) {
+          // The first piece with any (on one thread, the only one) is taken whole.
+          std::swap(unnamed, piece);
+        } else {
+          unnamed.queries.insert(unnamed.queries.end(), piece.queries.begin(), piece.queries.end());
+          unnamed.pins.insert(unnamed.pins.end(), piece.pins.begin(), piece.pins.end());
+        }
+        piece.queries.clear();
+        piece.pins.clear();
+      });
+  for (std::size_t i = 0; i < unnamed.pins.size(); ++i) {
+    nets[unnamed.pins[i]] = view_net_index_find_place(index, unnamed.queries[i]);
+  }
   return nets;
 }
+
+/// The terminals of a stretch of the walk, and each pad of unknown kind that left out a pin or
+/// via among them, in the walk's order.
+struct terminal_piece {
+  std::vector<terminal> terminals;
+  std::vector<pad*> unknown_pads;
+};
 
 }  // namespace
 
@@ -327,7 +398,7 @@ void view_board_collect(view_board& view, conversion& board) {
   collect_names(view, numbers, design);
   // The N_PIN lines are as many as the pins: once each pin knows its net they go, and the
   // walk's columns take their room.
-  numbers.pin_nets = find_pin_nets(design);
+  numbers.pin_nets = find_pin_nets(design, board.threads);
   neutral_design_drop_board_net_pins(*board.design);
 
   int64_t expected = view.counts.pins + view.counts.vias;
@@ -337,20 +408,51 @@ void view_board_collect(view_board& view, conversion& board) {
   }
   view_progress progress;
   view_progress_start(progress, "placing terminals", expected);
-  terminal_walk walk;
-  terminal_walk_start(walk, design);
-  // The terminals come a block at a time: the places of their placements in the table are
-  // fetched together before any is looked up, rather than one after another.
-  std::vector<terminal> block(terminal_block);
   int64_t done = 0;
-  for (std::size_t count = terminal_block; count == terminal_block;) {
-    count = 0;
-    while (count < terminal_block && terminal_walk_next(walk, design, block[count])) ++count;
+  // The terminals are added a block at a time: the places of their placements in the table are
+  // fetched together before any is looked up, rather than one after another.
+  auto add_block = [&](const terminal* block, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) placement_prefetch(numbers, block[i]);
     for (std::size_t i = 0; i < count; ++i) {
       add_terminal(view, numbers, block[i]);
       view_progress_step(progress, ++done);
     }
+  };
+  std::vector<terminal_walk_stretch> stretches;
+  if (board.threads > 1) stretches = terminal_walk_stretches(design, walk_pins_and_vias, collect_chunks);
+  if (stretches.empty()) {
+    // One thread, or a walk that cannot be cut: the walk is taken a block at a time.
+    terminal_walk walk;
+    terminal_walk_start(walk, design);
+    std::vector<terminal> block(terminal_block);
+    for (std::size_t count = terminal_block; count == terminal_block;) {
+      count = 0;
+      while (count < terminal_block && terminal_walk_next(walk, design, block[count])) ++count;
+      add_block(block.data(), count);
+    }
+  } else {
+    // Stretches of the walk are computed side by side and added in order, each pad of unknown
+    // kind said as the terminals around it are added, as one walk would say it. Stretch s is
+    // computed into piece s % pieces.size(), which the stretch that many before it has left.
+    std::vector<terminal_piece> pieces(2 * static_cast<std::size_t>(std::max(board.threads, 1)));
+    ordered_work_run<stretch_walk>(
+        stretches.size(), board.threads, pieces.size(),
+        [&](stretch_walk& own, std::size_t stretch, bool) {
+          walk_stretch(own, design, walk_pins_and_vias, stretches, stretch);
+          terminal_piece& piece = pieces[stretch % pieces.size()];
+          own.walk.unknown_pads = &piece.unknown_pads;
+          terminal item;
+          while (terminal_walk_next(own.walk, design, item)) piece.terminals.push_back(item);
+        },
+        [&](std::size_t stretch) {
+          terminal_piece& piece = pieces[stretch % pieces.size()];
+          for (pad* entry : piece.unknown_pads) report_unknown_pad(*entry);
+          for (std::size_t first = 0; first < piece.terminals.size(); first += terminal_block) {
+            add_block(piece.terminals.data() + first, std::min(terminal_block, piece.terminals.size() - first));
+          }
+          piece.terminals.clear();
+          piece.unknown_pads.clear();
+        });
   }
   view_progress_end(progress);
 }

@@ -1,6 +1,7 @@
 #include "view/view_nets.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "ground/keyed_hash.h"
@@ -22,10 +23,10 @@ std::size_t table_size_for(std::size_t entries) {
 void prefetch(const void* address) { __builtin_prefetch(address); }
 
 /// The line of the name; -1 when none.
-int64_t find_by_name(view_net_index& index, uint64_t hash, std::string_view key) {
+int64_t find_by_name(const view_net_index& index, uint64_t& probes, uint64_t hash, std::string_view key) {
   std::size_t mask = index.by_name.size() - 1;
   for (std::size_t at = slot_of(hash, mask);; at = (at + 1) & mask) {
-    ++index.probes;
+    ++probes;
     const view_net_index::slot& place = index.by_name[at];
     if (place.item == 0) return -1;
     if (place.tag == tag_of(hash) && text_iequal(view_net_index_line(index, place.item - 1).name.view(), key)) {
@@ -172,21 +173,22 @@ void view_net_index_build(view_net_index& index, const neutral_design& design) {
     }
     for (std::size_t line = first; line < end; ++line) {
       // The first line of a name keeps its place: a later one of the same name is found there.
-      if (find_by_name(index, hashes[line - first], view_net_index_line(index, line).name.view()) < 0) {
+      if (find_by_name(index, index.probes, hashes[line - first], view_net_index_line(index, line).name.view()) < 0) {
         insert_line(index, hashes[line - first], static_cast<uint32_t>(line + 1));
       }
     }
   }
 }
 
-void view_net_index_find_block(view_net_index& index, const view_net_query* queries, std::size_t count, int32_t* nets) {
+void view_net_index_find_block(view_net_index& index, view_net_lookup& lookup, const view_net_query* queries,
+                               std::size_t count, int32_t* nets) {
   if (index.line_count == 0) {
     for (std::size_t i = 0; i < count; ++i) nets[i] = -1;
     return;
   }
-  // The names "component-pin", side by side in one text that the index keeps: no name costs an
-  // allocation of its own.
-  std::string& keys = index.keys;
+  // The names "component-pin", side by side in one text that the lookup keeps: no name costs
+  // an allocation of its own.
+  std::string& keys = lookup.keys;
   keys.clear();
   std::size_t ends[view_net_block];
   for (std::size_t i = 0; i < count; ++i) {
@@ -220,9 +222,10 @@ void view_net_index_find_block(view_net_index& index, const view_net_query* quer
     if (line.name.is_long()) prefetch(line.name.data());
   }
   for (std::size_t i = 0; i < count; ++i) {
-    int64_t line = find_by_name(index, hashes[i], key(i));
+    int64_t line = find_by_name(index, lookup.probes, hashes[i], key(i));
     nets[i] = line < 0 ? -1 : view_net_index_line(index, static_cast<std::size_t>(line)).net;
-    if (line >= 0) index.line_taken[static_cast<std::size_t>(line)] = 1;
+    // Lookups side by side may mark one line together: each store is whole.
+    if (line >= 0) std::atomic_ref(index.line_taken[static_cast<std::size_t>(line)]).store(1, std::memory_order_relaxed);
   }
 }
 

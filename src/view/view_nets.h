@@ -45,8 +45,13 @@ struct view_net_index {
   view_array<uint8_t> line_taken;    ///< per line: a pin was found by its name
   view_array<slot> by_place;         ///< nodes; made on the first pin not found by name
   std::vector<place_node> place_nodes;
-  uint64_t probes = 0;  ///< places of the tables visited so far: the work, which grows with the board
-  std::string keys;     ///< the names looked up by view_net_index_find_block, kept for their room
+  uint64_t probes = 0;  ///< places of the tables visited so far, lookups by name aside: the work
+};
+
+/// What one thread's lookups by name keep for themselves.
+struct view_net_lookup {
+  std::string keys;     ///< the names looked up, kept for their room
+  uint64_t probes = 0;  ///< places of the table visited: the work, which grows with the board
 };
 
 /// One pin to look up: its component's name, its own name and its location.
@@ -71,8 +76,10 @@ inline const board_net_pin& view_net_index_line(const view_net_index& index, std
 /// one name the first wins; of lines at one location, the first whose name fits the component.
 void view_net_index_build(view_net_index& index, const neutral_design& design);
 /// The number of the net that holds each pin by name (-1 when no line has its name) into
-/// `nets`; at most view_net_block pins. Marks the lines found.
-void view_net_index_find_block(view_net_index& index, const view_net_query* queries, std::size_t count, int32_t* nets);
+/// `nets`; at most view_net_block pins. Marks the lines found. Threads may look up side by side,
+/// each with a lookup of its own.
+void view_net_index_find_block(view_net_index& index, view_net_lookup& lookup, const view_net_query* queries,
+                               std::size_t count, int32_t* nets);
 /// The number of the net of a pin that no line names, by its location; -1 when none. Of the
 /// lines at its location whose names begin with "component-", the first in file order wins.
 /// Call it only after every pin has been looked up by name.

@@ -2,11 +2,18 @@
 // names, placements, shapes and ranges, and the counts of what was read.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "../terminals/design_builder.h"
+#include "input/file_layer.h"
+#include "support/console_sink.h"
+#include "support/scratch_files.h"
+#include "view/view_page.h"
 #include "program/conversion.h"
 #include "rules/layer_cross_reference.h"
 #include "terminals/terminal_generation.h"
@@ -261,4 +268,102 @@ TEST(ViewBoard, BoundsHoldTheFirstTerminalsBoxAndLocation) {
   EXPECT_DOUBLE_EQ(view.bounds.max.x, 140);
   EXPECT_DOUBLE_EQ(view.bounds.max.y, 210);
   conversion_release(&input);
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+/// A board as a neutral file, large enough for a walk of many stretches: components placed and
+/// not, with pins whose pads are known, missing and of no kind; N_PIN lines that name pins, or
+/// are at their places under other names; nets of no via and one of thousands.
+std::string stretched_board_text() {
+  std::string text = file_text(fs::path(QUORBEL_SOURCE_DIR) / "examples" / "board" / "board.neutral");
+  text = text.substr(0, text.find("GEOM"));
+  text += "PAD PIN ODD WEIRD none TOP TOP BOTTOM BOTTOM\nP_SHAPE ODD TOP CIRCLE 10\n";
+  const char* pads[] = {"P60", "S50X20", "SOFF", "B30", "MISSING", "ODD"};
+  std::string nets;
+  for (int c = 0; c < 400; ++c) {
+    std::string name = "U" + std::to_string(c);
+    bool placed = c % 13 != 5;
+    text += "COMP " + name + " DIP4 X IC" + (placed ? " 1000 1000 " + std::to_string(c % 4 * 90) + " 0" : "") + "\n";
+    for (int p = 1; p <= c % 9; ++p) {
+      std::string x = std::to_string(c * 10 + p);
+      std::string y = std::to_string(c * 3 - p);
+      text += "C_PIN " + std::to_string(p) + " " + x + " " + y + " -1 " + std::to_string(1 + p % 2) + " 0 " +
+              pads[(c + p) % 6] + " " + std::to_string(p) + "\n";
+      // Most pins are named by their N_PIN line; some only stand at its place.
+      std::string line_name = (c + p) % 7 == 0 ? name + "-X" + std::to_string(p) : name + "-" + std::to_string(p);
+      if ((c + p) % 11 != 0) nets += "N_PIN " + line_name + " " + x + " " + y + " " + name + " " + std::to_string(p) + "\n";
+    }
+  }
+  for (int n = 0; n < 300; ++n) {
+    text += "NET N" + std::to_string(n) + "\n";
+    if (n < 100) {
+      std::size_t begin = nets.size() * static_cast<std::size_t>(n) / 100;
+      std::size_t end = nets.size() * static_cast<std::size_t>(n + 1) / 100;
+      begin = begin == 0 ? 0 : nets.find("N_PIN", begin);
+      end = n == 99 ? nets.size() : nets.find("N_PIN", end);
+      text += nets.substr(begin, end - begin);
+    }
+    int vias = n == 150 ? 3000 : n % 4 == 1 ? 0 : n % 5;
+    for (int v = 0; v < vias; ++v) {
+      text += "N_VIA " + std::to_string(n * 7 + v) + " " + std::to_string(v) + (v % 9 == 4 ? " ODD" : " V24") + " 1 6\n";
+    }
+  }
+  return text;
+}
+
+/// The page of a board read and collected as quorbel-view does, what was said meanwhile, and
+/// the board's counts.
+struct threaded_page {
+  std::string page;
+  std::string console;
+  view_counts counts;
+};
+
+threaded_page page_on_threads(const std::string& neutral, int threads) {
+  file_layer files;
+  file_layer_put(files, "order.rules", file_text(fs::path(QUORBEL_SOURCE_DIR) / "examples" / "board" / "order.rules"));
+  file_layer_put(files, "tech.rules", file_text(fs::path(QUORBEL_SOURCE_DIR) / "examples" / "board" / "tech.rules"));
+  file_layer_put(files, "board.neutral", neutral);
+  conversion* run = nullptr;
+  view_board view;
+  std::string console = console_output([&] {
+    run = conversion_create("order.rules", "tech.rules", "board.neutral", "board.html");
+    conversion_use_files(*run, files);
+    run->neutral.keep = keep_board;
+    run->threads = threads;
+    conversion_resolve_names(*run);
+    conversion_read(*run);
+    view_board_collect(view, *run);
+  });
+  char* bytes = nullptr;
+  std::size_t size = 0;
+  std::FILE* stream = open_memstream(&bytes, &size);
+  EXPECT_TRUE(view_page_write(stream, view, {"board", "test"}));
+  std::fclose(stream);
+  threaded_page made{std::string(bytes, size), console, view.counts};
+  std::free(bytes);
+  conversion_release(run);
+  return made;
+}
+
+}  // namespace
+
+TEST(ViewBoard, ThreadsChangeNeitherThePageNorTheConsole) {
+  const std::string neutral = stretched_board_text();
+  threaded_page one = page_on_threads(neutral, 1);
+  // The board is what the test means it to be: thousands of pin and via terminals, most pins
+  // with a net, a pad of no kind said once.
+  EXPECT_GT(one.counts.pin_terminals, 800);
+  EXPECT_GT(one.counts.via_terminals, 3000);
+  EXPECT_GT(one.counts.pins_with_net, one.counts.pin_terminals / 2);
+  EXPECT_LT(one.counts.pins_with_net, one.counts.pin_terminals);
+  EXPECT_NE(one.console.find("Pad ODD"), std::string::npos);
+  for (int threads = 2; threads <= 4; ++threads) {
+    threaded_page many = page_on_threads(neutral, threads);
+    EXPECT_TRUE(many.page == one.page) << threads << " threads";
+    EXPECT_EQ(many.console, one.console) << threads << " threads";
+  }
 }

@@ -38,6 +38,7 @@ struct net_board {
 TEST(ViewNets, PinsAreFoundByNameThenByPlace) {
   net_board board;
   view_net_index index;
+  view_net_lookup lookup;
   view_net_index_build(index, *board.design);
   struct {
     const char* component;
@@ -69,7 +70,7 @@ TEST(ViewNets, PinsAreFoundByNameThenByPlace) {
   std::vector<view_net_query> queries;
   for (const auto& c : cases) queries.push_back({c.component, c.pin, c.location});
   std::vector<int32_t> nets(queries.size());
-  view_net_index_find_block(index, queries.data(), queries.size(), nets.data());
+  view_net_index_find_block(index, lookup, queries.data(), queries.size(), nets.data());
   for (std::size_t i = 0; i < queries.size(); ++i) {
     SCOPED_TRACE(std::string(cases[i].component) + "-" + cases[i].pin);
     EXPECT_EQ(nets[i], cases[i].by_name);
@@ -82,10 +83,11 @@ TEST(ViewNets, PinsAreFoundByNameThenByPlace) {
 TEST(ViewNets, ANameIsMatchedWholeNotByItsParts) {
   net_board board;
   view_net_index index;
+  view_net_lookup lookup;
   view_net_index_build(index, *board.design);
   view_net_query query{"U", "1-2", {1, 1}};
   int32_t net = 0;
-  view_net_index_find_block(index, &query, 1, &net);
+  view_net_index_find_block(index, lookup, &query, 1, &net);
   EXPECT_EQ(net, -1);
   EXPECT_EQ(view_net_index_find_place(index, query), -1);
 }
@@ -93,10 +95,11 @@ TEST(ViewNets, ANameIsMatchedWholeNotByItsParts) {
 TEST(ViewNets, LinesTakenByNameAreNotFoundByPlace) {
   net_board board;
   view_net_index index;
+  view_net_lookup lookup;
   view_net_index_build(index, *board.design);
   view_net_query taken{"U1", "2", {850, 950}};
   int32_t net = -1;
-  view_net_index_find_block(index, &taken, 1, &net);
+  view_net_index_find_block(index, lookup, &taken, 1, &net);
   ASSERT_EQ(net, 0);
   // Another pin of U1 at the same place is not given the line that pin 2 took.
   view_net_query other{"U1", "7", {850, 950}};
@@ -106,10 +109,11 @@ TEST(ViewNets, LinesTakenByNameAreNotFoundByPlace) {
 TEST(ViewNets, ADesignWithoutNetsFindsNothing) {
   neutral_design* design = create_neutral_design();
   view_net_index index;
+  view_net_lookup lookup;
   view_net_index_build(index, *design);
   view_net_query query{"U1", "1", {0, 0}};
   int32_t net = 0;
-  view_net_index_find_block(index, &query, 1, &net);
+  view_net_index_find_block(index, lookup, &query, 1, &net);
   EXPECT_EQ(net, -1);
   EXPECT_EQ(view_net_index_find_place(index, query), -1);
   neutral_design_free(design);
@@ -177,6 +181,7 @@ void make_board(shaped_board& board, board_shape shape, int size) {
 /// the rest by place. The work done, counted in places of the tables visited.
 uint64_t look_up_all(shaped_board& board) {
   view_net_index index;
+  view_net_lookup lookup;
   view_net_index_build(index, *board.design);
   std::vector<int32_t> nets(board.pins.size());
   std::vector<view_net_query> queries;
@@ -185,13 +190,13 @@ uint64_t look_up_all(shaped_board& board) {
   }
   for (std::size_t first = 0; first < queries.size(); first += view_net_block) {
     std::size_t count = std::min(view_net_block, queries.size() - first);
-    view_net_index_find_block(index, queries.data() + first, count, nets.data() + first);
+    view_net_index_find_block(index, lookup, queries.data() + first, count, nets.data() + first);
   }
   for (std::size_t i = 0; i < queries.size(); ++i) {
     if (nets[i] < 0) nets[i] = view_net_index_find_place(index, queries[i]);
   }
   EXPECT_EQ(nets, board.nets);
-  return index.probes;
+  return index.probes + lookup.probes;
 }
 
 }  // namespace
