@@ -1,5 +1,6 @@
 #include "terminals/terminal_walk.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <type_traits>
 
@@ -13,19 +14,22 @@ namespace {
 /// vias.
 constexpr std::size_t via_extent_memo_largest = 8192;
 
-/// The pins of placed components and terminal pins of the design, as a walk takes them.
-std::size_t pins_of(const neutral_design& design) {
+/// The pins of placed components and terminal pins of the design, as a walk takes them, counted
+/// up to `enough` at least: a memo is sized by the count up to its largest size, and a board's
+/// components need not all be visited for that.
+std::size_t pins_of(const neutral_design& design, std::size_t enough) {
   std::size_t count = design.terminal_pins.count;
-  for (const comp* part = design.comps.head; part != nullptr; part = part->next) {
+  for (const comp* part = design.comps.head; part != nullptr && count < enough; part = part->next) {
     if (part->placed) count += static_cast<std::size_t>(part->pins.count);
   }
   return count;
 }
 
-/// The vias of nets and terminal vias of the design, as a walk takes them.
-std::size_t vias_of(const neutral_design& design) {
+/// The vias of nets and terminal vias of the design, as a walk takes them, counted up to
+/// `enough` at least.
+std::size_t vias_of(const neutral_design& design, std::size_t enough) {
   std::size_t count = design.terminal_vias.count;
-  for (const net* wire = design.nets.head; wire != nullptr; wire = wire->next) {
+  for (const net* wire = design.nets.head; wire != nullptr && count < enough; wire = wire->next) {
     count += static_cast<std::size_t>(wire->vias.count);
   }
   return count;
@@ -97,8 +101,11 @@ bool terminal_walk_take_pin(terminal_walk& walk, terminal_walk::ahead_item& item
 bool terminal_walk_take_via(terminal_walk& walk, terminal_walk::ahead_item& item) {
   while (walk.via == nullptr && walk.wire != nullptr) {
     walk.wire = walk.wire->next;
-    if (walk.wire == walk.end_wire) walk.wire = nullptr;
     if (walk.wire != nullptr) walk.via = walk.wire->vias.head;
+  }
+  if (walk.via != nullptr && walk.via == walk.end_via) {
+    walk.wire = nullptr;
+    walk.via = nullptr;
   }
   if (const net_via* via = walk.via) {
     item = {nullptr, nullptr, walk.wire,       via,          {}, via->pad_name.view(), via->location,
@@ -255,19 +262,27 @@ void add_stretches(std::vector<terminal_walk_stretch>& stretches, const record_c
   }
 }
 
-/// Adds the stretches of whole nets, about `vias` vias each, that hold the nets' vias.
+/// Adds the stretches of `vias` vias each (the last one fewer) that hold the nets' vias.
 void add_net_stretches(std::vector<terminal_walk_stretch>& stretches, const neutral_design& design, int64_t vias,
                        int64_t pins) {
-  int64_t held = 0;
+  int64_t held = 0;  ///< vias before the net
+  int64_t next_cut = 0;
+  terminal_walk_stretch* last = nullptr;
   for (const net* wire = design.nets.head; wire != nullptr; wire = wire->next) {
-    if (held == 0) {
-      if (!stretches.empty() && stretches.back().first_wire != nullptr) stretches.back().end_wire = wire;
-      terminal_walk_stretch& stretch = stretches.emplace_back();
-      stretch.first_wire = wire;
-      stretch.first_pin = pins;
+    // Only a net that a stretch begins in is walked via by via.
+    if (held + wire->vias.count <= next_cut) {
+      held += wire->vias.count;
+      continue;
     }
-    held += wire->vias.count;
-    if (held >= vias) held = 0;
+    for (const net_via* via = wire->vias.head; via != nullptr; via = via->next, ++held) {
+      if (held != next_cut) continue;
+      next_cut += vias;
+      if (last != nullptr) last->end_via = via;
+      last = &stretches.emplace_back();
+      last->first_wire = wire;
+      last->first_via = via;
+      last->first_pin = pins;
+    }
   }
 }
 
@@ -284,7 +299,7 @@ void terminal_walk_start(terminal_walk& walk, const neutral_design& design, term
   walk.pin = walk.part != nullptr && walk.part->placed ? walk.part->pins.head : nullptr;
   walk.wire = design.nets.head;
   walk.via = walk.wire != nullptr ? walk.wire->vias.head : nullptr;
-  walk.end_wire = nullptr;
+  walk.end_via = nullptr;
   walk.terminal_pins = record_chunks_first(design.terminal_pins);
   walk.terminal_part = counted_part_from(design.comps.head);
   walk.terminal_part_left = walk.terminal_part != nullptr ? walk.terminal_part->terminal_pin_count : 0;
@@ -293,8 +308,8 @@ void terminal_walk_start(terminal_walk& walk, const neutral_design& design, term
   walk.ahead_count = 0;
   walk.ahead_next = 0;
   // The memos are sized to the board: a small one then takes only a few pages for them.
-  std::size_t pins = walk.pins ? pins_of(design) : 0;
-  std::size_t vias = walk.vias ? vias_of(design) : 0;
+  std::size_t pins = walk.pins ? pins_of(design, placement_memo_largest) : 0;
+  std::size_t vias = walk.vias ? vias_of(design, std::max(placement_memo_largest, via_extent_memo_largest)) : 0;
   placement_memo_prepare(walk.memo, pins + vias);
   walk.via_extents.assign(memo_size_for(vias, via_extent_memo_largest), {});
 }
@@ -324,8 +339,8 @@ void terminal_walk_restart(terminal_walk& walk, const terminal_walk_stretch& str
   walk.part = nullptr;
   walk.pin = nullptr;
   walk.wire = stretch.first_wire;
-  walk.via = walk.wire != nullptr ? walk.wire->vias.head : nullptr;
-  walk.end_wire = stretch.end_wire;
+  walk.via = stretch.first_via;
+  walk.end_via = stretch.end_via;
   walk.terminal_part = stretch.part;
   walk.terminal_part_left = stretch.part_left;
   walk.terminal_pins = stretch.pins;

@@ -292,11 +292,9 @@ void walk_stretch(stretch_walk& own, const neutral_design& design, terminal_walk
   if (!stretches.empty()) terminal_walk_restart(own.walk, stretches[stretch]);
 }
 
-/// Pins looked up at a time by a thread: about a thousand.
-constexpr int stretch_chunks = 4;
-/// Terminals computed at a time by a thread, to be added by another: a few hundred, so that
-/// they are still in the processor's cache when they are added.
-constexpr int collect_chunks = 1;
+/// Terminals computed (or pins looked up) at a time by a thread: a few hundred, so that they
+/// are still in the processor's cache when another adds them.
+constexpr int stretch_chunks = 1;
 
 /// The pins of a stretch that no N_PIN line names, to be looked up by place.
 struct unnamed_pins_piece {
@@ -332,9 +330,11 @@ void find_piece_nets(stretch_walk& own, view_net_index& index, std::vector<int32
 }
 
 /// The net of every pin the walk takes, by the order it takes them in: by name a block at a
-/// time, stretches of the pins side by side on up to `threads` threads, then, once every pin
-/// was looked up by name, by place for those no N_PIN line names.
-std::vector<int32_t> find_pin_nets(const neutral_design& design, int threads) {
+/// time, the stretches of the walk that hold pins side by side on up to `threads` threads (none:
+/// the walk whole), then, once every pin was looked up by name, by place for those no N_PIN line
+/// names.
+std::vector<int32_t> find_pin_nets(const neutral_design& design, int threads,
+                                   const std::vector<terminal_walk_stretch>& walk_stretches) {
   view_net_index index;
   view_net_index_build(index, design);
   std::size_t pins = design.terminal_pins.count;
@@ -343,9 +343,10 @@ std::vector<int32_t> find_pin_nets(const neutral_design& design, int threads) {
   }
   // Each stretch fills the nets of its own pins.
   std::vector<int32_t> nets(pins, -1);
-  // One thread walks the pins whole.
   std::vector<terminal_walk_stretch> stretches;
-  if (threads > 1) stretches = terminal_walk_stretches(design, walk_pins, stretch_chunks);
+  for (const terminal_walk_stretch& stretch : walk_stretches) {
+    if (stretch.pins.chunk != nullptr) stretches.push_back(stretch);
+  }
   unnamed_pins_piece unnamed;
   // Stretch s keeps its unnamed pins in piece s % pieces.size(), which the stretch that many
   // before it has left: the pieces keep their room from one stretch to the next.
@@ -398,7 +399,10 @@ void view_board_collect(view_board& view, conversion& board) {
   collect_names(view, numbers, design);
   // The N_PIN lines are as many as the pins: once each pin knows its net they go, and the
   // walk's columns take their room.
-  numbers.pin_nets = find_pin_nets(design, board.threads);
+  // On one thread the walk is taken whole; on more, in stretches side by side.
+  std::vector<terminal_walk_stretch> stretches;
+  if (board.threads > 1) stretches = terminal_walk_stretches(design, walk_pins_and_vias, stretch_chunks);
+  numbers.pin_nets = find_pin_nets(design, board.threads, stretches);
   neutral_design_drop_board_net_pins(*board.design);
 
   int64_t expected = view.counts.pins + view.counts.vias;
@@ -418,8 +422,6 @@ void view_board_collect(view_board& view, conversion& board) {
       view_progress_step(progress, ++done);
     }
   };
-  std::vector<terminal_walk_stretch> stretches;
-  if (board.threads > 1) stretches = terminal_walk_stretches(design, walk_pins_and_vias, collect_chunks);
   if (stretches.empty()) {
     // One thread, or a walk that cannot be cut: the walk is taken a block at a time.
     terminal_walk walk;
