@@ -74,7 +74,7 @@ struct terminal_walk {
   const comp_pin* pin = nullptr;                     ///< the next pin to take
   const net* wire = nullptr;                         ///< the net whose vias are walked
   const net_via* via = nullptr;                      ///< the next via to take
-  const net* end_wire = nullptr;                     ///< the net the walk stops at (none: the last)
+  const net_via* end_via = nullptr;                  ///< the via of a net the walk stops at, if any
   record_chunks_cursor<terminal_pin> terminal_pins;  ///< the next terminal pin, once the components are done
   const comp* terminal_part = nullptr;               ///< the component of the next terminal pin, if counted
   int32_t terminal_part_left = 0;                    ///< its terminal pins still to take
@@ -91,17 +91,18 @@ struct terminal_walk {
   std::vector<pad*>* unknown_pads = nullptr;
 };
 
-/// A stretch of a design's terminal pins (whole chunks of them), of its nets' vias (whole nets)
-/// or of its terminal vias (whole chunks), which a walk can start at without taking the ones
-/// before. Writers cut the walk into stretches to compute them side by side.
+/// A stretch of a design's terminal pins (whole chunks of them), of its nets' vias or of its
+/// terminal vias (whole chunks), which a walk can start at without taking the ones before.
+/// Writers cut the walk into stretches to compute them side by side.
 struct terminal_walk_stretch {
   record_chunks_cursor<terminal_pin> pins;  ///< from its chunk to its end; empty for vias
   record_chunks_cursor<terminal_via> vias;  ///< empty for pins
   int64_t first_pin = 0;                    ///< the number of its first pin among the walk's pins
   const comp* part = nullptr;               ///< the component of its first pin, when components count them
   int32_t part_left = 0;                    ///< that component's pins from its first pin on
-  const net* first_wire = nullptr;          ///< its first net, for a stretch of nets' vias
-  const net* end_wire = nullptr;            ///< the net after its last one (none: to the end)
+  const net* first_wire = nullptr;          ///< the net of its first via, for a stretch of nets' vias
+  const net_via* first_via = nullptr;       ///< that via
+  const net_via* end_via = nullptr;         ///< the via after its last one (none: to the end)
 };
 
 /// Which terminals a walk gives.
