@@ -28,7 +28,8 @@ struct ordered_work {
 
 /// Takes the next item to do, if one may be done now. Called under the lock.
 inline bool ordered_work_claim(ordered_work& work, std::size_t& item) {
-  if (work.next == work.count || work.next >= work.finished + work.ahead) return false;
+  // Items are finished only once taken: `finished` never passes `next`.
+  if (work.next == work.count || work.next - work.finished >= work.ahead) return false;
   item = work.next++;
   return true;
 }

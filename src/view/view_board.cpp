@@ -1,6 +1,7 @@
 #include "view/view_board.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
 #include <unordered_map>
 
@@ -369,9 +370,19 @@ std::vector<int32_t> find_pin_nets(const neutral_design& design, int threads,
         piece.queries.clear();
         piece.pins.clear();
       });
-  for (std::size_t i = 0; i < unnamed.pins.size(); ++i) {
-    nets[unnamed.pins[i]] = view_net_index_find_place(index, unnamed.queries[i]);
-  }
+  if (unnamed.pins.empty()) return nets;
+  view_net_index_build_places(index);
+  // The pins no line names are looked up by place side by side too, a few thousand at a time.
+  constexpr std::size_t unnamed_block = 4096;
+  ordered_work_run<view_net_lookup>(
+      (unnamed.pins.size() + unnamed_block - 1) / unnamed_block, threads, unnamed.pins.size(),
+      [&](view_net_lookup& lookup, std::size_t block, bool) {
+        std::size_t end = std::min(unnamed.pins.size(), (block + 1) * unnamed_block);
+        for (std::size_t i = block * unnamed_block; i < end; ++i) {
+          nets[unnamed.pins[i]] = view_net_index_find_place(index, lookup, unnamed.queries[i]);
+        }
+      },
+      [](std::size_t) {});
   return nets;
 }
 

@@ -73,10 +73,10 @@ std::string_view node_part(const view_net_index& index, const view_net_index::pl
 /// The slot of the node that `same` accepts among those of the hash, or the free slot where it
 /// belongs.
 template <class Same>
-std::size_t node_slot(view_net_index& index, uint64_t hash, Same same) {
+std::size_t node_slot(const view_net_index& index, uint64_t& probes, uint64_t hash, Same same) {
   std::size_t mask = index.by_place.size() - 1;
   for (std::size_t at = slot_of(hash, mask);; at = (at + 1) & mask) {
-    ++index.probes;
+    ++probes;
     const view_net_index::slot& place = index.by_place[at];
     if (place.item == 0) return at;
     if (place.tag == tag_of(hash) && same(index.place_nodes[place.item - 1])) return at;
@@ -84,9 +84,10 @@ std::size_t node_slot(view_net_index& index, uint64_t hash, Same same) {
 }
 
 /// The node of the location; -1 when none.
-int32_t find_location(view_net_index& index, const point& location, std::size_t* free_slot = nullptr) {
+int32_t find_location(const view_net_index& index, uint64_t& probes, const point& location,
+                      std::size_t* free_slot = nullptr) {
   uint64_t hash = location_hash(location);
-  std::size_t at = node_slot(index, hash, [&](const view_net_index::place_node& node) {
+  std::size_t at = node_slot(index, probes, hash, [&](const view_net_index::place_node& node) {
     const point& there = view_net_index_line(index, node.line).location;
     return node.parent == no_parent && there.x == location.x && there.y == location.y;
   });
@@ -95,9 +96,10 @@ int32_t find_location(view_net_index& index, const point& location, std::size_t*
 }
 
 /// The node of the part under its parent; -1 when none.
-int32_t find_part(view_net_index& index, int32_t parent, std::string_view part, std::size_t* free_slot = nullptr) {
+int32_t find_part(const view_net_index& index, uint64_t& probes, int32_t parent, std::string_view part,
+                  std::size_t* free_slot = nullptr) {
   uint64_t hash = part_hash(parent, part);
-  std::size_t at = node_slot(index, hash, [&](const view_net_index::place_node& node) {
+  std::size_t at = node_slot(index, probes, hash, [&](const view_net_index::place_node& node) {
     return node.parent == parent && text_iequal(node_part(index, node), part);
   });
   if (free_slot != nullptr) *free_slot = at;
@@ -116,13 +118,13 @@ int32_t add_node(view_net_index& index, std::size_t at, uint64_t hash, const vie
 void add_line_parts(view_net_index& index, uint32_t line) {
   const board_net_pin& pin = view_net_index_line(index, line);
   std::size_t at = 0;
-  int32_t node = find_location(index, pin.location, &at);
+  int32_t node = find_location(index, index.probes, pin.location, &at);
   if (node < 0) node = add_node(index, at, location_hash(pin.location), {no_parent, line, 0, 0});
   std::string_view name = pin.name.view();
   for (std::size_t start = 0, dash = name.find('-'); dash != std::string_view::npos;
        start = dash + 1, dash = name.find('-', start)) {
     std::string_view part = name.substr(start, dash - start);
-    int32_t child = find_part(index, node, part, &at);
+    int32_t child = find_part(index, index.probes, node, part, &at);
     if (child < 0) {
       child = add_node(index, at, part_hash(node, part),
                        {node, line, static_cast<uint32_t>(start), static_cast<uint32_t>(part.size())});
@@ -131,10 +133,12 @@ void add_line_parts(view_net_index& index, uint32_t line) {
   }
 }
 
-/// The tree of every line that no pin took by name.
-void build_places(view_net_index& index) {
+}  // namespace
+
+void view_net_index_build_places(view_net_index& index) {
   std::size_t nodes = 0;
   for (std::size_t line = 0; line < index.line_count; ++line) {
+    if (!view_net_index_has_line(index, line)) continue;
     const board_net_pin& pin = view_net_index_line(index, line);
     if (index.line_taken[line] != 0 || !comparable(pin.location)) continue;
     std::string_view name = pin.name.view();
@@ -144,12 +148,13 @@ void build_places(view_net_index& index) {
   index.place_nodes.clear();
   index.place_nodes.reserve(nodes);
   for (std::size_t line = 0; line < index.line_count; ++line) {
-    if (index.line_taken[line] != 0 || !comparable(view_net_index_line(index, line).location)) continue;
+    if (!view_net_index_has_line(index, line) || index.line_taken[line] != 0 ||
+        !comparable(view_net_index_line(index, line).location)) {
+      continue;
+    }
     add_line_parts(index, static_cast<uint32_t>(line));
   }
 }
-
-}  // namespace
 
 void view_net_index_build(view_net_index& index, const neutral_design& design) {
   std::size_t count = design.board_net_pins.count;
@@ -157,16 +162,19 @@ void view_net_index_build(view_net_index& index, const neutral_design& design) {
   for (const record_chunk<board_net_pin>* chunk = design.board_net_pins.head; chunk != nullptr; chunk = chunk->next) {
     index.chunks.push_back(chunk);
   }
-  index.line_count = count;
-  index.line_taken.assign(count, 0);
+  // A line is numbered by its place in its chunk: a chunk that is not full (where a stretch of
+  // the file read beside the others ended) leaves numbers that are no line.
+  index.line_count = index.chunks.size() * record_chunk<board_net_pin>::capacity;
+  index.line_taken.assign(index.line_count, 0);
   index.by_place.clear();
   std::size_t size = table_size_for(count);
   index.by_name.assign(size, {});
   std::size_t mask = size - 1;
   // The table is filled a block at a time, each block's places fetched ahead.
   uint64_t hashes[view_net_block];
-  for (std::size_t first = 0; first < count; first += view_net_block) {
-    std::size_t end = std::min(first + view_net_block, count);
+  for (std::size_t first = 0; first < index.line_count; first += view_net_block) {
+    std::size_t end = std::min(first + view_net_block, index.line_count);
+    while (end > first && !view_net_index_has_line(index, end - 1)) --end;
     for (std::size_t line = first; line < end; ++line) {
       hashes[line - first] = pad_name_hash(view_net_index_line(index, line).name.view());
       prefetch(&index.by_name[slot_of(hashes[line - first], mask)]);
@@ -229,16 +237,16 @@ void view_net_index_find_block(view_net_index& index, view_net_lookup& lookup, c
   }
 }
 
-int32_t view_net_index_find_place(view_net_index& index, const view_net_query& query) {
-  if (index.line_count == 0) return -1;
-  if (index.by_place.empty()) build_places(index);
+int32_t view_net_index_find_place(const view_net_index& index, view_net_lookup& lookup, const view_net_query& query) {
+  if (index.line_count == 0 || index.by_place.empty()) return -1;
   // The location, then each part of the component's name in turn: the node reached stands for
   // the lines at the location named "component-...".
-  int32_t node = find_location(index, query.location);
+  int32_t node = find_location(index, lookup.probes, query.location);
   std::string_view component = query.component;
   for (std::size_t start = 0; node >= 0; start = component.find('-', start) + 1) {
     std::size_t dash = component.find('-', start);
-    node = find_part(index, node, component.substr(start, dash == std::string_view::npos ? dash : dash - start));
+    node = find_part(index, lookup.probes, node,
+                     component.substr(start, dash == std::string_view::npos ? dash : dash - start));
     if (dash == std::string_view::npos) break;
   }
   return node < 0 ? -1 : view_net_index_line(index, index.place_nodes[static_cast<std::size_t>(node)].line).net;

@@ -6,8 +6,9 @@
 //
 // A board has about as many N_PIN lines as pins, so the lines are found through a hash table,
 // and pins are looked up a block at a time: the places of a whole block are fetched from
-// memory together instead of one after the other. The table by location is made only when a
-// pin is not found by name, and holds only the lines that no pin found by name. It is a tree
+// memory together instead of one after the other. The table by location is made after the
+// lookups by name, only when a pin was not found by name, and holds only the lines that no pin
+// found by name. It is a tree
 // of the names' parts: under each location, the parts of the names up to each '-', each part
 // once under the parts before it. Many lines at one location, or names of many parts, then
 // cost one step per part of a name, not one per line at that location.
@@ -38,9 +39,11 @@ struct view_net_index {
     uint32_t part_start = 0;  ///< where the part begins in the name of `line`
     uint32_t part_size = 0;
   };
-  /// The chunks of the design's board_net_pins: line n is record n % 256 of chunk n / 256.
+  /// The chunks of the design's board_net_pins: line n is record n % 256 of chunk n / 256, so
+  /// that the lines' numbers follow the file's order; a chunk that is not full leaves numbers
+  /// that are no line (view_net_index_has_line).
   std::vector<const record_chunk<board_net_pin>*> chunks;
-  std::size_t line_count = 0;       ///< every N_PIN line, in file order
+  std::size_t line_count = 0;       ///< the numbers of lines are below it
   view_array<slot> by_name;          ///< open addressing, a power of two long, at most 3/4 full
   view_array<uint8_t> line_taken;    ///< per line: a pin was found by its name
   view_array<slot> by_place;         ///< nodes; made on the first pin not found by name
@@ -71,6 +74,12 @@ inline const board_net_pin& view_net_index_line(const view_net_index& index, std
   return *index.chunks[line / capacity]->record_at(static_cast<int32_t>(line % capacity));
 }
 
+/// True if a line has that number (below line_count).
+inline bool view_net_index_has_line(const view_net_index& index, std::size_t line) {
+  constexpr std::size_t capacity = record_chunk<board_net_pin>::capacity;
+  return static_cast<int32_t>(line % capacity) < index.chunks[line / capacity]->count;
+}
+
 /// Indexes every N_PIN line of a design read for the board (its board_net_pins); nets are
 /// numbered from 0 in file order. Of lines of
 /// one name the first wins; of lines at one location, the first whose name fits the component.
@@ -80,7 +89,10 @@ void view_net_index_build(view_net_index& index, const neutral_design& design);
 /// each with a lookup of its own.
 void view_net_index_find_block(view_net_index& index, view_net_lookup& lookup, const view_net_query* queries,
                                std::size_t count, int32_t* nets);
+/// Makes the table by location of the lines that no pin took by name: call it once every pin
+/// has been looked up by name, before the lookups by place.
+void view_net_index_build_places(view_net_index& index);
 /// The number of the net of a pin that no line names, by its location; -1 when none. Of the
 /// lines at its location whose names begin with "component-", the first in file order wins.
-/// Call it only after every pin has been looked up by name.
-int32_t view_net_index_find_place(view_net_index& index, const view_net_query& query);
+/// Threads may look up side by side, each with a lookup of its own.
+int32_t view_net_index_find_place(const view_net_index& index, view_net_lookup& lookup, const view_net_query& query);

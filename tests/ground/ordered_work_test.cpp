@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -39,8 +40,10 @@ TEST(OrderedWork, EveryItemIsDoneOnceAndFinishedInOrder) {
     int threads;
     std::size_t ahead;
   };
-  const row rows[] = {{0, 1, 1}, {0, 4, 4}, {1, 1, 1}, {1, 4, 4}, {2, 2, 1}, {7, 1, 7},
-                      {7, 2, 2}, {50, 2, 4}, {50, 3, 50}, {200, 4, 8}, {200, 4, 1}};
+  // Among them any number ahead, however large.
+  const row rows[] = {{0, 1, 1},  {0, 4, 4},   {1, 1, 1},     {1, 4, 4},       {2, 2, 1},       {7, 1, 7},
+                      {7, 2, 2},  {50, 2, 4},  {50, 3, 50},   {200, 4, 8},     {200, 4, 1},     {5, 1, SIZE_MAX},
+                      {60, 3, SIZE_MAX}};
   for (const row& r : rows) {
     SCOPED_TRACE("count " + std::to_string(r.count) + ", threads " + std::to_string(r.threads) + ", ahead " +
                  std::to_string(r.ahead));
@@ -54,7 +57,7 @@ TEST(OrderedWork, EveryItemIsDoneOnceAndFinishedInOrder) {
         [&](counting_state& state, std::size_t item, bool in_line) {
           ++state.items;
           // An item is done only within `ahead` of the items finished.
-          if (item >= seen.finished_count.load() + r.ahead) seen.done_too_far_ahead = true;
+          if (item - seen.finished_count.load() >= r.ahead) seen.done_too_far_ahead = true;
           // In line: every item before it is finished.
           if (in_line && seen.finished_count.load() != item) seen.in_line_out_of_turn = true;
           // Some work, so that the helpers get items too.

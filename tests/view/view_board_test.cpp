@@ -334,6 +334,16 @@ threaded_page page_on_threads(const std::string& neutral, int threads) {
     conversion_use_files(*run, files);
     run->neutral.keep = keep_board;
     run->threads = threads;
+    // On more threads than one the file is read in stretches too: begun at nets amid the N_PIN
+    // lines (a stretch then ends with some and the next begins with others), and at a line
+    // amid the components.
+    if (threads > 1) {
+      run->neutral.stretch_offsets.push_back(neutral.find("\nCOMP U" + std::to_string(100 * threads)) + 3);
+      for (int n = 7; n < 100; n += 9 * threads) {
+        // Near the end of the line before: a stretch begins after a line it has seen end.
+        run->neutral.stretch_offsets.push_back(neutral.find("\nNET N" + std::to_string(n) + "\n") - 8);
+      }
+    }
     conversion_resolve_names(*run);
     conversion_read(*run);
     view_board_collect(view, *run);

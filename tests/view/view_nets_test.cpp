@@ -71,10 +71,11 @@ TEST(ViewNets, PinsAreFoundByNameThenByPlace) {
   for (const auto& c : cases) queries.push_back({c.component, c.pin, c.location});
   std::vector<int32_t> nets(queries.size());
   view_net_index_find_block(index, lookup, queries.data(), queries.size(), nets.data());
+  view_net_index_build_places(index);
   for (std::size_t i = 0; i < queries.size(); ++i) {
     SCOPED_TRACE(std::string(cases[i].component) + "-" + cases[i].pin);
     EXPECT_EQ(nets[i], cases[i].by_name);
-    if (nets[i] < 0) nets[i] = view_net_index_find_place(index, queries[i]);
+    if (nets[i] < 0) nets[i] = view_net_index_find_place(index, lookup, queries[i]);
     EXPECT_EQ(nets[i], cases[i].net);
   }
 }
@@ -89,7 +90,8 @@ TEST(ViewNets, ANameIsMatchedWholeNotByItsParts) {
   int32_t net = 0;
   view_net_index_find_block(index, lookup, &query, 1, &net);
   EXPECT_EQ(net, -1);
-  EXPECT_EQ(view_net_index_find_place(index, query), -1);
+  view_net_index_build_places(index);
+  EXPECT_EQ(view_net_index_find_place(index, lookup, query), -1);
 }
 
 TEST(ViewNets, LinesTakenByNameAreNotFoundByPlace) {
@@ -103,7 +105,8 @@ TEST(ViewNets, LinesTakenByNameAreNotFoundByPlace) {
   ASSERT_EQ(net, 0);
   // Another pin of U1 at the same place is not given the line that pin 2 took.
   view_net_query other{"U1", "7", {850, 950}};
-  EXPECT_EQ(view_net_index_find_place(index, other), -1);
+  view_net_index_build_places(index);
+  EXPECT_EQ(view_net_index_find_place(index, lookup, other), -1);
 }
 
 TEST(ViewNets, ADesignWithoutNetsFindsNothing) {
@@ -115,7 +118,8 @@ TEST(ViewNets, ADesignWithoutNetsFindsNothing) {
   int32_t net = 0;
   view_net_index_find_block(index, lookup, &query, 1, &net);
   EXPECT_EQ(net, -1);
-  EXPECT_EQ(view_net_index_find_place(index, query), -1);
+  view_net_index_build_places(index);
+  EXPECT_EQ(view_net_index_find_place(index, lookup, query), -1);
   neutral_design_free(design);
 }
 
@@ -192,8 +196,9 @@ uint64_t look_up_all(shaped_board& board) {
     std::size_t count = std::min(view_net_block, queries.size() - first);
     view_net_index_find_block(index, lookup, queries.data() + first, count, nets.data() + first);
   }
+  view_net_index_build_places(index);
   for (std::size_t i = 0; i < queries.size(); ++i) {
-    if (nets[i] < 0) nets[i] = view_net_index_find_place(index, queries[i]);
+    if (nets[i] < 0) nets[i] = view_net_index_find_place(index, lookup, queries[i]);
   }
   EXPECT_EQ(nets, board.nets);
   return index.probes + lookup.probes;
