@@ -334,10 +334,8 @@ void find_piece_nets(stretch_walk& own, view_net_index& index, std::vector<int32
 /// time, the stretches of the walk that hold pins side by side on up to `threads` threads (none:
 /// the walk whole), then, once every pin was looked up by name, by place for those no N_PIN line
 /// names.
-std::vector<int32_t> find_pin_nets(const neutral_design& design, int threads,
+std::vector<int32_t> find_pin_nets(const neutral_design& design, view_net_index& index, int threads,
                                    const std::vector<terminal_walk_stretch>& walk_stretches) {
-  view_net_index index;
-  view_net_index_build(index, design);
   std::size_t pins = design.terminal_pins.count;
   for (const comp* part = design.comps.head; part != nullptr; part = part->next) {
     if (part->placed) pins += static_cast<std::size_t>(part->pins.count);
@@ -407,13 +405,25 @@ void view_board_collect(view_board& view, conversion& board) {
   view.units_code = board.units_code;
   collect_layers(view, board);
   view_numbering numbers;
-  collect_names(view, numbers, design);
+  // The index of the N_PIN lines is made beside the names and the walk's stretches (on one
+  // thread, after them; on more, the walk is taken in stretches side by side).
+  view_net_index index;
+  std::vector<terminal_walk_stretch> stretches;
+  ordered_work_run<int>(
+      2, board.threads, 2,
+      [&](int&, std::size_t task, bool) {
+        if (task == 1) {
+          view_net_index_build(index, design);
+          return;
+        }
+        collect_names(view, numbers, design);
+        if (board.threads > 1) stretches = terminal_walk_stretches(design, walk_pins_and_vias, stretch_chunks);
+      },
+      [](std::size_t) {});
+  numbers.pin_nets = find_pin_nets(design, index, board.threads, stretches);
   // The N_PIN lines are as many as the pins: once each pin knows its net they go, and the
   // walk's columns take their room.
-  // On one thread the walk is taken whole; on more, in stretches side by side.
-  std::vector<terminal_walk_stretch> stretches;
-  if (board.threads > 1) stretches = terminal_walk_stretches(design, walk_pins_and_vias, stretch_chunks);
-  numbers.pin_nets = find_pin_nets(design, board.threads, stretches);
+  index = view_net_index{};
   neutral_design_drop_board_net_pins(*board.design);
 
   int64_t expected = view.counts.pins + view.counts.vias;
