@@ -11,6 +11,7 @@
 
 #include "ground/memory.h"
 #include "ground/message.h"
+#include "ground/ordered_work.h"
 #include "ground/process_setup.h"
 #include "ground/version.h"
 #include "input/name_resolution.h"
@@ -197,12 +198,16 @@ int main(int argc, char** argv) {
     // The page has written the board's names: they and their design go before the comparison.
     view_board_drop_names(collected);
     conversion_drop_design(*board);
-    view_compare_read(old_side);
-    // The comparison has read the older board's places, nets and pin names for good.
-    old_view.locations = {};
-    old_view.net = {};
-    old_view.pin_name = {};
-    view_compare_read(new_side);
+    // The two sides are read side by side (on one thread, the older first); once it is read,
+    // the comparison has the older board's places, nets and pin names for good.
+    ordered_work_run<int>(
+        2, board->threads, 2, [&](int&, std::size_t side, bool) { view_compare_read(side == 0 ? old_side : new_side); },
+        [&](std::size_t side) {
+          if (side != 0) return;
+          old_view.locations = {};
+          old_view.net = {};
+          old_view.pin_name = {};
+        });
     view_compare changes;
     view_compare_boards(changes, old_side, new_side);
     new_side = view_compare_revision{};
