@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "harness_support.h"
@@ -73,17 +74,54 @@ bool prints_as(double x, double y, const std::string& printed) {
 
 /// The page written as quorbel-view writes it: through a design file in mode 4 (the layer's own
 /// bytes).
-std::string_view write_page(file_layer& files, const conversion& board, const view_board& view) {
+std::string_view write_page(file_layer& files, const conversion& board, const view_board& view,
+                            const std::string& name = page_name) {
   design_file page;
   design_file_init(page);
   page.layer = &files;
-  design_file_set_path(page, page_name);
+  design_file_set_path(page, name);
   design_file_set_mode(page, open_write_replace);
   design_file_open(page);
   if (page.stream == nullptr) fuzz::fail("the page could not be opened", "");
   if (!view_page_write(page.stream, view, {board.neutral_name, "fuzz"})) page.status |= design_file_write_failed;
   if (!design_file_close(page)) fuzz::fail("the page was not written", "");
-  return *file_layer_find(files, page_name);
+  return *file_layer_find(files, name);
+}
+
+/// One input in sixteen (threads cost a run dear): the board read and its page written again as
+/// on a machine of two processors with a large file: read in stretches begun near offsets drawn
+/// from the input, its pins' nets and its terminals found in stretches side by side. The page
+/// and the console must be the first's.
+void check_threaded_page(file_layer& files, const conversion& quorbel, std::string_view input, std::string_view page,
+                         std::string_view console) {
+  uint64_t hash = fuzz::input_hash(input);
+  std::size_t size = file_layer_find(files, names[2])->size();
+  if (size < 2 || hash % 16 != 1) return;
+  // What the viewer's reading said: the console from its note of reading the neutral file on.
+  std::string said(console);
+  std::size_t note = said.rfind("Reading: " + names[2]);
+  if (note == std::string::npos) fuzz::fail("the viewer did not say it read the neutral file", said);
+  note = said.rfind('\n', note);
+  said.erase(0, note == std::string::npos ? 0 : note + 1);
+  const std::string first_page(page);
+  const std::string threaded_name = "threaded.html";
+  conversion* board = conversion_create_sharing_rules(quorbel, names[2], threaded_name);
+  conversion_use_files(*board, files);
+  board->neutral.keep = keep_board;
+  board->threads = 2;
+  board->neutral.stretch_offsets = {1 + (hash >> 2) % (size - 1), 1 + (hash >> 33) % (size - 1)};
+  if (board->neutral.stretch_offsets[0] > board->neutral.stretch_offsets[1]) {
+    std::swap(board->neutral.stretch_offsets[0], board->neutral.stretch_offsets[1]);
+  }
+  console_sink_begin();
+  conversion_read(*board);
+  view_board view;
+  view_board_collect(view, *board);
+  std::string_view threaded_page = write_page(files, *board, view, threaded_name);
+  std::string threaded_console = console_sink_end();
+  if (threaded_console != said) fuzz::fail("the page's console differs on two threads", threaded_console);
+  if (threaded_page != first_page) fuzz::fail("the page differs on two threads", "");
+  conversion_release(board);
 }
 
 /// Where the text first holds "</script" in any case of its letters, as a browser ends a
@@ -173,6 +211,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::string_view page = write_page(files, *board, view);
   std::string_view console = console_sink_end_view();
   fuzz::check_console(console, {});
+  check_threaded_page(files, *quorbel, input, page, console);
 
   // The viewer's terminals are quorbel's.
   std::vector<std::string> locations = terminal_locations(output);
