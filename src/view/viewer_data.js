@@ -376,10 +376,18 @@ function readBoard(namesLater) {
   return b;
 }
 
-/** Reads the next column left for later; a column shorter than the terminals is made as long,
- *  its missing values -1 (none). */
+/** Reads the next column left for later (see readColumn). */
 function readNameColumn(b) {
-  const [key, id] = b.columnsPending.shift();
+  readColumn(b, b.columnsPending[0][0]);
+}
+
+/** Reads the column of that key now if it is left for later; a column shorter than the
+ *  terminals is made as long, its missing values -1 (none). A search reads the columns it needs
+ *  and leaves the others for later. */
+function readColumn(b, key) {
+  const at = b.columnsPending ? b.columnsPending.findIndex((pending) => pending[0] === key) : -1;
+  if (at < 0) return;
+  const id = b.columnsPending.splice(at, 1)[0][1];
   let values = readArray(b.arraysPending, id, b.info.terminals);
   if (values.length < b.count) {
     const whole = new Int32Array(b.count).fill(-1);
@@ -391,6 +399,32 @@ function readNameColumn(b) {
     b.columnsPending = null;
     b.arraysPending = null;
   }
+}
+
+/** A list of names as a search reads it, made from the list's JSON text without reading it:
+ *  { text, lower: the text in lower case, start: where each name begins in it, count }, name k
+ *  being text.slice(start[k], start[k + 1] - 3). On the large bench board this costs a fifth or
+ *  less of reading the list and putting each name in lower case, so that a search made before
+ *  the names are read waits for little. Null when the text is no plain list of strings (an
+ *  escape, a control character or one outside ASCII in it, whose lower case may differ in
+ *  length, or anything but '","' between two strings): the list is then read. */
+function nameTableOf(text) {
+  if (text === "[]") return { text: text, lower: text, start: Int32Array.of(text.length + 1), count: 0 };
+  if (!text.startsWith('["') || !text.endsWith('"]') || text.indexOf("\\") >= 0 || /[^\x20-\x7f]/.test(text)) {
+    return null;
+  }
+  const start = new Int32Array(Math.floor(text.length / 3) + 1);
+  let count = 0;
+  let open = 1;   // the opening quote of the next name
+  for (;;) {
+    const close = text.indexOf('"', open + 1);
+    start[count++] = open + 1;
+    if (close === text.length - 2) break;
+    if (text.charCodeAt(close + 1) !== 44 || text.charCodeAt(close + 2) !== 34) return null;
+    open = close + 2;
+  }
+  start[count] = text.length + 1;
+  return { text: text, lower: text.toLowerCase(), start: start.slice(0, count + 1), count: count };
 }
 
 // ---------------------------------------------------------------- colours

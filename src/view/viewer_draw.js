@@ -224,7 +224,7 @@ function tileTerminals(tile, t) {
     total += cells.cellStart[r * grid.columns + c1 + 1] - cells.cellStart[r * grid.columns + c0];
   }
   if (total === 0) return null;
-  if (tile.found) return { items: gatherCells(cells, grid, c0, c1, r0, r1, total), rankStart: null };
+  if (tile.found) return { items: cells.cellItems, ranges: cellRanges(cells, grid, c0, c1, r0, r1), rankStart: null };
   const ranks = b.ranges.length + 1;
   const counts = new Int32Array(ranks + 1);
   const list = new Int32Array(total);
@@ -248,17 +248,15 @@ function tileTerminals(tile, t) {
   return { items: sorted, rankStart: counts };
 }
 
-/** The items of a block of cells of the grid, row by row. */
-function gatherCells(cells, grid, c0, c1, r0, r1, total) {
-  const list = new Int32Array(total);
-  let at = 0;
+/** Where the items of a block of cells of the grid stand in cells.cellItems: a row's from and
+ *  to after another's. */
+function cellRanges(cells, grid, c0, c1, r0, r1) {
+  const ranges = new Int32Array(2 * (r1 - r0 + 1));
   for (let r = r0; r <= r1; r++) {
-    const from = cells.cellStart[r * grid.columns + c0];
-    const to = cells.cellStart[r * grid.columns + c1 + 1];
-    list.set(cells.cellItems.subarray(from, to), at);
-    at += to - from;
+    ranges[2 * (r - r0)] = cells.cellStart[r * grid.columns + c0];
+    ranges[2 * (r - r0) + 1] = cells.cellStart[r * grid.columns + c1 + 1];
   }
-  return list;
+  return ranges;
 }
 
 /** Starts drawing a tile: its transform (tile pixels from its corner) and its terminals. */
@@ -277,7 +275,8 @@ function startTile(tile) {
   }
   const image = imagePool.length > 0 ? imagePool.pop() : new ImageData(TILE, TILE);
   tile.job = {
-    t: t, items: terminals.items, rankStart: terminals.rankStart, k: 0, rank: 0, any: false, vectors: [],
+    t: t, items: terminals.items, ranges: terminals.ranges, rankStart: terminals.rankStart, k: 0, rank: 0, any: false,
+    vectors: [],
     image: image, target: { pixels: new Uint32Array(image.data.buffer), width: TILE, height: TILE },
   };
 }
@@ -355,12 +354,12 @@ function drawTile(tile, deadline) {
  *  of cells) in the highlight colour, those too large for it put in `larger`, until the deadline
  *  has passed. Returns the place it reached, as -1 - place when it marked some terminal. A
  *  function of its own over plain arrays and numbers: this loop may see a million terminals. */
-function markFound(items, from, placement, xy, boxes, shown, rangeOf, ranges, degenerate, ox, oy, mx, s, pixels,
+function markFound(items, from, to, placement, xy, boxes, shown, rangeOf, ranges, degenerate, ox, oy, mx, s, pixels,
   larger, deadline) {
   const edge = MARK_PIXELS + 1;
   let any = false;
   let k = from;
-  for (; k < items.length; k++) {
+  for (; k < to; k++) {
     if ((k & (CLOCK_EVERY - 1)) === 0 && k > from && performance.now() > deadline) break;
     const at = items[k];
     const p = placement[at];
@@ -398,15 +397,28 @@ function drawFoundTile(tile, deadline) {
   const box = [0, 0, 0, 0];
   const larger = job.larger || (job.larger = []);
   target = job.target;
-  if (job.k < items.length) {
-    // The found terminals' places in the grid's order of cells (see drawTile).
+  const ranges = job.ranges;
+  if (job.range === undefined) {
+    job.range = 0;
+    job.k = ranges.length > 0 ? ranges[0] : 0;
+  }
+  if (job.range < ranges.length) {
+    // The found terminals' places in the grid's order of cells (see drawTile), a row of cells
+    // of the tile after another.
     const grid = b.grid;
-    const reached = markFound(items, job.k, grid.cellPlacement, grid.cellXY, b.placementBoxes, placementShown,
-      b.placementRange, b.ranges.length, b.placementDegenerate, +t.ox, +t.oy, +t.mx, +t.s, job.target.pixels,
-      larger, deadline);
-    if (reached < 0) job.any = true;
-    job.k = reached < 0 ? -reached - 1 : reached;
-    if (job.k < items.length) return false;
+    for (;;) {
+      const to = ranges[job.range + 1];
+      const reached = markFound(items, job.k, to, grid.cellPlacement, grid.cellXY, b.placementBoxes, placementShown,
+        b.placementRange, b.ranges.length, b.placementDegenerate, +t.ox, +t.oy, +t.mx, +t.s, job.target.pixels,
+        larger, deadline);
+      if (reached < 0) job.any = true;
+      job.k = reached < 0 ? -reached - 1 : reached;
+      if (job.k < to) return false;
+      job.range += 2;
+      if (job.range >= ranges.length) break;
+      job.k = ranges[job.range];
+      if (performance.now() > deadline) return false;
+    }
     for (let k = 0; k < larger.length; k++) larger[k] = grid.cellItems[larger[k]];
   }
   const rankOf = (i) => rangeRank[b.placementRange[b.placement[i]]];
@@ -607,8 +619,9 @@ function draw() {
   const diffTiles = diffing ? places.map((place) => cachedTile(DIFF, level, place.col, place.row)) : [];
   // Drawing missing tiles, nearest the middle first, at each place the board's, the changes'
   // and then the found terminals'.
-  const budget = started - lastMove < RESTING_AFTER_MS ? MOVING_BUDGET_MS
-    : !firstDrawMs ? LOADING_BUDGET_MS : searching && !searchPaintMs ? SEARCH_BUDGET_MS : RESTING_BUDGET_MS;
+  // A search not yet painted takes its long slices unless the user has moved since it began.
+  const budget = searching && !searchPaintMs && lastMove < searchStarted && firstDrawMs ? SEARCH_BUDGET_MS
+    : started - lastMove < RESTING_AFTER_MS ? MOVING_BUDGET_MS : !firstDrawMs ? LOADING_BUDGET_MS : RESTING_BUDGET_MS;
   // A picture of the view to be saved or printed is drawn whole at once.
   const deadline = drawingWhole ? Infinity : started + budget;
   const layers = [tiles];

@@ -22,7 +22,7 @@ function needNames() {
   }
 }
 
-/** The names of every kind in lower case, for the search. */
+/** The names of every kind in lower case, for the lists of names. */
 function namesInLowerCase() {
   needNames();
   for (const kind in NAME_LISTS) if (!lowered[kind]) lowered[kind] = lowerNames(info()[NAME_LISTS[kind]]);
@@ -31,13 +31,26 @@ function namesInLowerCase() {
 
 const NAMES_AFTER_MOVE_MS = 150;   // reading the names waits while the user moves the view
 
-/** Reads the lists of names, then makes them in lower case, ahead of the first search, a slice
- *  at a time while the page is idle, so that the first search does not wait for them; never
- *  while the user moves the view, whose frames it would hold up. */
+/** Makes ready what a search reads, a slice at a time while the page is idle, so that the first
+ *  search does not wait for it: the loops it runs over a million terminals warmed up, the lists
+ *  of names as it reads them (searchNames), then the lists and the columns that point into them
+ *  read for the rest of the page; never while the user moves the view, whose frames it would
+ *  hold up. */
 function prepareNames() {
   const sinceMove = performance.now() - lastMove;
   if (sinceMove < NAMES_AFTER_MOVE_MS) {
     window.setTimeout(prepareNames, NAMES_AFTER_MOVE_MS - sinceMove);
+    return;
+  }
+  if (warmUps < WARM_UPS) {
+    warmUp();
+    window.setTimeout(prepareNames, 0);
+    return;
+  }
+  const kind = Object.keys(SEARCH_LISTS).find((k) => !searchTables[k]);
+  if (kind) {
+    searchNames(kind);
+    window.setTimeout(prepareNames, 0);
     return;
   }
   if (board.columnsPending || (board.namesPending && board.namesPending.length > 0)) {
@@ -45,65 +58,110 @@ function prepareNames() {
     window.setTimeout(prepareNames, 0);
     return;
   }
-  const kind = Object.keys(NAME_LISTS).find((k) => !lowered[k]);
-  if (!kind) {
-    gridNames();
-    // A page of two revisions lists its changes once the names are there.
-    if (comparing() && document.getElementById("change-section").open) showChanges();
-    if (warmUps < WARM_UPS) {
-      warmUp();
-      window.setTimeout(prepareNames, 0);
-    }
-    return;
-  }
-  lowered[kind] = lowerNames(info()[NAME_LISTS[kind]]);
-  window.setTimeout(prepareNames, 0);
+  // A page of two revisions lists its changes once the names are there.
+  if (comparing() && document.getElementById("change-section").open) showChanges();
 }
 
-/** The names of one kind that the query matches: all equal to it (ignoring case), or, when
- *  none is, all that contain it; each is marked in `set` too. */
-function matchNames(lower, query, set) {
-  const exact = [];
-  for (let k = 0; k < lower.length; k++) {
-    if (lower[k] === query) {
-      exact.push(k);
-      set[k] = 1;
-    }
+// The lists of names that a search reads, by kind.
+const SEARCH_LISTS = { component: "components", net: "nets", pad: "pads", pin: "pinNames" };
+const searchTables = {};         // kind -> its names as the search reads them (searchNames)
+
+/** The names of a kind as the search reads them: while their list is unread, a table of its text
+ *  (nameTableOf), so that a search made before the names are read needs no more; else (or when
+ *  the text makes no table) the names in lower case. Made once. */
+function searchNames(kind) {
+  if (searchTables[kind]) return searchTables[kind];
+  const key = SEARCH_LISTS[kind];
+  const pending = board.namesPending ? board.namesPending.find((next) => next.key === key) : null;
+  let names = pending ? nameTableOf(pending.text.replace(/,\s*$/, "")) : null;
+  if (!names) {
+    needNames();
+    names = lowered[kind] || (lowered[kind] = lowerNames(info()[key] || []));
   }
-  return exact;
-}
-function containNames(lower, query, set) {
-  const some = [];
-  for (let k = 0; k < lower.length; k++) {
-    if (lower[k].includes(query)) {
-      some.push(k);
-      set[k] = 1;
-    }
-  }
-  return some;
+  searchTables[kind] = names;
+  return names;
 }
 
-/** The grid with the components and nets of its terminals beside them in its order of cells
- *  (cellComponent, cellNet), and the terminals in no cell (outside): a search reads them one
- *  after the other. Made once, after the columns are read. */
-function gridNames() {
-  const b = board;
-  const grid = b.grid;
-  if (grid.namesOf === b.component && grid.netsOf === b.net) return grid;
-  const items = grid.cellItems;
-  const component = b.component, net = b.net;
-  const cellComponent = new Int32Array(items.length);
-  const cellNet = new Int32Array(items.length);
-  for (let k = 0; k < items.length; k++) {
-    const i = items[k];
-    cellComponent[k] = i < component.length ? component[i] : -1;
-    cellNet[k] = i < net.length ? net[i] : -1;
+/** How many names a list of searchNames holds. */
+function namesCount(names) { return names.start ? names.count : names.length; }
+
+/** Name k of a kind as the page shows it: from its list, or while the list is unread, from the
+ *  search's table of its text. */
+function nameOf(kind, k) {
+  const list = info()[SEARCH_LISTS[kind]];
+  if (Array.isArray(list)) return list[k];
+  const table = searchTables[kind];
+  if (table && table.start) return table.text.slice(table.start[k], table.start[k + 1] - 3);
+  needNames();
+  return info()[SEARCH_LISTS[kind]][k];
+}
+
+/** Characters that no name of a table holds (see nameTableOf). */
+const NOT_IN_TABLE = /["\\]|[^\x20-\x7f]/;
+
+/** The name of a table whose stretch of its text (the name and the '","' after it) holds the
+ *  place: the last whose start is not past it, -1 before the first. */
+function tableNameAt(table, at) {
+  const start = table.start;
+  let low = 0, high = table.count;   // start[high] is past the place
+  if (table.count === 0 || start[0] > at) return -1;
+  while (high - low > 1) {
+    const middle = (low + high) >> 1;
+    if (start[middle] <= at) low = middle; else high = middle;
   }
-  const outside = [];
-  for (let i = 0; i < b.count && outside.length < b.undrawable; i++) if (!b.drawable[i]) outside.push(i);
-  Object.assign(grid, { cellComponent: cellComponent, cellNet: cellNet, outside: outside, namesOf: component,
-    netsOf: net });
-  return grid;
+  return low;
+}
+
+/** The indexes of the names (searchNames) equal to the query, in lower case. */
+function namesEqual(names, query) {
+  const found = [];
+  if (!names.start) {
+    for (let k = 0; k < names.length; k++) if (names[k] === query) found.push(k);
+    return found;
+  }
+  const start = names.start;
+  if (query === "") {
+    for (let k = 0; k < names.count; k++) if (start[k + 1] - 3 === start[k]) found.push(k);
+    return found;
+  }
+  if (NOT_IN_TABLE.test(query)) return found;
+  // The query between quotes: a name's own quotes when it begins at a name and ends where it does.
+  const quoted = '"' + query + '"';
+  for (let at = names.lower.indexOf(quoted); at >= 0; at = names.lower.indexOf(quoted, at + 1)) {
+    const k = tableNameAt(names, at + 1);
+    if (k >= 0 && start[k] === at + 1 && start[k + 1] - 3 === at + 1 + query.length) found.push(k);
+  }
+  return found;
+}
+
+/** The indexes of the names (searchNames) that contain the query, in lower case. */
+function namesContaining(names, query) {
+  const found = [];
+  if (!names.start) {
+    for (let k = 0; k < names.length; k++) if (names[k].includes(query)) found.push(k);
+    return found;
+  }
+  const start = names.start, count = names.count, lower = names.lower;
+  if (query === "") {
+    for (let k = 0; k < count; k++) found.push(k);
+    return found;
+  }
+  if (NOT_IN_TABLE.test(query)) return found;
+  // Each place the query stands in the text, from the start of name k on, is in name k or after
+  // it: within the name it is found, and the search goes on from the next name.
+  let k = 0;
+  let at = count > 0 ? lower.indexOf(query, start[0]) : -1;
+  while (at >= 0) {
+    while (start[k + 1] <= at) k++;
+    if (at + query.length <= start[k + 1] - 3) {
+      found.push(k);
+      if (++k >= count) break;
+      at = lower.indexOf(query, start[k]);
+    } else {
+      at = lower.indexOf(query, at + 1);
+    }
+  }
+  return found;
 }
 
 const WARM_UPS = 4;
@@ -116,61 +174,95 @@ let warmUps = 0;
 function warmUp() {
   warmUps++;
   const b = board;
-  const grid = gridNames();
+  const grid = b.grid;
   const n = Math.min(grid.cellItems.length, 1 << 16);
-  const slice = {
-    columns: 1, rows: 1, cellStart: Int32Array.of(0, n), cellItems: grid.cellItems.subarray(0, n),
-    cellPlacement: grid.cellPlacement.subarray(0, n), cellComponent: grid.cellComponent.subarray(0, n),
-    cellNet: grid.cellNet.subarray(0, n), outside: [],
-  };
-  const data = info();
-  const marked = (size) => Uint8Array.from({ length: size + 1 }, (_, k) => k % 3 === 0 ? 1 : 0);
-  const some = findTerminals(marked(data.components.length), marked(data.nets.length), marked(b.placements), null, slice);
+  const marks = new Uint8Array(b.count);
+  markBy(marks, b.placement, markedSet(Array.from({ length: b.placements }, (_, p) => p - p % 3), b.placements + 1),
+    Math.min(b.count, n));
+  marks.fill(1, 0, Math.min(b.count, n) >> 1);
+  const some = cellsMarked(marks, Int32Array.of(0, n), grid.cellItems.subarray(0, n), 1);
   // The found slice drawn into a scratch tile that holds the whole board.
   const bounds = b.bounds;
   const s = TILE / Math.max(bounds[2] - bounds[0], bounds[3] - bounds[1], 1e-9);
-  markFound(some.cells.cellItems, 0, grid.cellPlacement, grid.cellXY, b.placementBoxes, placementShown || new Uint8Array(b.placements),
-    b.placementRange, b.ranges.length, b.placementDegenerate, -bounds[0] * s, bounds[3] * s, s, s,
-    new Uint32Array(TILE * TILE), [], Infinity);
+  markFound(some.cellItems, 0, some.cellItems.length, grid.cellPlacement, grid.cellXY, b.placementBoxes,
+    placementShown || new Uint8Array(b.placements), b.placementRange, b.ranges.length, b.placementDegenerate,
+    -bounds[0] * s, bounds[3] * s, s, s, new Uint32Array(TILE * TILE), [], Infinity);
 }
 
-/** The terminals of the marked components, nets and placements (and, given `terminals`, the
- *  marked terminals): { marks: per terminal, count, cells: those in the grid by its cells, as
- *  their places in its order of cells (the found tiles' grid) }, in one pass over the grid's
- *  columns. */
-function findTerminals(components, nets, placements, terminals, inGrid) {
+/** Marks in `marks` the terminals i < count whose value in the column is marked in the set. */
+function markBy(marks, column, set, count) {
+  for (let i = 0; i < count; i++) {
+    const value = column[i];
+    if (value >= 0 && set[value]) marks[i] = 1;
+  }
+}
+
+/** How many of the terminals in no cell of the grid (not drawable) are marked. */
+function countMarkedOutside(marks) {
   const b = board;
-  const grid = inGrid || gridNames();
-  const cellCount = grid.columns * grid.rows;
-  const cellStart = grid.cellStart, items = grid.cellItems, cellPlacement = grid.cellPlacement;
-  const cellComponent = grid.cellComponent, cellNet = grid.cellNet;
+  let count = 0;
+  if (b.undrawable > 0) for (let i = 0; i < b.count; i++) if (marks[i] && !b.drawable[i]) count++;
+  return count;
+}
+
+/** The marked terminals of a grid's cells (cellCount of them, cellStart and items as the grid
+ *  has them), as their places in its order of cells, by cell: { cellStart, cellItems }. */
+function cellsMarked(marks, cellStart, items, cellCount) {
   const start = new Int32Array(cellCount + 1);
   const list = new Int32Array(items.length);
-  const marks = new Uint8Array(b.count);
   let at = 0;
   for (let c = 0; c < cellCount; c++) {
     start[c] = at;
     const to = cellStart[c + 1];
-    for (let k = cellStart[c]; k < to; k++) {
-      const component = cellComponent[k], net = cellNet[k];
-      if ((component >= 0 && components[component]) || (net >= 0 && nets[net]) || placements[cellPlacement[k]] ||
-          (terminals && terminals[items[k]])) {
-        list[at++] = k;
-        marks[items[k]] = 1;
-      }
-    }
+    for (let k = cellStart[c]; k < to; k++) if (marks[items[k]]) list[at++] = k;
   }
   start[cellCount] = at;
-  let count = at;
-  for (const i of grid.outside) {
-    const component = b.component[i], net = b.net[i];
-    if ((component >= 0 && components[component]) || (net >= 0 && nets[net]) || placements[b.placement[i]] ||
-        (terminals && terminals[i])) {
-      marks[i] = 1;
-      count++;
-    }
+  return { cellStart: start, cellItems: list.subarray(0, at) };
+}
+
+/** A set of `size` with the indexes of the list marked (1). */
+function markedSet(list, size) {
+  const set = new Uint8Array(size);
+  for (let k = 0; k < list.length; k++) set[list[k]] = 1;
+  return set;
+}
+
+/** The placements of the marked pads, as a set. */
+function placementsOfPads(pads) {
+  const b = board;
+  const set = new Uint8Array(b.placements);
+  const ints = b.placementInts;
+  for (let p = 0; p < b.placements; p++) {
+    const pad = ints[p * PLACEMENT_INTS + P_PAD];
+    if (pad >= 0 && pads[pad]) set[p] = 1;
   }
-  return { marks: marks, count: count, cells: { cellStart: start, cellItems: list.subarray(0, at) } };
+  return set;
+}
+
+/** Whether a set of names or placements marks any (null marks none). */
+function marksAny(set) { return set !== null && set.indexOf(1) >= 0; }
+
+/** The terminals of the marked components, nets and placements (and, given `terminals`, the
+ *  marked terminals), each set null when it marks none: { marks: per terminal, count, cells:
+ *  those in the grid by its cells, as their places in its order of cells (the found tiles'
+ *  grid) }. A pass over the columns of the sets that mark some (read now if they were left for
+ *  later), then one over the grid's cells. */
+function findTerminals(components, nets, placements, terminals) {
+  const b = board;
+  const grid = b.grid;
+  const marks = new Uint8Array(b.count);
+  if (marksAny(components)) {
+    readColumn(b, "component");
+    markBy(marks, b.component, components, b.count);
+  }
+  if (marksAny(nets)) {
+    readColumn(b, "net");
+    markBy(marks, b.net, nets, b.count);
+  }
+  if (marksAny(placements)) markBy(marks, b.placement, placements, b.count);
+  if (terminals) for (let i = 0; i < b.count; i++) if (terminals[i]) marks[i] = 1;
+  const cells = cellsMarked(marks, grid.cellStart, grid.cellItems, grid.columns * grid.rows);
+  return { marks: marks, count: cells.cellItems.length + countMarkedOutside(marks), cells: cells };
 }
 
 let searchFound = null;          // what the search found (findTerminals), or null
@@ -191,24 +283,22 @@ function showFound() {
  *  pins; null when the text names none. */
 function findPins(query) {
   const b = board;
-  const data = info();
   const text = query.replace(/^pin\s+/, "");
-  const components = lowered.component, pins = lowered.pin || (lowered.pin = lowerNames(data.pinNames || []));
   const wanted = new Map();   // component -> set of pin names
   for (let at = 1; at < text.length - 1; at++) {
     if (!".- ".includes(text[at])) continue;
     const left = text.slice(0, at).trim(), right = text.slice(at + 1).trim();
     if (left === "" || right === "") continue;
-    const pinIndexes = [];
-    for (let k = 0; k < pins.length; k++) if (pins[k] === right) pinIndexes.push(k);
+    const pinIndexes = namesEqual(searchNames("pin"), right);
     if (pinIndexes.length === 0) continue;
-    for (let c = 0; c < components.length; c++) {
-      if (components[c] !== left) continue;
+    for (const c of namesEqual(searchNames("component"), left)) {
       if (!wanted.has(c)) wanted.set(c, new Set());
       for (const k of pinIndexes) wanted.get(c).add(k);
     }
   }
   if (wanted.size === 0) return null;
+  readColumn(b, "component");
+  readColumn(b, "pin");
   const marks = new Uint8Array(b.count);
   let any = false;
   for (let i = 0; i < b.count; i++) {
@@ -243,9 +333,6 @@ function runSearch(text) {
     showResults();
     return;
   }
-  needNames();
-  if (!nameIndex) nameIndex = namesInLowerCase();
-  const data = info();
   let kinds = ["component", "net", "pad", "pin"];
   let name = query;
   const prefix = /^(net|comp|component|pad|pin):\s*/.exec(query);
@@ -253,8 +340,6 @@ function runSearch(text) {
     kinds = [prefix[1] === "comp" ? "component" : prefix[1]];
     name = query.slice(prefix[0].length);
   }
-  const sets = {};
-  for (const kind in NAME_LISTS) sets[kind] = new Uint8Array(data[NAME_LISTS[kind]].length + 1);
   const matches = {};
   let total = 0;
   let pinMarks = null;
@@ -263,23 +348,31 @@ function runSearch(text) {
       pinMarks = findPins(name);
       continue;
     }
-    matches[kind] = matchNames(nameIndex[kind], name, sets[kind]);
+    matches[kind] = namesEqual(searchNames(kind), name);
     total += matches[kind].length;
   }
   let how = "";
   if (total === 0 && !pinMarks && name !== "") {
     for (const kind of kinds) {
       if (kind === "pin") continue;
-      matches[kind] = containNames(nameIndex[kind], name, sets[kind]);
+      matches[kind] = namesContaining(searchNames(kind), name);
       total += matches[kind].length;
     }
     how = "containing ";
   }
-  const b = board;
-  const placementFound = new Uint8Array(b.placements);
-  if ((matches.pad || []).length > 0) {
-    for (let p = 0; p < b.placements; p++) placementFound[p] = sets.pad[b.placementInts[p * PLACEMENT_INTS + P_PAD]];
+  // Per kind of name, 1 for those matched; null for a kind that matched none.
+  const sets = {};
+  for (const kind in NAME_LISTS) {
+    const list = matches[kind] || [];
+    if (list.length === 0) {
+      sets[kind] = null;
+      continue;
+    }
+    sets[kind] = markedSet(list, namesCount(searchNames(kind)) + 1);
   }
+  const b = board;
+  let placementFound = null;
+  if (sets.pad) placementFound = placementsOfPads(sets.pad);
   searchFound = findTerminals(sets.component, sets.net, placementFound, pinMarks);
   const pinTerminals = [];
   if (pinMarks) for (let i = 0; i < b.count; i++) if (pinMarks[i]) pinTerminals.push(i);
@@ -300,13 +393,12 @@ function runSearch(text) {
 /** The name of a result of a kind: a component's, net's or pad's name, or a pin's as the
  *  tooltip writes it. */
 function resultName(kind, index) {
-  const data = info();
   if (kind === "pin") {
     const b = board;
-    const component = b.component[index] >= 0 ? data.components[b.component[index]] + "." : "";
-    return component + (b.pin[index] >= 0 ? data.pinNames[b.pin[index]] : "");
+    const component = b.component[index] >= 0 ? nameOf("component", b.component[index]) + "." : "";
+    return component + (b.pin[index] >= 0 ? nameOf("pin", b.pin[index]) : "");
   }
-  return data[NAME_LISTS[kind]][index];
+  return nameOf(kind, index);
 }
 
 /** Whether the view shows the board rectangle whole, filling half its width or height. */

@@ -214,6 +214,15 @@ function countFoundShown() {
   foundShown = 0;
   if (!found) return 0;
   const placement = board.placement;
+  // With every placement shown, every found terminal is (once the board is known to name a
+  // placement for each): no pass over a million terminals after each search.
+  if (board.allPlaced === undefined) {
+    board.allPlaced = true;
+    for (let i = 0; i < board.count; i++) {
+      if (!(placement[i] >= 0 && placement[i] < board.placements)) board.allPlaced = false;
+    }
+  }
+  if (board.allPlaced && placementShown.indexOf(0) < 0) return (foundShown = foundCount);
   for (let i = 0; i < board.count; i++) if (found[i] && placementShown[placement[i]]) foundShown++;
   return foundShown;
 }

@@ -53,7 +53,9 @@ function loadScript() {
       searchMatches: () => searchMatches, selection: () => selection, selectItem: selectItem,
       selectionOfWord: selectionOfWord,
     };`;
-  vm.runInNewContext('(function () {\n"use strict";\n' + source.join("\n") + glue + "\n})();", sandbox);
+  // The panel's counts, which reading the names updates: the panel is not loaded here.
+  const panel = "function buildCounts() {}";
+  vm.runInNewContext('(function () {\n"use strict";\n' + source.join("\n") + panel + glue + "\n})();", sandbox);
   return { page: sandbox.result, window: sandbox.window, elements: elements };
 }
 
@@ -418,6 +420,65 @@ test("a search finds the terminals of the names it matches, drawn or not, and li
   }
   script.page.runSearch("");
   assert.equal(script.page.found(), null);
+});
+
+/** Leaves the names of a prepared board for later, as a page read with its names later has them:
+ *  its lists as the record's text, its columns of names as their arrays' text. */
+function leaveNamesForLater(b) {
+  b.namesPending = [];
+  for (const key of ["pads", "components", "pinNames", "nets"]) {
+    b.namesPending.push({ key: key, text: JSON.stringify(b.info[key]) + "," });
+    delete b.info[key];
+  }
+  b.recordText = JSON.stringify(Object.assign({}, b.info, Object.fromEntries(b.namesPending.map((n) => [n.key, JSON.parse(n.text.slice(0, -1))]))));
+  b.columnsPending = [["component", "terminal-component"], ["pin", "terminal-pin"], ["net", "terminal-net"]];
+  b.arraysPending = new Map(b.columnsPending.map(([key, id]) => [id, {
+    header: { id: id, kind: "i32", length: String(b[key].length) },
+    pieces: [{ node: { data: Buffer.from(b[key].buffer, b[key].byteOffset, b[key].byteLength).toString("base64") }, start: 0 }],
+  }]));
+  for (const [key] of b.columnsPending) delete b[key];
+}
+
+test("a search made before the names are read finds, lists and counts what it does once they are read", () => {
+  // Lists whose text a search reads as it stands (names holding what stands between two names
+  // in it, an empty name, a name twice) and lists that it reads first (an escape, a character
+  // outside ASCII, whose lower case may be longer).
+  const plain = { components: ["U1", "U10", "R1", "c,7", "", "U1", "[x]", "A B", "N1"], nets: ["GND", "VCC", "gnd_a", "N1", "x"],
+    pads: ["P0", "P1", "SMD1"], pinNames: ["1", "2", "A-2"] };
+  const escaped = { components: ["U1", 'q"1', "R1"], nets: ["GND", "back\\slash", "\u0001"],
+    pads: ["P0", "\u00dcn\u00ec1", "\u0130x"], pinNames: ["1", "2"] };
+  const queries = ["GND", "gnd", "net:gnd", "u1", "comp:U1", "1", "net:1", "pad:smd1", "P1", "c7", "c,7", ",", '","', '"',
+    "[", "]", "comp:", "nothing", "u", " VCC ", "a b", "U1.2", "u1 1", "\u00fc", "\u00fcn\u00ec1", "i\u0307x", "\\", "\u0001", "q\"1"];
+  for (const [label, names] of [["plain", plain], ["escaped", escaped]]) {
+    const terminals = [];
+    for (let k = 0; k < 300; k++) {
+      terminals.push([(k * 37) % 100 + 0.25, (k * 61) % 100 + 0.25, k % 11 === 10 ? -1 : k % names.components.length,
+        k % 7 === 6 ? -1 : k % names.nets.length, k % names.pads.length, k % (names.pinNames.length + 1) - 1]);
+    }
+    const read = loadScript();
+    searchBoard(read, terminals, names);
+    for (const query of queries) {
+      const later = loadScript();
+      leaveNamesForLater(searchBoard(later, terminals, names));
+      later.page.runSearch(query);
+      read.page.runSearch(query);
+      const what = `${label}: ${JSON.stringify(query)}`;
+      assert.deepEqual([...later.page.found()], [...read.page.found()], what);
+      assert.equal(later.page.foundCount(), read.page.foundCount(), what);
+      assert.deepEqual([...later.page.foundGrid().cellItems], [...read.page.foundGrid().cellItems], what);
+      assert.deepEqual([...later.page.foundGrid().cellStart], [...read.page.foundGrid().cellStart], what);
+      assert.deepEqual(JSON.parse(JSON.stringify(later.page.searchMatches())), JSON.parse(JSON.stringify(read.page.searchMatches())), what);
+      assert.equal(later.elements.get("search-result").textContent, read.elements.get("search-result").textContent, what);
+      if (label === "plain") {
+        // Only what the search needs is read: a net's name no component's column, no list.
+        const b = later.page.board();
+        assert.equal(b.namesPending.length, 4, what);
+        const unread = (b.columnsPending || []).map(([key]) => key);
+        if (query === "net:gnd") assert.deepEqual(unread, ["component", "pin"], what);
+        if (query === "nothing") assert.deepEqual(unread, ["component", "pin", "net"], what);
+      }
+    }
+  }
 });
 
 test("a pin is found as the tooltip writes it and in the usual forms, whatever its component's name holds", () => {
