@@ -34,12 +34,12 @@ const NAMES_AFTER_MOVE_MS = 150;   // reading the names waits while the user mov
 /** Makes ready what a search reads, a slice at a time while the page is idle, so that the first
  *  search does not wait for it: the loops it runs over a million terminals warmed up, the lists
  *  of names as it reads them (searchNames), then the lists and the columns that point into them
- *  read for the rest of the page; never while the user moves the view, whose frames it would
- *  hold up. */
+ *  read for the rest of the page; never while the user moves the view or a search's found
+ *  terminals are being painted, whose frames it would hold up. */
 function prepareNames() {
   const sinceMove = performance.now() - lastMove;
-  if (sinceMove < NAMES_AFTER_MOVE_MS) {
-    window.setTimeout(prepareNames, NAMES_AFTER_MOVE_MS - sinceMove);
+  if (sinceMove < NAMES_AFTER_MOVE_MS || (found && !searchPaintMs)) {
+    window.setTimeout(prepareNames, Math.max(NAMES_AFTER_MOVE_MS - sinceMove, 20));
     return;
   }
   if (warmUps < WARM_UPS) {
