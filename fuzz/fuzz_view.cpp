@@ -88,6 +88,15 @@ std::string_view write_page(file_layer& files, const conversion& board, const vi
   return *file_layer_find(files, name);
 }
 
+/// The viewer's reading of the board, under the rule files as quorbel read them, for the page
+/// of that name.
+conversion* open_board(file_layer& files, const conversion& quorbel, const std::string& page) {
+  conversion* board = conversion_create_sharing_rules(quorbel, names[2], page);
+  conversion_use_files(*board, files);
+  board->neutral.keep = keep_board;
+  return board;
+}
+
 /// One input in sixteen (threads cost a run dear): the board read and its page written again as
 /// on a machine of two processors with a large file: read in stretches begun near offsets drawn
 /// from the input, its pins' nets and its terminals found in stretches side by side. The page
@@ -105,9 +114,7 @@ void check_threaded_page(file_layer& files, const conversion& quorbel, std::stri
   said.erase(0, note == std::string::npos ? 0 : note + 1);
   const std::string first_page(page);
   const std::string threaded_name = "threaded.html";
-  conversion* board = conversion_create_sharing_rules(quorbel, names[2], threaded_name);
-  conversion_use_files(*board, files);
-  board->neutral.keep = keep_board;
+  conversion* board = open_board(files, quorbel, threaded_name);
   board->threads = 2;
   board->neutral.stretch_offsets = {1 + (hash >> 2) % (size - 1), 1 + (hash >> 33) % (size - 1)};
   if (board->neutral.stretch_offsets[0] > board->neutral.stretch_offsets[1]) {
@@ -201,10 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string* written = file_layer_find(files, names[3]);
   if (written == nullptr) fuzz::fail("quorbel wrote no output", "");
   std::string_view output = *written;
-  // The viewer reads the board under the rule files as quorbel read them.
-  conversion* board = conversion_create_sharing_rules(*quorbel, names[2], page_name);
-  conversion_use_files(*board, files);
-  board->neutral.keep = keep_board;
+  conversion* board = open_board(files, *quorbel, page_name);
   conversion_read(*board);
   view_board view;
   view_board_collect(view, *board);

@@ -142,13 +142,6 @@ void write_piece(design_file& output, terminal_piece& piece) {
   terminal_block_flush(output, piece.block);
 }
 
-/// A thread's walk, started when it computes its first stretch; what it remembers of placements
-/// and pads serves its later stretches.
-struct stretch_walk {
-  terminal_walk walk;
-  bool started = false;
-};
-
 /// Writes the terminals of one part of the walk. The walk is cut into stretches where it can
 /// be, computed side by side by up to `threads` threads, the writer among them, and written in
 /// order: the file is the same whatever the count, and so is what is said about it, in the same
@@ -167,12 +160,10 @@ void write_walked_terminals(design_file& output, neutral_design& design, std::st
     return;
   }
   std::vector<terminal_piece> pieces(threads > 1 ? 2 * static_cast<std::size_t>(threads) : 1);
-  ordered_work_run<stretch_walk>(
+  ordered_work_run<terminal_stretch_walk>(
       stretches.size(), threads, pieces.size(),
-      [&](stretch_walk& own, std::size_t stretch, bool) {
-        if (!own.started) terminal_walk_start(own.walk, design, which);
-        own.started = true;
-        terminal_walk_restart(own.walk, stretches[stretch]);
+      [&](terminal_stretch_walk& own, std::size_t stretch, bool) {
+        terminal_walk_take_stretch(own, design, which, &stretches[stretch]);
         compute_piece(own.walk, design, indent, pieces[stretch % pieces.size()]);
       },
       [&](std::size_t stretch) { write_piece(output, pieces[stretch % pieces.size()]); });

@@ -350,6 +350,13 @@ void terminal_walk_restart(terminal_walk& walk, const terminal_walk_stretch& str
   walk.ahead_next = 0;
 }
 
+void terminal_walk_take_stretch(terminal_stretch_walk& own, const neutral_design& design, terminal_walk_part which,
+                                const terminal_walk_stretch* stretch) {
+  if (!own.started) terminal_walk_start(own.walk, design, which);
+  own.started = true;
+  if (stretch != nullptr) terminal_walk_restart(own.walk, *stretch);
+}
+
 void report_unknown_pad(pad& entry) {
   if (entry.unknown_reported) return;
   entry.unknown_reported = true;

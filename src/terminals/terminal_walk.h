@@ -127,6 +127,17 @@ std::vector<terminal_walk_stretch> terminal_walk_stretches(const neutral_design&
                                                            int chunks);
 /// Sets a started walk to give the terminals of the stretch alone; what it remembers stays.
 void terminal_walk_restart(terminal_walk& walk, const terminal_walk_stretch& stretch);
+
+/// A thread's walk over the stretches it takes, started at its first, so that what it remembers
+/// of placements and pads serves the later ones.
+struct terminal_stretch_walk {
+  terminal_walk walk;
+  bool started = false;
+};
+/// Starts the thread's walk if it has not started and sets it to the stretch; with none, the
+/// walk is the whole walk (a design that cannot be cut, taken as one stretch).
+void terminal_walk_take_stretch(terminal_stretch_walk& own, const neutral_design& design, terminal_walk_part which,
+                                const terminal_walk_stretch* stretch);
 /// Computes the next terminal into `out`; false when none is left. A pin or via whose pad is
 /// missing gives none; one whose pad is of unknown kind gives none, and the first time that pad
 /// is met, says once that its terminals are left out.

@@ -276,21 +276,14 @@ void collect_names(view_board& view, view_numbering& numbers, const neutral_desi
   numbers.first_wire = design.nets.head;
 }
 
-/// A thread's walk, started when it takes its first stretch; what it remembers of placements
-/// and pads serves its later stretches.
-struct stretch_walk {
-  terminal_walk walk;
-  bool started = false;
+/// A thread's walk over its stretches of pins, and its lookups of their nets.
+struct stretch_walk : terminal_stretch_walk {
   view_net_lookup lookup;
 };
 
-/// Starts the thread's walk if it has not started, and sets it to the stretch (a design that
-/// cannot be cut is walked whole, as one stretch).
-void walk_stretch(stretch_walk& own, const neutral_design& design, terminal_walk_part which,
-                  const std::vector<terminal_walk_stretch>& stretches, std::size_t stretch) {
-  if (!own.started) terminal_walk_start(own.walk, design, which);
-  own.started = true;
-  if (!stretches.empty()) terminal_walk_restart(own.walk, stretches[stretch]);
+/// The stretch of that number, or none when the walk is not cut (and is taken as one stretch).
+const terminal_walk_stretch* stretch_at(const std::vector<terminal_walk_stretch>& stretches, std::size_t stretch) {
+  return stretches.empty() ? nullptr : &stretches[stretch];
 }
 
 /// Terminals computed (or pins looked up) at a time by a thread: a few hundred, so that they
@@ -353,7 +346,7 @@ std::vector<int32_t> find_pin_nets(const neutral_design& design, view_net_index&
   ordered_work_run<stretch_walk>(
       std::max<std::size_t>(stretches.size(), 1), threads, pieces.size(),
       [&](stretch_walk& own, std::size_t stretch, bool) {
-        walk_stretch(own, design, walk_pins, stretches, stretch);
+        terminal_walk_take_stretch(own, design, walk_pins, stretch_at(stretches, stretch));
         find_piece_nets(own, index, nets, pieces[stretch % pieces.size()]);
       },
       [&](std::size_t stretch) {
@@ -458,10 +451,10 @@ void view_board_collect(view_board& view, conversion& board) {
     // kind said as the terminals around it are added, as one walk would say it. Stretch s is
     // computed into piece s % pieces.size(), which the stretch that many before it has left.
     std::vector<terminal_piece> pieces(2 * static_cast<std::size_t>(std::max(board.threads, 1)));
-    ordered_work_run<stretch_walk>(
+    ordered_work_run<terminal_stretch_walk>(
         stretches.size(), board.threads, pieces.size(),
-        [&](stretch_walk& own, std::size_t stretch, bool) {
-          walk_stretch(own, design, walk_pins_and_vias, stretches, stretch);
+        [&](terminal_stretch_walk& own, std::size_t stretch, bool) {
+          terminal_walk_take_stretch(own, design, walk_pins_and_vias, &stretches[stretch]);
           terminal_piece& piece = pieces[stretch % pieces.size()];
           own.walk.unknown_pads = &piece.unknown_pads;
           terminal item;
