@@ -45,6 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     input.stretch_offsets = {1 + (hash >> 2) % (size - 1), 1 + (hash >> 33) % (size - 1)};
     if (input.stretch_offsets[0] > input.stretch_offsets[1]) std::swap(input.stretch_offsets[0], input.stretch_offsets[1]);
   }
+  // One input in eight is read on two or three threads, which cut one another's stretches while
+  // they read them, down to a few bytes.
+  if (hash % 8 == 3) {
+    input.threads = 2 + static_cast<int>((hash >> 40) % 2);
+    input.split_least = 1 + (hash >> 44) % 256;
+  }
   int16_t units_code = input.units_code;
   neutral_design* sources = create_neutral_design();
   input.keep = keep_terminals;
@@ -53,6 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::string sources_console = console_sink_end();
   input.keep = keep_design;
   input.stretch_offsets.clear();
+  input.threads = 1;
+  input.split_least = neutral_split_least;
   if (sources_console != console) fuzz::fail("a reading for the terminals reports otherwise", sources_console);
   if (input.units_code != units_code) fuzz::fail("a reading for the terminals has other units", sources_console);
   fuzz::check_terminal_sources(*design, *sources);

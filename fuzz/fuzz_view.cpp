@@ -116,6 +116,8 @@ void check_threaded_page(file_layer& files, const conversion& quorbel, std::stri
   const std::string threaded_name = "threaded.html";
   conversion* board = open_board(files, quorbel, threaded_name);
   board->threads = 2;
+  // The threads cut each other's stretches while they read them, down to a few bytes.
+  board->neutral.split_least = 1 + (hash >> 44) % 256;
   board->neutral.stretch_offsets = {1 + (hash >> 2) % (size - 1), 1 + (hash >> 33) % (size - 1)};
   if (board->neutral.stretch_offsets[0] > board->neutral.stretch_offsets[1]) {
     std::swap(board->neutral.stretch_offsets[0], board->neutral.stretch_offsets[1]);

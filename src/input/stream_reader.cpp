@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -17,6 +18,7 @@ constexpr std::size_t byte_order_mark_size = sizeof byte_order_mark - 1;
 bool stream_fill(stream_reader& reader) {
   if (reader.at_end || reader.file == nullptr) return false;
   std::size_t wanted = reader.block_size < reader.limit ? reader.block_size : reader.limit;
+  if (reader.stretch != nullptr) wanted = stream_stretch_take(*reader.stretch, wanted);
   if (wanted == 0) {
     reader.at_end = true;
     return false;
@@ -61,6 +63,14 @@ void stream_reader_restart(stream_reader& reader, bool at_start, std::size_t lim
 }
 }  // namespace
 
+std::size_t stream_stretch_take(stream_stretch& stretch, std::size_t wanted) {
+  std::lock_guard hold(stretch.lock);
+  std::size_t left = stretch.end > stretch.taken ? stretch.end - stretch.taken : 0;
+  std::size_t taken = std::min({wanted, left, stretch.step});
+  stretch.taken += taken;
+  return taken;
+}
+
 void stream_reader_attach(stream_reader& reader, std::FILE* file) {
   stream_reader_attach_sized(reader, file, stream_block_size);
 }
@@ -72,6 +82,7 @@ void stream_reader_attach_sized(stream_reader& reader, std::FILE* file, std::siz
   if (file == nullptr || block_size != reader.block_size) reader.block.reset();
   reader.block_size = block_size;
   reader.file = file;
+  reader.stretch = nullptr;
   stream_reader_restart(reader, true, SIZE_MAX);
 }
 

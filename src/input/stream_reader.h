@@ -6,8 +6,21 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+
+/// A stretch of a file whose end another thread may move closer while a reader reads it: the
+/// reader takes its bytes a block at a time, each up to the end as it stands then.
+struct stream_stretch {
+  std::mutex lock;
+  std::size_t taken = 0;  ///< offset after the last byte a reader took
+  std::size_t end = 0;    ///< offset after the stretch's last byte
+  std::size_t step = SIZE_MAX;  ///< most bytes a reader takes at once
+};
+
+/// Takes up to `wanted` bytes of the stretch for its reader: how many it may read.
+std::size_t stream_stretch_take(stream_stretch& stretch, std::size_t wanted);
 
 /// A stream with its read-ahead block.
 struct stream_reader {
@@ -25,6 +38,7 @@ struct stream_reader {
                                    ///< known to be short)
   std::size_t limit = SIZE_MAX;    ///< bytes the reader may still take from the stream: a reader
                                    ///< of one stretch of a file ends where the stretch does
+  stream_stretch* stretch = nullptr;  ///< the stretch whose bytes it takes, if its end may move
 };
 
 /// Size of one read-ahead block: large enough that reads are few, small enough to stay in the

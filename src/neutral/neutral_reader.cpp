@@ -2,18 +2,20 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "ground/message.h"
-#include "ground/ordered_work.h"
 #include "ground/text.h"
 #include "input/neutral_fields.h"
 #include "neutral/field_source.h"
@@ -456,23 +458,31 @@ void read_lines(neutral_reading& reading) {
 // stretch, else the stretch's own). Any other stretch is read again by the calling thread, which
 // goes on from where the stretches before it left everything: the design and the console are
 // those of one reading front to back.
+//
+// The file is cut into a stretch for each thread, and a thread that has read its stretch while
+// another is still reading one cuts that one at a line near the middle of what is left of it and
+// reads the second part: the threads end together however fast each of them went.
 
 /// Bytes of a stretch below which a file is not cut: a thread costs more than a small read.
 constexpr std::size_t stretch_smallest = std::size_t{1} << 20;
-/// Stretches a file is cut into for each thread, at most. More would let a thread that ends
-/// early take a stretch that another would read later, but each stretch leaves a block partly
-/// used, in small pages where huge ones were, and on a large board that costs more than the
-/// balance gains.
-constexpr std::size_t stretches_per_thread = 1;
 /// Bytes looked through, from where a stretch would begin, for the line it begins at.
 constexpr std::size_t stretch_search = std::size_t{64} << 10;
 /// A stretch's units until it reads a B_UNITS line that names known ones.
 constexpr int16_t units_unread = -1;
 
+/// Where a stretch stands.
+enum : int8_t {
+  stretch_waiting,  ///< no thread has taken it yet
+  stretch_taken,    ///< a thread reads it: another may cut it
+  stretch_done,     ///< read, waiting to be taken in order
+};
+
 /// One stretch of the file.
 struct neutral_stretch {
   std::size_t begin = 0;  ///< offset of its first byte, the start of a line
-  std::size_t end = 0;    ///< offset after its last byte
+  stream_stretch bytes;   ///< its end, and how far its reader took its bytes
+  int8_t state = stretch_waiting;
+  bool uncut = false;  ///< no line to cut it at was found near the middle of what was left
   design_file file;
   neutral_design* design = nullptr;
   int16_t units_code = units_unread;  ///< of its last B_UNITS line that named a known unit
@@ -564,7 +574,7 @@ std::vector<std::size_t> plan_stretches(const design_file& file, const neutral_i
   bool forced = !input.stretch_offsets.empty();
   std::vector<std::size_t> near = input.stretch_offsets;
   if (!forced && input.threads > 1) {
-    std::size_t cuts = std::min(static_cast<std::size_t>(input.threads) * stretches_per_thread, size / stretch_smallest);
+    std::size_t cuts = std::min(static_cast<std::size_t>(input.threads), size / stretch_smallest);
     for (std::size_t k = 1; k < cuts; ++k) near.push_back(size / cuts * k);
   }
   for (std::size_t offset : near) {
@@ -611,17 +621,169 @@ void take_stretch(neutral_reading& reading, neutral_stretch& stretch) {
 }
 
 /// Reads the stretch's lines into the reading, which goes on from where the stretches before it
-/// left everything; nothing once the file failed to read.
-void read_on(neutral_reading& reading, const neutral_stretch& stretch) {
+/// left everything; nothing once the file failed to read. Another thread may cut the stretch
+/// while it is read if `cuttable`.
+void read_on(neutral_reading& reading, neutral_stretch& stretch, bool cuttable) {
   stream_reader& reader = reading.file.reader;
   if (reader.failed) return;
-  if (stretch.begin == 0) {
+  std::size_t end = 0;
+  {
+    std::lock_guard bytes(stretch.bytes.lock);
+    end = stretch.bytes.end;
+  }
+  if (stretch.begin == 0 || stream_reader_seek(reader, stretch.begin, end - stretch.begin)) {
+    reader.stretch = cuttable ? &stretch.bytes : nullptr;
     read_lines(reading);
-  } else if (stream_reader_seek(reader, stretch.begin, stretch.end - stretch.begin)) {
-    read_lines(reading);
+    reader.stretch = nullptr;
   } else {
     // The stretch cannot be read again: the file failed to read, as the close reports.
     reader.failed = true;
+  }
+}
+
+/// The stretches of one reading and the threads that read them.
+struct stretch_reading {
+  std::mutex lock;
+  std::condition_variable changed;
+  /// The stretches in the file's order; a stretch is only ever added, after the one it was cut from.
+  std::vector<std::unique_ptr<neutral_stretch>> order;
+  const design_file& file;
+  const neutral_input& input;
+  bool forced = false;    ///< the stretches asked for by the caller
+  bool stopped = false;   ///< no thread takes or cuts a stretch any more
+};
+
+/// Claims the first stretch no thread has taken, if any. Under the lock.
+neutral_stretch* claim_waiting(stretch_reading& work) {
+  if (work.stopped) return nullptr;
+  for (std::unique_ptr<neutral_stretch>& stretch : work.order) {
+    if (stretch->state == stretch_waiting) {
+      stretch->state = stretch_taken;
+      return stretch.get();
+    }
+  }
+  return nullptr;
+}
+
+/// For a thread with nothing to read: cuts the stretch being read with the most bytes left at a
+/// line near the middle of them, and claims the part after the cut. None if no stretch has
+/// `split_least` bytes left, or none of those can be cut.
+neutral_stretch* cut_stretch(stretch_reading& work) {
+  for (;;) {
+    neutral_stretch* cut = nullptr;
+    std::size_t middle = 0;
+    std::size_t end = 0;
+    {
+      std::lock_guard hold(work.lock);
+      if (work.stopped) return nullptr;
+      std::size_t most = 0;
+      for (std::unique_ptr<neutral_stretch>& stretch : work.order) {
+        if (stretch->state != stretch_taken || stretch->uncut) continue;
+        std::lock_guard bytes(stretch->bytes.lock);
+        std::size_t left = stretch->bytes.end - stretch->bytes.taken;
+        if (left > most) {
+          most = left;
+          cut = stretch.get();
+          middle = stretch->bytes.taken + left / 2;
+          end = stretch->bytes.end;
+        }
+      }
+      if (cut == nullptr || most < work.input.split_least) return nullptr;
+    }
+    // The bytes are looked at with the stretch's reader going on meanwhile.
+    std::size_t start = stretch_start(work.file, middle, work.forced);
+    std::lock_guard hold(work.lock);
+    std::lock_guard bytes(cut->bytes.lock);
+    if (start == 0 || start >= end) {
+      cut->uncut = true;
+      continue;
+    }
+    // Its reader took the bytes past the line meanwhile, or another thread cut it before it.
+    if (cut->state != stretch_taken || start <= cut->bytes.taken || start >= cut->bytes.end) continue;
+    auto piece = std::make_unique<neutral_stretch>();
+    piece->begin = start;
+    piece->bytes.taken = start;
+    piece->bytes.end = cut->bytes.end;
+    piece->bytes.step = cut->bytes.step;
+    piece->state = stretch_taken;
+    cut->bytes.end = start;
+    auto after = std::find_if(work.order.begin(), work.order.end(),
+                              [&](const std::unique_ptr<neutral_stretch>& stretch) { return stretch.get() == cut; });
+    return work.order.insert(after + 1, std::move(piece))->get();
+  }
+}
+
+/// Reads a claimed stretch by itself, silently, into a design of its own; a stretch that cannot
+/// be opened is left without one, for the calling thread to read on. It is then done.
+void read_alone(stretch_reading& work, neutral_stretch& stretch) {
+  std::size_t end = 0;
+  {
+    std::lock_guard bytes(stretch.bytes.lock);
+    end = stretch.bytes.end;
+  }
+  if (design_file_open_stretch(stretch.file, work.file, stretch.begin, end - stretch.begin)) {
+    stretch.file.reader.stretch = &stretch.bytes;
+    stretch.design = create_neutral_design();
+    read_stretch(stretch, work.input.keep, work.input.split_plain_lines);
+  }
+  {
+    std::lock_guard hold(work.lock);
+    stretch.state = stretch_done;
+  }
+  work.changed.notify_all();
+}
+
+/// A helper's loop: it reads the stretches no thread has taken, then parts cut from those that
+/// are still being read, until there is none.
+void help_read(stretch_reading& work) {
+  for (;;) {
+    neutral_stretch* stretch = nullptr;
+    {
+      std::lock_guard hold(work.lock);
+      stretch = claim_waiting(work);
+    }
+    if (stretch == nullptr) stretch = cut_stretch(work);
+    if (stretch == nullptr) return;
+    read_alone(work, *stretch);
+  }
+}
+
+/// Makes stretch `index` done, reading it on the calling thread unless a helper reads it (a
+/// part cut from some stretch is read meanwhile, if there is one), with every stretch before it
+/// finished. The stretch, or none once every stretch is done.
+neutral_stretch* stretch_done_at(stretch_reading& work, neutral_reading& reading, std::size_t index) {
+  for (;;) {
+    neutral_stretch* stretch = nullptr;
+    {
+      std::unique_lock hold(work.lock);
+      if (index == work.order.size()) return nullptr;
+      stretch = work.order[index].get();
+      if (stretch->state == stretch_done) return stretch;
+      if (stretch->state == stretch_waiting) {
+        stretch->state = stretch_taken;
+        hold.unlock();
+        // It is read straight on, unless the stretches are asked for.
+        if (work.forced) {
+          read_alone(work, *stretch);
+        } else {
+          read_on(reading, *stretch, true);
+          stretch->read_on = true;
+          {
+            std::lock_guard done(work.lock);
+            stretch->state = stretch_done;
+          }
+          work.changed.notify_all();
+        }
+        return stretch;
+      }
+    }
+    if (neutral_stretch* piece = cut_stretch(work)) {
+      read_alone(work, *piece);
+      continue;
+    }
+    std::unique_lock hold(work.lock);
+    work.changed.wait(hold, [&] { return stretch->state == stretch_done; });
+    return stretch;
   }
 }
 
@@ -640,45 +802,62 @@ void read_neutral_file(neutral_input& input, std::string_view path, int16_t mode
     neutral_reading reading = start_reading(file, design, input.units_code, input.keep, input.split_plain_lines);
     std::size_t size = 0;
     std::vector<std::size_t> starts = plan_stretches(file, input, size);
-    // Stretch 0 is the file up to the first start, read by the calling thread.
-    std::vector<std::unique_ptr<neutral_stretch>> stretches;
+    stretch_reading work{{}, {}, {}, file, input, !input.stretch_offsets.empty()};
+    // A reader takes a cuttable stretch's bytes a block at a time, and a cut needs bytes left.
+    std::size_t step = std::max<std::size_t>(input.split_least / 4, 1);
     for (std::size_t i = 0; i <= starts.size(); ++i) {
-      auto& stretch = *stretches.emplace_back(std::make_unique<neutral_stretch>());
+      auto& stretch = *work.order.emplace_back(std::make_unique<neutral_stretch>());
       stretch.begin = i == 0 ? 0 : starts[i - 1];
-      stretch.end = i < starts.size() ? starts[i] : size;
-      if (i == 0 || !design_file_open_stretch(stretch.file, file, stretch.begin, stretch.end - stretch.begin)) continue;
-      stretch.design = create_neutral_design();
+      stretch.bytes.taken = stretch.begin;
+      stretch.bytes.end = i < starts.size() ? starts[i] : size;
+      stretch.bytes.step = step;
     }
-    // Stretches asked for are each read alone and then taken, even on one thread: that is what
-    // they are asked for. Otherwise a stretch the calling thread comes to with everything before
-    // it read is read straight on, as front to back.
-    bool forced = !input.stretch_offsets.empty();
-    if (!starts.empty()) file.reader.limit = starts.front();
-    ordered_work_run<int>(
-        stretches.size(), input.threads, stretches.size(),
-        [&](int&, std::size_t i, bool in_line) {
-          neutral_stretch& stretch = *stretches[i];
-          if (i == 0 || (in_line && !forced)) {
-            stretch.read_on = true;
-            if (stretch.design != nullptr) design_file_close(stretch.file);
-            neutral_design_free(stretch.design);
-            stretch.design = nullptr;
-            read_on(reading, stretch);
-          } else if (stretch.design != nullptr) {
-            read_stretch(stretch, input.keep, input.split_plain_lines);
-          }
-        },
-        [&](std::size_t i) {
-          neutral_stretch& stretch = *stretches[i];
-          // While the stretches after it are read, the block the first one ended in waits half used.
-          if (i == 0 && stretches.size() > 1) record_arena_trim(design.arena);
-          if (stretch.read_on) return;
-          bool fits = !file.reader.failed && stretch.design != nullptr && stretch_fits(reading, stretch);
-          if (fits) take_stretch(reading, stretch);
-          neutral_design_free(stretch.design);
-          stretch.design = nullptr;
-          if (!fits) read_on(reading, stretch);
-        });
+    // Helpers are started only for a file cut in stretches: a smaller one is read by the
+    // calling thread alone.
+    std::vector<std::thread> helpers;
+    struct joined {
+      stretch_reading& work;
+      std::vector<std::thread>& helpers;
+      ~joined() {
+        {
+          std::lock_guard hold(work.lock);
+          work.stopped = true;
+        }
+        for (std::thread& helper : helpers) helper.join();
+      }
+    } join_helpers{work, helpers};
+    // The first stretch is the calling thread's, read straight on.
+    neutral_stretch* first = work.order.front().get();
+    first->state = stretch_taken;
+    first->read_on = true;
+    if (input.threads > 1 && !starts.empty()) {
+      for (int i = 1; i < input.threads; ++i) {
+        try {
+          helpers.emplace_back(help_read, std::ref(work));
+        } catch (const std::system_error&) {
+          break;  // the system has no room for another thread: those started do the work
+        }
+      }
+    }
+    // A file read whole (its size may be unknown) is read to its end, and no helper could cut it.
+    read_on(reading, *first, !starts.empty());
+    {
+      std::lock_guard hold(work.lock);
+      first->state = stretch_done;
+    }
+    work.changed.notify_all();
+    for (std::size_t i = 0;; ++i) {
+      neutral_stretch* stretch = stretch_done_at(work, reading, i);
+      if (stretch == nullptr) break;
+      // While the stretches after it are read, the block the first one ended in waits half used.
+      if (i == 0 && !starts.empty()) record_arena_trim(design.arena);
+      if (stretch->read_on) continue;
+      bool fits = !file.reader.failed && stretch->design != nullptr && stretch_fits(reading, *stretch);
+      if (fits) take_stretch(reading, *stretch);
+      neutral_design_free(stretch->design);
+      stretch->design = nullptr;
+      if (!fits) read_on(reading, *stretch, false);
+    }
   }
   design_file_close(file);
 }

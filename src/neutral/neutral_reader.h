@@ -36,6 +36,10 @@ enum neutral_keep : int16_t {
 };
 
 /// The per-file record of the neutral file reader.
+/// Bytes left of a stretch below which a thread does not cut it: a part to read costs a
+/// design of its own and a block half used, and must be worth them.
+constexpr std::size_t neutral_split_least = std::size_t{2} << 20;
+
 struct neutral_input {
   design_file file;
   int16_t units_code = units_none;  ///< units of the last B_UNITS line that named a known unit
@@ -53,6 +57,9 @@ struct neutral_input {
   /// threads (on one thread, they are read one after another on the calling thread); none: where
   /// the threads and the file's size put them.
   std::vector<std::size_t> stretch_offsets;
+  /// Bytes that must be left of a stretch being read for a thread that has read its own to cut
+  /// it and read the second part (near the middle of what is left, where a line begins).
+  std::size_t split_least = neutral_split_least;
 };
 
 /// The keywords of the neutral file's commands, in capitals, in the order they are tried: a line

@@ -52,9 +52,11 @@ std::string describe_terminal_sources(const neutral_design& design, int16_t unit
 /// Reads a neutral file of the given text, keeping what `keep` (neutral_keep) says, in stretches
 /// that begin near the offsets, if any; checks the reading note and returns the rest.
 reading_result read_text(const std::string& content, bool split_plain_lines = true, int16_t keep = keep_design,
-                         const std::vector<std::size_t>& stretch_offsets = {}, int threads = 1) {
+                         const std::vector<std::size_t>& stretch_offsets = {}, int threads = 1,
+                         std::size_t split_least = neutral_split_least) {
   const std::string path = write_test_file(content);
   neutral_input input;
+  input.split_least = split_least;
   input.split_plain_lines = split_plain_lines;
   input.keep = keep;
   input.stretch_offsets = stretch_offsets;
@@ -422,6 +424,56 @@ TEST(NeutralReader, AFileReadInStretchesReadsAsFrontToBack) {
         EXPECT_EQ(stretched.console, whole.console);
       }
     }
+    }
+  }
+}
+
+/// A board of `parts` components of two pins, a net for each, and a few faulty lines among them.
+std::string stretch_board(int parts) {
+  std::string board = "B_UNITS MILS\nPAD PIN P1 THRU none TOP BOTTOM\nP_SHAPE P1 TOP CIRCLE 3\n";
+  for (int n = 0; n < parts; ++n) {
+    std::string number = std::to_string(n);
+    board += "COMP U" + number + " G V R " + number + " 2 0 0\nC_PIN 1 1 2 -1 1 0 P1 A\nC_PIN 2 3 4 -1 2 90 P1 -\n A\n";
+    if (n % 1700 == 5) board += "C_PIN 3 x 4 -1 2 90 P1 A\nP_SHAPE P2 TOP CIRCLE 4\n";
+    if (n % 2300 == 7) board += "PAD PIN P2 SURF none TOP TOP BOTTOM BOTTOM\n";
+  }
+  for (int n = 0; n < parts; ++n) {
+    board += "NET N" + std::to_string(n) + "\nN_PIN U" + std::to_string(n) + "-1 1 2 P1 1\nN_VIA 5 6 P1 1 2\n";
+    if (n % 1900 == 3) board += "N_VIA 5 6 P3 1\n";
+  }
+  return board;
+}
+
+TEST(NeutralReader, StretchesCutWhileTheyAreReadReadAsFrontToBack) {
+  // A thread that has read its stretch cuts one still being read at a line near the middle of
+  // what is left and reads the rest of it. With little left enough to cut, readers taking few
+  // bytes at a time, and more threads than stretches, the threads cut one another's stretches
+  // wherever they stand, again and again; the design and the console stay those of one reading.
+  struct cut_case {
+    std::string content;
+    bool asked;  ///< stretches asked for near offsets (a cut then begins at any line)
+    std::size_t split_least;
+  };
+  std::vector<cut_case> cases;
+  for (const char* content : kept_or_not_contents) cases.push_back({content, true, 1});
+  cases.push_back({stretch_board(60), true, 1});
+  // A file large enough to be cut by itself, at lines that give the lines after them an owner.
+  cases.push_back({stretch_board(16000), false, 32 << 10});
+  for (const cut_case& c : cases) {
+    for (int16_t keep : {keep_terminals, keep_board}) {
+      reading_result whole = read_text(c.content, true, keep);
+      for (int threads = 2; threads <= 4; ++threads) {
+        for (int round = 0; round < (c.asked ? 8 : 2); ++round) {
+          std::vector<std::size_t> offsets;
+          if (c.asked) offsets.push_back(c.content.size() * static_cast<std::size_t>(round + 1) / 10);
+          SCOPED_TRACE((c.asked ? testing::PrintToString(c.content) : "a large board") + " kept " +
+                       std::to_string(keep) + " on " + std::to_string(threads) + " threads, round " +
+                       std::to_string(round));
+          reading_result cut = read_text(c.content, round % 4 < 2, keep, offsets, threads, c.split_least);
+          EXPECT_EQ(cut.design, whole.design);
+          EXPECT_EQ(cut.console, whole.console);
+        }
+      }
     }
   }
 }
