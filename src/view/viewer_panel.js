@@ -268,6 +268,7 @@ function updateStatus() {
   d.pending = String(missingTiles);
   d.searchMs = searchPaintMs.toFixed(1);
   d.searchFirstMs = searchFirstMs.toFixed(1);
+  d.searchAt = searchStarted.toFixed(1);
   d.frames = String(frameNumber);
   // Since the page began to load: its text read up to the script, the data decoded and
   // prepared, the first picture drawn.
