@@ -307,6 +307,22 @@ function readNamesSlice(b, next, all) {
   return true;
 }
 
+/** Reads one pending list of names whole now (a search that needs it before the rest); left
+ *  pending, for readNames, when its text does not read. */
+function readNameList(b, next) {
+  try {
+    readNamesSlice(b, next, true);
+  } catch (error) {
+    return;
+  }
+  b.namesPending.splice(b.namesPending.indexOf(next), 1);
+}
+
+/** Whether some of the names are left for later (readNames). */
+function namesLeft(b) {
+  return Boolean(b.columnsPending || (b.namesPending && b.namesPending.length > 0) || b.recordText);
+}
+
 /** Reads what is left for later: with `all`, everything; else the next slice of it, one column
  *  that points into the names or a slice of a list of names, so that the page stays responsive.
  *  False when nothing is left. A list that does not read has the whole record read for it. */

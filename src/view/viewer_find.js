@@ -16,7 +16,7 @@ const NAME_LISTS = { component: "components", net: "nets", pad: "pads" };
 
 /** The lists of names that the page has not read yet, read now. */
 function needNames() {
-  if (board && (board.columnsPending || (board.namesPending && board.namesPending.length > 0))) {
+  if (board && namesLeft(board)) {
     readNames(board, true);
     buildCounts();
   }
@@ -53,7 +53,7 @@ function prepareNames() {
     window.setTimeout(prepareNames, 0);
     return;
   }
-  if (board.columnsPending || (board.namesPending && board.namesPending.length > 0)) {
+  if (namesLeft(board)) {
     if (!readNames(board, false)) buildCounts();
     window.setTimeout(prepareNames, 0);
     return;
@@ -68,14 +68,15 @@ const searchTables = {};         // kind -> its names as the search reads them (
 
 /** The names of a kind as the search reads them: while their list is unread, a table of its text
  *  (nameTableOf), so that a search made before the names are read needs no more; else (or when
- *  the text makes no table) the names in lower case. Made once. */
+ *  the text makes no table: that list alone read now) the names in lower case. Made once. */
 function searchNames(kind) {
   if (searchTables[kind]) return searchTables[kind];
   const key = SEARCH_LISTS[kind];
   const pending = board.namesPending ? board.namesPending.find((next) => next.key === key) : null;
   let names = pending ? nameTableOf(pending.text.replace(/,\s*$/, "")) : null;
   if (!names) {
-    needNames();
+    if (pending) readNameList(board, pending);
+    if (!Array.isArray(info()[key])) needNames();
     names = lowered[kind] || (lowered[kind] = lowerNames(info()[key] || []));
   }
   searchTables[kind] = names;

@@ -449,7 +449,9 @@ test("a search made before the names are read finds, lists and counts what it do
     pads: ["P0", "\u00dcn\u00ec1", "\u0130x"], pinNames: ["1", "2"] };
   const queries = ["GND", "gnd", "net:gnd", "u1", "comp:U1", "1", "net:1", "pad:smd1", "P1", "c7", "c,7", ",", '","', '"',
     "[", "]", "comp:", "nothing", "u", " VCC ", "a b", "U1.2", "u1 1", "\u00fc", "\u00fcn\u00ec1", "i\u0307x", "\\", "\u0001", "q\"1"];
-  for (const [label, names] of [["plain", plain], ["escaped", escaped]]) {
+  // Plain lists but one that a search reads first: that list alone is read, not every name.
+  const oneEscaped = Object.assign({}, plain, { pinNames: ["1", "2", "A-2", 'Q"2'] });
+  for (const [label, names] of [["plain", plain], ["escaped", escaped], ["one escaped", oneEscaped]]) {
     const terminals = [];
     for (let k = 0; k < 300; k++) {
       terminals.push([(k * 37) % 100 + 0.25, (k * 61) % 100 + 0.25, k % 11 === 10 ? -1 : k % names.components.length,
@@ -476,6 +478,11 @@ test("a search made before the names are read finds, lists and counts what it do
         const unread = (b.columnsPending || []).map(([key]) => key);
         if (query === "net:gnd") assert.deepEqual(unread, ["component", "pin"], what);
         if (query === "nothing") assert.deepEqual(unread, ["component", "pin", "net"], what);
+      }
+      if (label === "one escaped") {
+        const pending = later.page.board().namesPending.map((next) => next.key);
+        assert.deepEqual(pending.filter((key) => key !== "pinNames"), ["pads", "components", "nets"], what);
+        if (/[ .]/.test(query.trim())) assert.deepEqual(pending, ["pads", "components", "nets"], what);
       }
     }
   }
