@@ -69,7 +69,7 @@ void conversion_read(conversion& run) {
   run.units_code = run.neutral.units_code;
   if (run.rules == nullptr) assign_physical_layers(run.artwork_layers.head, run.physical_layers.head);
   resolve_pad_layers(*run.design, run.physical_layers);
-  compute_pad_extents(*run.design, run.physical_layers);
+  compute_pad_extents(*run.design);
 }
 
 bool conversion_output_is_an_input(const conversion& run, const char* writer) {

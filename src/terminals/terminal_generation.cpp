@@ -4,6 +4,8 @@
 #include <cassert>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "ground/message.h"
@@ -27,14 +29,29 @@ constexpr std::size_t terminal_text_size = terminal_head_size + terminal_numbers
 
 void put_text(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }
 
-/// One side's extent of a pin pad: the shapes on the layers from `from_name` to `to_name`.
-void compute_side_extent(const pad& entry, const physical_layer_list& layers, const name_field& from_name,
-                         const name_field& to_name, point& min, point& max) {
+/// One side's extent of a pin pad: the shapes on the layers from `from` to `to` (their indexes).
+void compute_side_extent(const pad& entry, int32_t from, int32_t to, point& min, point& max) {
   min = point{};
   max = point{};
   bool first_shape = true;
-  collect_shape_extents(entry.shapes.head, physical_layer_index_of(layers, from_name),
-                        physical_layer_index_of(layers, to_name), first_shape, min, max);
+  collect_shape_extents(entry.shapes.head, from, to, first_shape, min, max);
+}
+
+/// The physical layers of the names the pads give, remembered: a board's twenty thousand pads
+/// name a handful of layers, and a name seen before, byte for byte, is the layer it was.
+struct layer_names_seen {
+  static constexpr std::size_t kept = 16;
+  std::vector<std::pair<std::string, int32_t>> names;
+};
+
+int32_t layer_index_of(layer_names_seen& seen, const physical_layer_list& layers, const name_field& name) {
+  std::string_view text = name.view();
+  for (const auto& [known, index] : seen.names) {
+    if (known == text) return index;
+  }
+  int32_t index = physical_layer_index_of(layers, text);
+  if (seen.names.size() < layer_names_seen::kept) seen.names.emplace_back(text, index);
+  return index;
 }
 
 /// The kind word of a terminal statement; none for a pad type outside 1 to 6.
@@ -172,25 +189,24 @@ void write_walked_terminals(design_file& output, neutral_design& design, std::st
 }  // namespace
 
 void resolve_pad_layers(neutral_design& design, const physical_layer_list& layers) {
+  layer_names_seen seen;
   for (pad* entry = design.pads.head; entry != nullptr; entry = entry->next) {
-    entry->side1_from = physical_layer_index_of(layers, entry->side1_from_name);
-    entry->side1_to = physical_layer_index_of(layers, entry->side1_to_name);
-    entry->side2_from = physical_layer_index_of(layers, entry->side2_from_name);
-    entry->side2_to = physical_layer_index_of(layers, entry->side2_to_name);
+    entry->side1_from = layer_index_of(seen, layers, entry->side1_from_name);
+    entry->side1_to = layer_index_of(seen, layers, entry->side1_to_name);
+    entry->side2_from = layer_index_of(seen, layers, entry->side2_from_name);
+    entry->side2_to = layer_index_of(seen, layers, entry->side2_to_name);
     for (pad_shape* shape = entry->shapes.head; shape != nullptr; shape = shape->next) {
-      shape->layer = physical_layer_index_of(layers, shape->layer_name);
+      shape->layer = layer_index_of(seen, layers, shape->layer_name);
     }
   }
 }
 
-void compute_pad_extents(neutral_design& design, const physical_layer_list& layers) {
+void compute_pad_extents(neutral_design& design) {
   for (pad* entry = design.pads.head; entry != nullptr; entry = entry->next) {
     // A via's extent depends on the via's own layer range and is taken per via.
     if (pad_type_is_via(entry->pad_type)) continue;
-    compute_side_extent(*entry, layers, entry->side1_from_name, entry->side1_to_name, entry->side1_min,
-                        entry->side1_max);
-    compute_side_extent(*entry, layers, entry->side2_from_name, entry->side2_to_name, entry->side2_min,
-                        entry->side2_max);
+    compute_side_extent(*entry, entry->side1_from, entry->side1_to, entry->side1_min, entry->side1_max);
+    compute_side_extent(*entry, entry->side2_from, entry->side2_to, entry->side2_min, entry->side2_max);
     corners_polar_of(entry->side1_min, entry->side1_max, placement_mirror(1), entry->side1_polar);
     corners_polar_of(entry->side2_min, entry->side2_max, placement_mirror(2), entry->side2_polar);
     entry->polar_ready = true;

@@ -19,7 +19,7 @@ constexpr std::size_t terminal_indent_limit = 32;
 /// Gives every pad its four side layer numbers and every pad shape its layer number.
 void resolve_pad_layers(neutral_design& design, const physical_layer_list& layers);
 /// Gives every pin pad its two side extents from its shapes. Runs after resolve_pad_layers.
-void compute_pad_extents(neutral_design& design, const physical_layer_list& layers);
+void compute_pad_extents(neutral_design& design);
 
 /// The extent of one pad shape around the pad origin: its width and height about its offset.
 extent shape_extent(const pad_shape& shape);

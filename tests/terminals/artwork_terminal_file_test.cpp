@@ -142,7 +142,7 @@ TEST_F(ArtworkTerminalFileTest, TerminalsStandInTheirBlockPinsFirst) {
   comp* u1 = add_comp(*design_, "U1", true);
   add_pin(*design_, *u1, "1", "P60", 1000, 1500, 1, 0);
   resolve_pad_layers(*design_, physical);
-  compute_pad_extents(*design_, physical);
+  compute_pad_extents(*design_);
   add_artwork_layer(layers_, 1, {"SIGNAL_TOP"}, 1);
   write(path_, 4);
   EXPECT_EQ(body(),

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "design_builder.h"
 #include "support/console_sink.h"
@@ -30,7 +32,7 @@ class TerminalGenerationTest : public testing::Test {
 
   void prepare() {
     resolve_pad_layers(*design_, layers_);
-    compute_pad_extents(*design_, layers_);
+    compute_pad_extents(*design_);
   }
 
   /// Writes the pin terminals, then the via terminals, with an indentation of four blanks.
@@ -56,6 +58,30 @@ TEST_F(TerminalGenerationTest, ResolvesPadAndShapeLayersIgnoringCase) {
   EXPECT_EQ(entry->side2_to, -1);
   EXPECT_EQ(on_bottom->layer, 4);
   EXPECT_EQ(on_nothing->layer, -1);
+
+  // Many pads naming a few layers in every spelling, among more unknown names than are
+  // remembered: each name is its layer (or none) however often and late it comes.
+  std::vector<std::pair<std::string, int32_t>> names{{"TOP", 1}, {"top", 1}, {"Inner2", 3}, {"BOTTOM", 4}};
+  for (int n = 0; n < 30; ++n) names.emplace_back("L" + std::to_string(n), -1);
+  names.emplace_back("inner2", 3);
+  names.emplace_back("bottoM", 4);
+  std::vector<pad*> pads;
+  for (std::size_t n = 0; n < 3 * names.size(); ++n) {
+    auto name = [&](std::size_t k) { return names[(n * 7 + k) % names.size()].first; };
+    pad* many = add_pad(*design_, "M", pad_pin_surf, name(0), name(1), name(2), name(3));
+    add_shape(*design_, *many, shape_circle, 0, 0, 1, 1, name(4));
+    pads.push_back(many);
+  }
+  resolve_pad_layers(*design_, layers_);
+  for (std::size_t n = 0; n < pads.size(); ++n) {
+    auto layer = [&](std::size_t k) { return names[(n * 7 + k) % names.size()].second; };
+    SCOPED_TRACE(n);
+    EXPECT_EQ(pads[n]->side1_from, layer(0));
+    EXPECT_EQ(pads[n]->side1_to, layer(1));
+    EXPECT_EQ(pads[n]->side2_from, layer(2));
+    EXPECT_EQ(pads[n]->side2_to, layer(3));
+    EXPECT_EQ(pads[n]->shapes.head->layer, layer(4));
+  }
 }
 
 TEST_F(TerminalGenerationTest, ShapeExtentIsWidthAndHeightAboutTheOffset) {

@@ -54,7 +54,7 @@ struct small_board {
     net* vcc = add_net(*design, "VCC");
     add_via(*design, *vcc, "V24", -5, -6, 1, 2);
     resolve_pad_layers(*design, layers);
-    compute_pad_extents(*design, layers);
+    compute_pad_extents(*design);
   }
   ~small_board() {
     neutral_design_free(design);
@@ -211,7 +211,7 @@ TEST(TerminalWalkRecords, TerminalPinsAndViasWalkAsTheRecordsTheyComeFrom) {
   std::string consoles[2];
   for (int d = 0; d < 2; ++d) {
     resolve_pad_layers(*designs[d], layers);
-    compute_pad_extents(*designs[d], layers);
+    compute_pad_extents(*designs[d]);
     consoles[d] = console_output([&] { walked[d] = walk_all(*designs[d], walk_pins_and_vias); });
   }
   EXPECT_EQ(consoles[1], consoles[0]);
@@ -282,7 +282,7 @@ TEST(TerminalWalkRecords, ABoardWalkedInStretchesGivesWhatOneWalkGives) {
     for (int v = 0; v < vias; ++v) add_via(*design, *wire, v % 23 == 0 ? "ODD" : "V24", n, v, 1, 2);
   }
   resolve_pad_layers(*design, layers);
-  compute_pad_extents(*design, layers);
+  compute_pad_extents(*design);
 
   auto same = [](const terminal& got, const terminal& want) {
     return got.entry == want.entry && got.part == want.part && got.wire == want.wire && got.via == want.via &&

@@ -137,7 +137,7 @@ TEST(TerminalWalk, WritersAgreeWithAPlainWalk) {
       }
     }
     resolve_pad_layers(*design, layers);
-    compute_pad_extents(*design, layers);
+    compute_pad_extents(*design);
 
     walk_result expected = plain_terminals(*design);
     captured_output output;

@@ -69,7 +69,7 @@ struct test_board {
     add_via(*input.design, *sig, "V24", 320, 400, 2, 2);
     assign_physical_layers(input.artwork_layers.head, input.physical_layers.head);
     resolve_pad_layers(d, input.physical_layers);
-    compute_pad_extents(d, input.physical_layers);
+    compute_pad_extents(d);
   }
   ~test_board() { conversion_release(&input); }
 };
@@ -259,7 +259,7 @@ TEST(ViewBoard, BoundsHoldTheFirstTerminalsBoxAndLocation) {
   comp* part = add_comp(*input.design, "R1", true);
   add_pin(*input.design, *part, "1", "OFF", 100, 200, 1, 0);
   resolve_pad_layers(*input.design, input.physical_layers);
-  compute_pad_extents(*input.design, input.physical_layers);
+  compute_pad_extents(*input.design);
   view_board view;
   view_board_collect(view, input);
   ASSERT_EQ(view_board_size(view), 1u);

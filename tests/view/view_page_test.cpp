@@ -430,7 +430,7 @@ TEST(ViewPage, AHugeViaStillGivesJson) {
   add_via(d, *wire, "HUGE", 1.7e308, 0, 1, 2);
   assign_physical_layers(input.artwork_layers.head, input.physical_layers.head);
   resolve_pad_layers(d, input.physical_layers);
-  compute_pad_extents(d, input.physical_layers);
+  compute_pad_extents(d);
   view_board view;
   view_board_collect(view, input);
   ASSERT_EQ(view_board_size(view), 2u);
