@@ -51,12 +51,14 @@ const PALETTES = {
 };
 
 // ---------------------------------------------------------------- reading the page's data
-const BASE64_VALUES = (function () {
+/** Per character code below 128, the value of that base64 digit. */
+function base64Values() {
   const digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   const values = new Uint8Array(128);
   for (let i = 0; i < digits.length; i++) values[digits.charCodeAt(i)] = i;
   return values;
-})();
+}
+const BASE64_VALUES = base64Values();
 
 /** The number of bytes that the base64 text from `start` on stands for. */
 function base64Size(text, start) {
@@ -97,7 +99,10 @@ function decodeBase64(text, start, bytes, offset) {
   }
 }
 
-const ARRAY_KINDS = { f64: Float64Array, f32: Float32Array, i32: Int32Array, u16: Uint16Array, u8: Uint8Array };
+function arrayKinds() {
+  return { f64: Float64Array, f32: Float32Array, i32: Int32Array, u16: Uint16Array, u8: Uint8Array };
+}
+const ARRAY_KINDS = arrayKinds();
 
 /** The arrays of the page: each begins with an HTML comment in "board-arrays" whose first
  *  line is "array id=NAME kind=KIND length=N ..." and whose rest is base64; the comments that
@@ -132,16 +137,21 @@ function findArrays() {
 function readArray(arrays, id, terminals) {
   const found = arrays.get(id);
   if (!found) return new Int32Array(0);
-  const header = found.header;
+  return decodeArray(found.header, found.pieces.map((piece) => piece.node.data), found.pieces.map((piece) => piece.start),
+    terminals);
+}
+
+/** The values of an array from its header and the texts of its pieces, each read from its
+ *  start (see readArray): on the page, or in its worker (startBoardWork). */
+function decodeArray(header, texts, starts, terminals) {
   const Kind = ARRAY_KINDS[header.kind] || Int32Array;
-  const texts = found.pieces.map((piece) => piece.node.data);
   let size = 0;
-  for (let k = 0; k < texts.length; k++) size += base64Size(texts[k], found.pieces[k].start);
+  for (let k = 0; k < texts.length; k++) size += base64Size(texts[k], starts[k]);
   const bytes = new Uint8Array(size);
   let offset = 0;
   for (let k = 0; k < texts.length; k++) {
-    decodeBase64(texts[k], found.pieces[k].start, bytes, offset);
-    offset += base64Size(texts[k], found.pieces[k].start);
+    decodeBase64(texts[k], starts[k], bytes, offset);
+    offset += base64Size(texts[k], starts[k]);
   }
   if (header.varint !== undefined) {
     const scale = header.decimals !== undefined ? Math.pow(10, Number(header.decimals)) : 0;
@@ -379,6 +389,7 @@ function readBoard(namesLater) {
       return [key, id];
     });
     b.arraysPending = arrays;
+    startBoardWork(b);
   } else {
     for (const [key, id] of NAME_COLUMNS) b[key] = readArray(arrays, id, info.terminals);
     readNames(b, true);
@@ -403,8 +414,16 @@ function readNameColumn(b) {
 function readColumn(b, key) {
   const at = b.columnsPending ? b.columnsPending.findIndex((pending) => pending[0] === key) : -1;
   if (at < 0) return;
-  const id = b.columnsPending.splice(at, 1)[0][1];
-  let values = readArray(b.arraysPending, id, b.info.terminals);
+  const id = b.columnsPending[at][1];
+  takeColumn(b, key, readArray(b.arraysPending, id, b.info.terminals));
+}
+
+/** Takes the values of a column left for later, read now here or by the worker: made as long as
+ *  the terminals, its missing values -1 (none). */
+function takeColumn(b, key, values) {
+  const at = b.columnsPending ? b.columnsPending.findIndex((pending) => pending[0] === key) : -1;
+  if (at < 0) return;
+  b.columnsPending.splice(at, 1);
   if (values.length < b.count) {
     const whole = new Int32Array(b.count).fill(-1);
     whole.set(values);
@@ -415,6 +434,147 @@ function readColumn(b, key) {
     b.columnsPending = null;
     b.arraysPending = null;
   }
+}
+
+/** A column of the terminals in the grid's order of cells: per place k, the value of terminal
+ *  items[k] (-1 past the column's end). A search's pass over the grid reads it in order. */
+function cellColumn(values, items) {
+  const column = new Int32Array(items.length);
+  const length = values.length;
+  for (let k = 0; k < items.length; k++) {
+    const i = items[k];
+    column[k] = i < length ? values[i] : -1;
+  }
+  return column;
+}
+
+/** The column of that key in the grid's order of cells (cellColumn), made once: by the worker
+ *  while the page loads, else now. */
+function columnByCell(b, key) {
+  const grid = b.grid;
+  if (!grid.columnsByCell) grid.columnsByCell = {};
+  const known = grid.columnsByCell[key];
+  if (known) return known;
+  readColumn(b, key);
+  return (grid.columnsByCell[key] = cellColumn(b[key], grid.cellItems));
+}
+
+// ---------------------------------------------------------------- the board's worker
+// While the page reads and draws its board, a worker of its own reads what a search needs and
+// the first picture does not: the columns that tie terminals to names (in the terminals' order
+// and, once the grid is there, in its order of cells) and the search's tables of the lists of
+// names (nameTableOf). The page takes each as it comes and does what is still missing itself
+// when it needs it first; a browser without workers (or Node) does it all on the page.
+
+/** The worker's part: what it answers to one message, as [reply, buffers handed over] pairs.
+ *  `work` keeps what it holds between messages: { columns: key -> values, cells: the grid's
+ *  cellItems or null }. Messages: { column: key, header, texts, starts, terminals, byCell } (an
+ *  array left for later, and whether it is wanted in the grid's order too), { cells } (the
+ *  grid's cellItems), { table: key, text } (a list of names). A column wanted in the grid's
+ *  order waits for the grid, then both are handed over (a copy would cost the page). */
+function boardWork(work, message) {
+  const replies = [];
+  const give = (key, values) => {
+    const column = cellColumn(values, work.cells);
+    replies.push([{ byCell: key, values: column }, [column.buffer]]);
+    replies.push([{ column: key, values: values }, [values.buffer]]);
+  };
+  if (message.column) {
+    const values = decodeArray(message.header, message.texts, message.starts, message.terminals);
+    if (!message.byCell) replies.push([{ column: message.column, values: values }, [values.buffer]]);
+    else if (work.cells) give(message.column, values);
+    else work.columns[message.column] = values;
+  } else if (message.cells) {
+    work.cells = message.cells;
+    for (const key in work.columns) give(key, work.columns[key]);
+    work.columns = {};
+  } else if (message.table) {
+    const table = nameTableOf(message.text);
+    replies.push(table ? [{ table: message.table, lower: table.lower, start: table.start, count: table.count },
+      [table.start.buffer]] : [{ table: message.table, none: true }, []]);
+  }
+  return replies;
+}
+
+/** The source of the worker: the functions of boardWork, and its answers posted back. The
+ *  worker is started with the program below, which runs the first message it is sent: the page
+ *  starts it before the board's data are read (viewer.html), so that it is ready to work once
+ *  they are (a worker starts only when the page gives it a moment). */
+const WORKER_START = "onmessage = (event) => { onmessage = null; (0, eval)(event.data); };";
+function boardWorkSource() {
+  const parts = [base64Values, base64Size, decodeBase64, arrayKinds, decodeArray, unvarint, cut, unscaled, unshifted8,
+    unshifted16, unshifted, unrun, nameTableOf, cellColumn, boardWork];
+  return '"use strict";\n' + parts.map(String).join("\n") +
+    "\nconst BASE64_VALUES = base64Values();\nconst ARRAY_KINDS = arrayKinds();\nconst work = { columns: {}, cells: null };" +
+    "\nonmessage = (event) => { for (const [reply, moved] of boardWork(work, event.data)) postMessage(reply, moved); };\n";
+}
+
+/** Starts the worker on a board whose names are left for later, where the browser has workers:
+ *  the columns of names and the tables of the lists (the grid's order of cells follows once the
+ *  board is prepared, see buildGrid). */
+function startBoardWork(b) {
+  b.tables = {};
+  if (typeof Worker !== "function" || typeof Blob !== "function" || typeof URL !== "function" ||
+      typeof URL.createObjectURL !== "function") {
+    return;
+  }
+  let worker = typeof window === "object" && window.quorbelWorker ? window.quorbelWorker : null;
+  try {
+    if (!worker) worker = new Worker(URL.createObjectURL(new Blob([WORKER_START], { type: "text/javascript" })));
+    worker.postMessage(boardWorkSource());
+  } catch (error) {
+    return;  // the page does it all itself
+  }
+  b.worker = worker;
+  b.workLeft = 0;
+  const post = (message) => {
+    worker.postMessage(message);
+    b.workLeft++;
+  };
+  worker.onmessage = (event) => takeBoardWork(b, event.data);
+  worker.onerror = () => stopBoardWork(b);
+  const column = (key) => {
+    const pending = b.columnsPending.find((next) => next[0] === key);
+    const found = pending ? b.arraysPending.get(pending[1]) : null;
+    if (!found) return;
+    post({ column: key, header: found.header, texts: found.pieces.map((piece) => piece.node.data),
+      starts: found.pieces.map((piece) => piece.start), terminals: b.info.terminals, byCell: key !== "pin" });
+    if (key !== "pin") b.workLeft++;  // and its order of cells
+  };
+  column("component");
+  column("net");
+  b.tableTexts = {};
+  for (const next of b.namesPending) {
+    const text = b.tableTexts[next.key] = next.text.replace(/,\s*$/, "");
+    post({ table: next.key, text: text });
+  }
+  column("pin");
+}
+
+/** Takes what the worker answered, unless the page already made it itself. */
+function takeBoardWork(b, reply) {
+  b.workLeft--;
+  if (reply.column) {
+    takeColumn(b, reply.column, reply.values);
+  } else if (reply.byCell) {
+    const grid = b.grid;
+    if (grid && reply.values.length === grid.cellItems.length) {
+      if (!grid.columnsByCell) grid.columnsByCell = {};
+      if (!grid.columnsByCell[reply.byCell]) grid.columnsByCell[reply.byCell] = reply.values;
+    }
+  } else if (reply.table) {
+    b.tables[reply.table] = reply.none ? false : { text: b.tableTexts[reply.table], lower: reply.lower,
+      start: reply.start, count: reply.count };
+  }
+  if (b.workLeft <= 0) stopBoardWork(b);
+}
+
+/** Ends the worker: its work is done, or it failed (the page then does what is missing). */
+function stopBoardWork(b) {
+  if (!b.worker) return;
+  b.worker.terminate();
+  b.worker = null;
+  b.tableTexts = null;
 }
 
 /** A list of names as a search reads it, made from the list's JSON text without reading it:
@@ -661,6 +821,8 @@ function buildGrid(b) {
     cellPlacement[k] = placement[i];
   }
   b.grid = grid;
+  // The worker puts the columns of names in this order too.
+  if (b.worker) b.worker.postMessage({ cells: items });
 }
 
 function gridColumn(grid, x) {

@@ -73,7 +73,9 @@ function searchNames(kind) {
   if (searchTables[kind]) return searchTables[kind];
   const key = SEARCH_LISTS[kind];
   const pending = board.namesPending ? board.namesPending.find((next) => next.key === key) : null;
-  let names = pending ? nameTableOf(pending.text.replace(/,\s*$/, "")) : null;
+  // The worker's table when it made one (false: the text makes none).
+  const made = pending && board.tables ? board.tables[key] : undefined;
+  let names = !pending || made === false ? null : made || nameTableOf(pending.text.replace(/,\s*$/, ""));
   if (!names) {
     if (pending) readNameList(board, pending);
     if (!Array.isArray(info()[key])) needNames();
@@ -177,11 +179,12 @@ function warmUp() {
   const b = board;
   const grid = b.grid;
   const n = Math.min(grid.cellItems.length, 1 << 16);
-  const marks = new Uint8Array(b.count);
-  markBy(marks, b.placement, markedSet(Array.from({ length: b.placements }, (_, p) => p - p % 3), b.placements + 1),
-    Math.min(b.count, n));
-  marks.fill(1, 0, Math.min(b.count, n) >> 1);
-  const some = cellsMarked(marks, Int32Array.of(0, n), grid.cellItems.subarray(0, n), 1);
+  const set = markedSet(Array.from({ length: b.placements }, (_, p) => p - p % 3), b.placements + 1);
+  const cells = Int32Array.of(0, n);
+  const placements = grid.cellPlacement.subarray(0, n);
+  // With one column and with two, as a search by name and one by any name run it.
+  cellsFound(cells, 1, grid.cellItems, b.count, set, placements, null, null, null, null, null);
+  const some = cellsFound(cells, 1, grid.cellItems, b.count, set, placements, set, placements, null, null, null);
   // The found slice drawn into a scratch tile that holds the whole board.
   const bounds = b.bounds;
   const s = TILE / Math.max(bounds[2] - bounds[0], bounds[3] - bounds[1], 1e-9);
@@ -190,35 +193,39 @@ function warmUp() {
     -bounds[0] * s, bounds[3] * s, s, s, new Uint32Array(TILE * TILE), [], Infinity);
 }
 
-/** Marks in `marks` the terminals i < count whose value in the column is marked in the set. */
-function markBy(marks, column, set, count) {
-  for (let i = 0; i < count; i++) {
-    const value = column[i];
-    if (value >= 0 && set[value]) marks[i] = 1;
-  }
-}
-
-/** How many of the terminals in no cell of the grid (not drawable) are marked. */
-function countMarkedOutside(marks) {
-  const b = board;
-  let count = 0;
-  if (b.undrawable > 0) for (let i = 0; i < b.count; i++) if (marks[i] && !b.drawable[i]) count++;
-  return count;
-}
-
-/** The marked terminals of a grid's cells (cellCount of them, cellStart and items as the grid
- *  has them), as their places in its order of cells, by cell: { cellStart, cellItems }. */
-function cellsMarked(marks, cellStart, items, cellCount) {
+/** The terminals of the grid's cells (cellCount of them, cellStart and items as the grid has
+ *  them) whose value in a column in the grid's order is marked in its set (up to three such
+ *  pairs, null for none), or that are marked in `terminals`: { cellStart, cellItems: their
+ *  places in the grid's order, by cell; marks: 1 per such terminal, of `count` }. One pass in
+ *  the grid's order, each column read in turn: a search over a million terminals. */
+function cellsFound(cellStart, cellCount, items, count, setA, columnA, setB, columnB, setC, columnC, terminals) {
   const start = new Int32Array(cellCount + 1);
-  const list = new Int32Array(items.length);
+  const list = new Int32Array(cellStart[cellCount] - cellStart[0]);
+  const marks = new Uint8Array(count);
   let at = 0;
   for (let c = 0; c < cellCount; c++) {
     start[c] = at;
     const to = cellStart[c + 1];
-    for (let k = cellStart[c]; k < to; k++) if (marks[items[k]]) list[at++] = k;
+    for (let k = cellStart[c]; k < to; k++) {
+      let value = columnA === null ? -1 : columnA[k];
+      let hit = value >= 0 && setA[value] === 1;
+      if (!hit && columnB !== null) {
+        value = columnB[k];
+        hit = value >= 0 && setB[value] === 1;
+      }
+      if (!hit && columnC !== null) {
+        value = columnC[k];
+        hit = value >= 0 && setC[value] === 1;
+      }
+      const i = items[k];
+      if (hit || (terminals !== null && terminals[i] === 1)) {
+        list[at++] = k;
+        marks[i] = 1;
+      }
+    }
   }
   start[cellCount] = at;
-  return { cellStart: start, cellItems: list.subarray(0, at) };
+  return { cellStart: start, cellItems: list.subarray(0, at), marks: marks };
 }
 
 /** A set of `size` with the indexes of the list marked (1). */
@@ -251,19 +258,34 @@ function marksAny(set) { return set !== null && set.indexOf(1) >= 0; }
 function findTerminals(components, nets, placements, terminals) {
   const b = board;
   const grid = b.grid;
-  const marks = new Uint8Array(b.count);
-  if (marksAny(components)) {
-    readColumn(b, "component");
-    markBy(marks, b.component, components, b.count);
+  // Each set that marks some with its column, by terminal and in the grid's order.
+  const pairs = [];
+  if (marksAny(components)) pairs.push([components, "component"]);
+  if (marksAny(nets)) pairs.push([nets, "net"]);
+  if (marksAny(placements)) pairs.push([placements, "placement"]);
+  const byCell = pairs.map(([, key]) => (key === "placement" ? grid.cellPlacement : columnByCell(b, key)));
+  while (byCell.length < 3) byCell.push(null);
+  const set = (n) => (n < pairs.length ? pairs[n][0] : null);
+  const cells = cellsFound(grid.cellStart, grid.columns * grid.rows, grid.cellItems, b.count, set(0), byCell[0], set(1),
+    byCell[1], set(2), byCell[2], terminals || null);
+  const marks = cells.marks;
+  let count = cells.cellItems.length;
+  if (b.undrawable > 0) {
+    // The terminals in no cell, by their own columns.
+    for (let i = 0; i < b.count; i++) {
+      if (b.drawable[i]) continue;
+      let hit = terminals ? terminals[i] === 1 : false;
+      for (const [marked, key] of pairs) {
+        const value = b[key][i];
+        if (value >= 0 && marked[value] === 1) hit = true;
+      }
+      if (hit) {
+        marks[i] = 1;
+        count++;
+      }
+    }
   }
-  if (marksAny(nets)) {
-    readColumn(b, "net");
-    markBy(marks, b.net, nets, b.count);
-  }
-  if (marksAny(placements)) markBy(marks, b.placement, placements, b.count);
-  if (terminals) for (let i = 0; i < b.count; i++) if (terminals[i]) marks[i] = 1;
-  const cells = cellsMarked(marks, grid.cellStart, grid.cellItems, grid.columns * grid.rows);
-  return { marks: marks, count: cells.cellItems.length + countMarkedOutside(marks), cells: cells };
+  return { marks: marks, count: count, cells: { cellStart: cells.cellStart, cellItems: cells.cellItems } };
 }
 
 let searchFound = null;          // what the search found (findTerminals), or null

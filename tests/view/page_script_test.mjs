@@ -26,8 +26,9 @@ function element() {
   };
 }
 
-/** The script's parts in one scope, as the page has them, and a handle on their functions. */
-function loadScript() {
+/** The script's parts in one scope, as the page has them, and a handle on their functions; the
+ *  page's globals given in `more` are added (a browser's Worker, say). */
+function loadScript(more) {
   const source = PARTS.map((part) => fs.readFileSync(path.join(ROOT, "src", "view", "viewer_" + part + ".js"), "utf8"));
   const elements = new Map();
   const sandbox = {
@@ -43,6 +44,7 @@ function loadScript() {
     performance: { now: () => 0 },
     result: null,
   };
+  Object.assign(sandbox, more || {});
   const glue = `
     result = {
       setBoard: (b) => { board = b; }, board: () => board, state: state, STRAY: STRAY,
@@ -51,7 +53,7 @@ function loadScript() {
       unknownLayers: () => unknownLayers, counted: counted,
       runSearch: runSearch, found: () => found, foundCount: () => foundCount, foundGrid: () => foundGrid,
       searchMatches: () => searchMatches, selection: () => selection, selectItem: selectItem,
-      selectionOfWord: selectionOfWord,
+      selectionOfWord: selectionOfWord, nameTableOf: nameTableOf, cellColumn: cellColumn,
     };`;
   // The panel's counts, which reading the names updates: the panel is not loaded here.
   const panel = "function buildCounts() {}";
@@ -563,5 +565,122 @@ test("the selection comes back from the address it writes, and a word naming not
   for (const [word, want] of words) {
     const got = script.page.selectionOfWord(word);
     assert.deepEqual(got === null ? null : { ...got }, want, word);
+  }
+});
+
+/** A browser's Worker and what it needs, for a page run under Node: the worker runs its source in
+ *  a scope of its own, and the messages both ways wait, copied (what is handed over, moved),
+ *  until `deliver` passes them on, in order. */
+function fakeWorkers() {
+  const sources = new Map();
+  const queue = [];
+  const workers = [];
+  class Worker {
+    constructor(address) {
+      this.onmessage = null;
+      this.onerror = null;
+      this.terminated = false;
+      const scope = { postMessage: (reply, moved) => queue.push(() => {
+        if (!this.terminated && this.onmessage) this.onmessage({ data: structuredClone(reply, { transfer: moved || [] }) });
+      }), onmessage: null };
+      vm.runInNewContext(sources.get(address), scope);
+      this.scope = scope;
+      workers.push(this);
+    }
+    postMessage(message) {
+      const copy = structuredClone(message);
+      queue.push(() => this.scope.onmessage({ data: copy }));
+    }
+    terminate() { this.terminated = true; }
+  }
+  function URL() {}
+  URL.createObjectURL = (blob) => {
+    const address = "blob:" + sources.size;
+    sources.set(address, blob.parts.join(""));
+    return address;
+  };
+  class Blob { constructor(parts) { this.parts = parts; } }
+  const deliver = () => { while (queue.length > 0) queue.shift()(); };
+  return { globals: { Worker: Worker, URL: URL, Blob: Blob }, deliver: deliver, workers: workers };
+}
+
+test("the board's worker reads the columns of names, their order of cells and the lists' tables, and a search finds the same", () => {
+  const names = { pads: ["P0", "P1", "SMD1"], components: ["U1", "U10", "R1", "c,7", "", "U1", "A B", "N1"],
+    pinNames: ["1", "2", "A-2", 'Q"2'], nets: ["GND", "VCC", "gnd_a", "N1", "x"] };
+  const count = 300;
+  const terminals = Array.from({ length: count }, (_, k) => ({
+    x: (k * 37) % 100 + 0.25, y: (k * 61) % 100 + 0.25, placement: k % 3,
+    component: k % 11 === 10 ? -1 : k % names.components.length, net: k % 7 === 6 ? -1 : k % names.nets.length,
+    pin: k % (names.pinNames.length + 1) - 1,
+  }));
+  // The last terminal's pin and the last two's nets cut off their columns: they have none.
+  for (const t of terminals.slice(-2)) t.net = -1;
+  const column = (key, Kind, values) => {
+    const array = Kind.from(values);
+    return arrayComments(`id=${key} kind=${Kind === Float64Array ? "f64" : Kind === Float32Array ? "f32" : "i32"} ` +
+      `length=${array.length}`, Buffer.from(array.buffer), 300);
+  };
+  const comments = [
+    ...column("terminal-xy", Float64Array, terminals.flatMap((t) => [t.x, t.y])),
+    ...column("terminal-placement", Int32Array, terminals.map((t) => t.placement)),
+    ...column("placement-ints", Int32Array, [0, 1, 2].flatMap((p) => [p, 0, 0, 1, 0, 0])),
+    ...column("placement-boxes", Float32Array, [0, 1, 2].flatMap(() => [-0.5, -0.5, 0.5, 0.5])),
+    ...column("terminal-component", Int32Array, terminals.map((t) => t.component)),
+    ...column("terminal-pin", Int32Array, terminals.slice(0, -1).map((t) => t.pin)),
+    ...column("terminal-net", Int32Array, terminals.slice(0, -2).map((t) => t.net)),
+  ];
+  const record = '{"format":1,\n"title":"t",\n"terminals":' + count + ',\n"bounds":[0,0,100,100],\n' +
+    '"ranges":[[-1,-1,"through"]],\n"padTypes":[2,2,2],\n"physicalLayers":[{"index":1,"name":"TOP"}],\n' +
+    '"artworkLayers":[],\n' + Object.entries(names).map(([key, list]) => JSON.stringify(key) + ":" +
+    JSON.stringify(list) + ",\n").join("") + '"end":true}';
+  const open = (more) => {
+    const script = loadScript(more);
+    script.elements.set("board-data", { textContent: record });
+    script.elements.set("board-arrays", { childNodes: comments, remove() {} });
+    script.page.setBoard(script.page.prepareBoard(script.page.readBoard(true)));
+    return script;
+  };
+  const queries = ["GND", "net:gnd", "u1", "1", "c,7", "pad:smd1", "P1", "nothing", "a b", "U1.2", "u1 a-2"];
+  // The page with every name read, and with none read and no worker.
+  const read = open();
+  read.page.readNames(read.page.board(), true);
+  const alone = open();
+  const helped = fakeWorkers();
+  const withWorker = open(helped.globals);
+  // Searched before the worker's answers come: the page reads what it needs itself.
+  const early = fakeWorkers();
+  const before = open(early.globals);
+  assert.equal(helped.workers.length, 1);
+  helped.deliver();
+  const b = withWorker.page.board();
+  assert.equal(b.columnsPending, null, "every column came from the worker");
+  assert.equal(b.worker, null, "the worker ends once it has answered everything");
+  assert.ok(helped.workers[0].terminated);
+  const grid = b.grid;
+  for (const key of ["component", "net"]) {
+    const values = terminals.map((t) => t[key]);
+    assert.deepEqual([...b[key]], values, key);
+    assert.deepEqual([...grid.columnsByCell[key]], [...grid.cellItems].map((i) => values[i]), key);
+  }
+  assert.deepEqual([...b.pin], [...terminals.slice(0, -1).map((t) => t.pin), -1]);
+  assert.ok(terminals.some((t) => t.net === 0) && terminals.some((t) => t.component === 0));
+  for (const key of ["pads", "components", "nets"]) {
+    const made = withWorker.page.nameTableOf(JSON.stringify(names[key]));
+    assert.deepEqual([b.tables[key].lower, [...b.tables[key].start], b.tables[key].count],
+      [made.lower, [...made.start], made.count], key);
+  }
+  assert.equal(b.tables.pinNames, false, "a list with an escape makes no table");
+  for (const query of queries) {
+    before.page.runSearch(query);
+    if (query === queries[0]) early.deliver();
+    for (const script of [read, alone, withWorker, before]) script.page.runSearch(query);
+    for (const script of [alone, withWorker, before]) {
+      assert.deepEqual([...script.page.found()], [...read.page.found()], query);
+      assert.equal(script.page.foundCount(), read.page.foundCount(), query);
+      assert.deepEqual([...script.page.foundGrid().cellItems], [...read.page.foundGrid().cellItems], query);
+      assert.deepEqual([...script.page.foundGrid().cellStart], [...read.page.foundGrid().cellStart], query);
+      assert.equal(script.elements.get("search-result").textContent, read.elements.get("search-result").textContent, query);
+    }
+    assert.ok(read.page.foundCount() > 0 || query === "nothing", query);
   }
 });
