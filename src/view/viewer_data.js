@@ -460,11 +460,11 @@ function columnByCell(b, key) {
 }
 
 // ---------------------------------------------------------------- the board's worker
-// While the page reads and draws its board, a worker of its own reads what a search needs and
-// the first picture does not: the columns that tie terminals to names (in the terminals' order
-// and, once the grid is there, in its order of cells) and the search's tables of the lists of
-// names (nameTableOf). The page takes each as it comes and does what is still missing itself
-// when it needs it first; a browser without workers (or Node) does it all on the page.
+// Once the page has drawn its board, a worker of its own reads what a search needs and the
+// picture does not: the columns that tie terminals to names (in the terminals' order and in the
+// grid's order of cells) and the search's tables of the lists of names (nameTableOf), while the
+// page stays free for its user. The page takes each as it comes and does what is still missing
+// itself when it needs it first; a browser without workers (or Node) does it all on the page.
 
 /** The worker's part: what it answers to one message, as [reply, buffers handed over] pairs.
  *  `work` keeps what it holds between messages: { columns: key -> values, cells: the grid's
@@ -509,9 +509,11 @@ function boardWorkSource() {
     "\nonmessage = (event) => { for (const [reply, moved] of boardWork(work, event.data)) postMessage(reply, moved); };\n";
 }
 
-/** Starts the worker on a board whose names are left for later, where the browser has workers:
- *  the columns of names and the tables of the lists (the grid's order of cells follows once the
- *  board is prepared, see buildGrid). */
+/** Readies the worker for a board whose names are left for later, where the browser has
+ *  workers: its program now, its work (the grid's order of cells, once the board is prepared, see
+ *  buildGrid; the columns of names and the tables of the lists) once the board is drawn whole
+ *  (sendBoardWork): before, it would take the processor from the page's own reading and drawing
+ *  on a busy machine. */
 function startBoardWork(b) {
   b.tables = {};
   if (typeof Worker !== "function" || typeof Blob !== "function" || typeof URL !== "function" ||
@@ -527,8 +529,9 @@ function startBoardWork(b) {
   }
   b.worker = worker;
   b.workLeft = 0;
+  b.workQueue = [];
   const post = (message) => {
-    worker.postMessage(message);
+    b.workQueue.push(message);
     b.workLeft++;
   };
   worker.onmessage = (event) => takeBoardWork(b, event.data);
@@ -549,6 +552,14 @@ function startBoardWork(b) {
     post({ table: next.key, text: text });
   }
   column("pin");
+}
+
+/** Hands the worker its work (see startBoardWork). */
+function sendBoardWork(b) {
+  if (!b || !b.workQueue) return;
+  const queue = b.workQueue;
+  b.workQueue = null;
+  if (b.worker) for (const message of queue) b.worker.postMessage(message);
 }
 
 /** Takes what the worker answered, unless the page already made it itself. */
@@ -574,6 +585,7 @@ function stopBoardWork(b) {
   if (!b.worker) return;
   b.worker.terminate();
   b.worker = null;
+  b.workQueue = null;
   b.tableTexts = null;
 }
 
@@ -821,8 +833,9 @@ function buildGrid(b) {
     cellPlacement[k] = placement[i];
   }
   b.grid = grid;
-  // The worker puts the columns of names in this order too.
-  if (b.worker) b.worker.postMessage({ cells: items });
+  // The worker puts the columns of names in this order too, before anything else it does.
+  if (b.workQueue) b.workQueue.unshift({ cells: items });
+  else if (b.worker) b.worker.postMessage({ cells: items });
 }
 
 function gridColumn(grid, x) {

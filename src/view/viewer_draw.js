@@ -655,6 +655,7 @@ function draw() {
   } else {
     if (!firstDrawMs) {
       firstDrawMs = now;
+      sendBoardWork(board);
       window.setTimeout(prepareNames, 0);
     }
     if (searching && !searchPaintMs) searchPaintMs = Math.max(now - searchStarted, 0.01);

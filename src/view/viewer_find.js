@@ -32,10 +32,11 @@ function namesInLowerCase() {
 const NAMES_AFTER_MOVE_MS = 150;   // reading the names waits while the user moves the view
 
 /** Makes ready what a search reads, a slice at a time while the page is idle, so that the first
- *  search does not wait for it: the loops it runs over a million terminals warmed up, the lists
- *  of names as it reads them (searchNames), then the lists and the columns that point into them
- *  read for the rest of the page; never while the user moves the view or a search's found
- *  terminals are being painted, whose frames it would hold up. */
+ *  search does not wait for it: the loops it runs over a million terminals warmed up, then, once
+ *  the board's worker is done (or where there is none), the lists of names as it reads them
+ *  (searchNames), then the lists and the columns that point into them read for the rest of the
+ *  page; never while the user moves the view or a search's found terminals are being painted,
+ *  whose frames it would hold up. */
 function prepareNames() {
   const sinceMove = performance.now() - lastMove;
   if (sinceMove < NAMES_AFTER_MOVE_MS || (found && !searchPaintMs)) {
@@ -45,6 +46,11 @@ function prepareNames() {
   if (warmUps < WARM_UPS) {
     warmUp();
     window.setTimeout(prepareNames, 0);
+    return;
+  }
+  if (board.worker) {
+    // What the worker is making is not made twice.
+    window.setTimeout(prepareNames, 20);
     return;
   }
   const kind = Object.keys(SEARCH_LISTS).find((k) => !searchTables[k]);

@@ -53,7 +53,7 @@ function loadScript(more) {
       unknownLayers: () => unknownLayers, counted: counted,
       runSearch: runSearch, found: () => found, foundCount: () => foundCount, foundGrid: () => foundGrid,
       searchMatches: () => searchMatches, selection: () => selection, selectItem: selectItem,
-      selectionOfWord: selectionOfWord, nameTableOf: nameTableOf, cellColumn: cellColumn,
+      selectionOfWord: selectionOfWord, nameTableOf: nameTableOf, cellColumn: cellColumn, sendBoardWork: sendBoardWork,
     };`;
   // The panel's counts, which reading the names updates: the panel is not loaded here.
   const panel = "function buildCounts() {}";
@@ -651,6 +651,10 @@ test("the board's worker reads the columns of names, their order of cells and th
   const early = fakeWorkers();
   const before = open(early.globals);
   assert.equal(helped.workers.length, 1);
+  // Its work is handed over once the board is drawn whole.
+  helped.deliver();
+  assert.notEqual(withWorker.page.board().columnsPending, null, "nothing is read before the board is drawn");
+  withWorker.page.sendBoardWork(withWorker.page.board());
   helped.deliver();
   const b = withWorker.page.board();
   assert.equal(b.columnsPending, null, "every column came from the worker");
@@ -672,7 +676,10 @@ test("the board's worker reads the columns of names, their order of cells and th
   assert.equal(b.tables.pinNames, false, "a list with an escape makes no table");
   for (const query of queries) {
     before.page.runSearch(query);
-    if (query === queries[0]) early.deliver();
+    if (query === queries[0]) {
+      before.page.sendBoardWork(before.page.board());
+      early.deliver();
+    }
     for (const script of [read, alone, withWorker, before]) script.page.runSearch(query);
     for (const script of [alone, withWorker, before]) {
       assert.deepEqual([...script.page.found()], [...read.page.found()], query);
