@@ -188,8 +188,9 @@ function warmUp() {
   const set = markedSet(Array.from({ length: b.placements }, (_, p) => p - p % 3), b.placements + 1);
   const cells = Int32Array.of(0, n);
   const placements = grid.cellPlacement.subarray(0, n);
-  // With one column and with two, as a search by name and one by any name run it.
+  // With one column, two and three, as searches of one kind of name and of every kind run it.
   cellsFound(cells, 1, grid.cellItems, b.count, set, placements, null, null, null, null, null);
+  cellsFound(cells, 1, grid.cellItems, b.count, set, placements, set, placements, set, placements, null);
   const some = cellsFound(cells, 1, grid.cellItems, b.count, set, placements, set, placements, null, null, null);
   // The found slice drawn into a scratch tile that holds the whole board.
   const bounds = b.bounds;
