@@ -560,6 +560,8 @@ function sendBoardWork(b) {
   const queue = b.workQueue;
   b.workQueue = null;
   if (b.worker) for (const message of queue) b.worker.postMessage(message);
+  // Nothing of the names was left for it: it ends now.
+  if (b.workLeft <= 0) stopBoardWork(b);
 }
 
 /** Takes what the worker answered, unless the page already made it itself. */

@@ -674,6 +674,18 @@ test("the board's worker reads the columns of names, their order of cells and th
       [made.lower, [...made.start], made.count], key);
   }
   assert.equal(b.tables.pinNames, false, "a list with an escape makes no table");
+  // A page that left nothing for the worker (its record on one line, no columns of names) ends
+  // it once drawn, and its idle reading of the names does not wait for it.
+  const idle = fakeWorkers();
+  const nothing = loadScript(idle.globals);
+  nothing.elements.set("board-data", { textContent: JSON.stringify(JSON.parse(record)) });
+  nothing.elements.set("board-arrays", { childNodes: comments.slice(0, comments.findIndex((c) =>
+    c.data.startsWith("array id=terminal-component"))), remove() {} });
+  nothing.page.setBoard(nothing.page.prepareBoard(nothing.page.readBoard(true)));
+  assert.equal(idle.workers.length, 1);
+  nothing.page.sendBoardWork(nothing.page.board());
+  assert.equal(nothing.page.board().worker, null);
+  assert.ok(idle.workers[0].terminated);
   for (const query of queries) {
     before.page.runSearch(query);
     if (query === queries[0]) {
