@@ -713,6 +713,15 @@ neutral_stretch* cut_stretch(stretch_reading& work) {
   }
 }
 
+/// Tells the threads waiting for it that the stretch is read.
+void mark_done(stretch_reading& work, neutral_stretch& stretch) {
+  {
+    std::lock_guard hold(work.lock);
+    stretch.state = stretch_done;
+  }
+  work.changed.notify_all();
+}
+
 /// Reads a claimed stretch by itself, silently, into a design of its own; a stretch that cannot
 /// be opened is left without one, for the calling thread to read on. It is then done.
 void read_alone(stretch_reading& work, neutral_stretch& stretch) {
@@ -726,11 +735,15 @@ void read_alone(stretch_reading& work, neutral_stretch& stretch) {
     stretch.design = create_neutral_design();
     read_stretch(stretch, work.input.keep, work.input.split_plain_lines);
   }
-  {
-    std::lock_guard hold(work.lock);
-    stretch.state = stretch_done;
-  }
-  work.changed.notify_all();
+  mark_done(work, stretch);
+}
+
+/// Reads a claimed stretch on the calling thread straight on from the stretches before it; it
+/// is then done.
+void read_in_line(stretch_reading& work, neutral_reading& reading, neutral_stretch& stretch, bool cuttable) {
+  read_on(reading, stretch, cuttable);
+  stretch.read_on = true;
+  mark_done(work, stretch);
 }
 
 /// A helper's loop: it reads the stretches no thread has taken, then parts cut from those that
@@ -766,13 +779,7 @@ neutral_stretch* stretch_done_at(stretch_reading& work, neutral_reading& reading
         if (work.forced) {
           read_alone(work, *stretch);
         } else {
-          read_on(reading, *stretch, true);
-          stretch->read_on = true;
-          {
-            std::lock_guard done(work.lock);
-            stretch->state = stretch_done;
-          }
-          work.changed.notify_all();
+          read_in_line(work, reading, *stretch, true);
         }
         return stretch;
       }
@@ -829,7 +836,6 @@ void read_neutral_file(neutral_input& input, std::string_view path, int16_t mode
     // The first stretch is the calling thread's, read straight on.
     neutral_stretch* first = work.order.front().get();
     first->state = stretch_taken;
-    first->read_on = true;
     if (input.threads > 1 && !starts.empty()) {
       for (int i = 1; i < input.threads; ++i) {
         try {
@@ -840,12 +846,7 @@ void read_neutral_file(neutral_input& input, std::string_view path, int16_t mode
       }
     }
     // A file read whole (its size may be unknown) is read to its end, and no helper could cut it.
-    read_on(reading, *first, !starts.empty());
-    {
-      std::lock_guard hold(work.lock);
-      first->state = stretch_done;
-    }
-    work.changed.notify_all();
+    read_in_line(work, reading, *first, !starts.empty());
     for (std::size_t i = 0;; ++i) {
       neutral_stretch* stretch = stretch_done_at(work, reading, i);
       if (stretch == nullptr) break;

@@ -35,11 +35,11 @@ enum neutral_keep : int16_t {
   keep_terminals = 2,
 };
 
-/// The per-file record of the neutral file reader.
 /// Bytes left of a stretch below which a thread does not cut it: a part to read costs a
 /// design of its own and a block half used, and must be worth them.
 constexpr std::size_t neutral_split_least = std::size_t{2} << 20;
 
+/// The per-file record of the neutral file reader.
 struct neutral_input {
   design_file file;
   int16_t units_code = units_none;  ///< units of the last B_UNITS line that named a known unit
