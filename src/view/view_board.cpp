@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <string_view>
 #include <unordered_map>
 
@@ -53,12 +54,19 @@ struct shape_block_key_hash {
   }
 };
 
-/// Pin names come from the input: a hash anyone could predict would let a board put all its
-/// names on one run of the table.
-struct pin_name_hash {
-  std::size_t operator()(std::string_view name) const {
-    return static_cast<std::size_t>(keyed_hash(name, keyed_hash_run_key()));
-  }
+/// A pin name with its hash, worked out where its terminal was computed. Pin names come from
+/// the input: a hash anyone could predict would let a board put all its names on one run of
+/// the table.
+struct hashed_name {
+  std::string_view text;
+  uint64_t hash = 0;
+  bool operator==(const hashed_name& other) const { return text == other.text; }
+};
+
+uint64_t pin_name_hash(std::string_view name) { return keyed_hash(name, keyed_hash_run_key()); }
+
+struct hashed_name_hash {
+  std::size_t operator()(const hashed_name& name) const { return static_cast<std::size_t>(name.hash); }
 };
 
 struct pad_hash {
@@ -70,12 +78,10 @@ struct view_numbering {
   /// Placement key -> placement number: a board has a hundred thousand placements and a
   /// million terminals looking them up.
   view_flat_table<placement_key, int32_t, placement_key_hasher> placements;
-  placement_key last_key;
-  int32_t last_placement = -1;
   view_flat_table<const pad*, int32_t, pad_hash> pads;
   /// Pin name -> its number; the key views the name of the first pin of that name, which
   /// lives as long as the design.
-  view_flat_table<std::string_view, int32_t, pin_name_hash> pin_names;
+  view_flat_table<hashed_name, int32_t, hashed_name_hash> pin_names;
   std::unordered_map<uint64_t, int32_t> ranges;  ///< first and last layer -> range number
   /// A pad's shapes over a layer range -> their first shape and count in the shape arrays: a
   /// board has a hundred thousand placements, each asking for its block once.
@@ -88,21 +94,10 @@ struct view_numbering {
   std::vector<int32_t> pin_nets;
 };
 
-/// Terminals taken from the walk at a time.
-constexpr std::size_t terminal_block = 64;
+/// Terminals taken from the walk at a time when it is not cut.
+constexpr std::size_t terminal_block = 256;
 
 float narrow(double value) { return static_cast<float>(value); }
-
-void grow_bounds(view_board& view, const point& min, const point& max) {
-  if (view_board_size(view) == 1) {
-    view.bounds = {min, max};
-    return;
-  }
-  view.bounds.min.x = std::min(view.bounds.min.x, min.x);
-  view.bounds.min.y = std::min(view.bounds.min.y, min.y);
-  view.bounds.max.x = std::max(view.bounds.max.x, max.x);
-  view.bounds.max.y = std::max(view.bounds.max.y, max.y);
-}
 
 int32_t range_number(view_board& view, view_numbering& numbers, const terminal& item) {
   bool through = pad_type_is_through(item.entry->pad_type);
@@ -156,26 +151,6 @@ placement_key placement_key_of(const terminal& item) {
   return {item.entry, item.rotation, item.side, item.first_layer, item.last_layer};
 }
 
-/// Asks the processor to bring the place where the search for the terminal's placement begins
-/// into its cache; changes nothing.
-void placement_prefetch(const view_numbering& numbers, const terminal& item) {
-  view_flat_table_prefetch(numbers.placements, placement_key_of(item));
-}
-
-int32_t placement_number(view_board& view, view_numbering& numbers, const terminal& item) {
-  placement_key key = placement_key_of(item);
-  if (numbers.last_placement >= 0 && key == numbers.last_key) return numbers.last_placement;
-  auto& place = view_flat_table_place(numbers.placements, key);
-  int32_t number = place.value;
-  if (!place.used) {
-    number = add_placement(view, numbers, item);
-    view_flat_table_find_or_add(numbers.placements, key, number);
-  }
-  numbers.last_key = key;
-  numbers.last_placement = number;
-  return number;
-}
-
 /// The number of a via's net: vias come net by net in file order, so the count goes on from
 /// the last via's net.
 int32_t net_number(view_numbering& numbers, const net* wire) {
@@ -191,31 +166,211 @@ int32_t net_number(view_numbering& numbers, const net* wire) {
   return numbers.last_wire_number;
 }
 
-void add_terminal(view_board& view, view_numbering& numbers, const terminal& item) {
-  view_pack_location_add(view.locations, item.location.x, item.location.y);
-  view.placement.push_back(placement_number(view, numbers, item));
-  // The box, and the location with it: a pad's shapes may lie off the location.
-  grow_bounds(view, {std::min(item.min.x, item.location.x), std::min(item.min.y, item.location.y)},
-              {std::max(item.max.x, item.location.x), std::max(item.max.y, item.location.y)});
-  if (item.part != nullptr) {
-    if (item.part != numbers.last_part) {
-      view.components.emplace_back(item.part->name.view());
-      numbers.last_part = item.part;
+/// What the thread that adds the terminals needs of one: it reads a few dozen bytes a
+/// terminal that another thread wrote, not the whole terminal.
+struct piece_terminal {
+  point location;
+  uint32_t placement = 0;  ///< among the piece's
+  uint32_t name = 0;       ///< a pin's, among the piece's
+  int32_t net = -1;        ///< a pin's; a via's is counted as it is added, from its net
+  bool pin = false;
+  const void* owner = nullptr;  ///< a pin's component, or a via's net
+};
+
+/// The bounds of a run of terminals, as the board's grow one terminal at a time (std::min and
+/// std::max, so that a NaN is passed over after a number and kept before any): the first box
+/// as it is, and the smallest and largest of the others' ends with their NaNs passed over
+/// (NaN while none was a number).
+struct piece_bounds {
+  point first_min, first_max;
+  point rest_min, rest_max;
+};
+
+/// The terminals of a stretch of the walk, each pad of unknown kind that left out a pin or via
+/// among them, in the walk's order, and the numbers the terminals take among themselves: the
+/// distinct placements and pin names of a stretch are a few dozen, each looked up in the
+/// board's tables once (by the thread that adds the terminals, which all others wait for)
+/// instead of once a terminal.
+struct terminal_piece {
+  std::vector<piece_terminal> items;
+  std::vector<pad*> unknown_pads;
+  std::vector<terminal> placements;  ///< the first terminal of each placement of the piece
+  std::vector<hashed_name> names;    ///< the piece's distinct pin names, in order of first use
+  piece_bounds bounds;
+  std::vector<int32_t> board_placement;  ///< per placement of the piece, its number on the board
+  std::vector<int32_t> board_name;       ///< per name of the piece, its number on the board
+};
+
+/// A table that numbers the distinct keys of a piece from 0 in order of first use: a place
+/// holds a number plus one (0: free), and the table keeps each number's hash, to clear its
+/// place for the next piece and to place it again when the table grows.
+struct piece_table {
+  std::vector<uint32_t> places = std::vector<uint32_t>(256, 0);
+  std::vector<uint64_t> hashes;  ///< of each number
+};
+
+std::size_t piece_table_place(const piece_table& table, uint64_t hash) {
+  return static_cast<std::size_t>(hash) & (table.places.size() - 1);
+}
+
+void piece_table_clear(piece_table& table) {
+  std::size_t mask = table.places.size() - 1;
+  for (uint64_t hash : table.hashes) {
+    for (std::size_t at = piece_table_place(table, hash); table.places[at] != 0; at = (at + 1) & mask) {
+      table.places[at] = 0;
     }
-    view.component.push_back(static_cast<int32_t>(view.components.size()) - 1);
-    auto [found, known] =
-        view_flat_table_find_or_add(numbers.pin_names, item.name, static_cast<int32_t>(view.pin_names.size()));
-    if (!known) view.pin_names.emplace_back(item.name);
-    view.pin_name.push_back(*found);
-    int32_t wire = numbers.pin_nets[static_cast<std::size_t>(item.pin_number)];
-    view.net.push_back(wire);
-    if (wire >= 0) ++view.counts.pins_with_net;
-    ++view.counts.pin_terminals;
+  }
+  table.hashes.clear();
+}
+
+/// The number of the key that `same(number)` accepts among those of the hash; when none, the
+/// key is numbered next. The table grows to stay at most half full.
+template <class Same>
+uint32_t piece_table_number(piece_table& table, uint64_t hash, Same same) {
+  std::size_t mask = table.places.size() - 1;
+  std::size_t at = piece_table_place(table, hash);
+  for (; table.places[at] != 0; at = (at + 1) & mask) {
+    if (same(table.places[at] - 1)) return table.places[at] - 1;
+  }
+  auto next = static_cast<uint32_t>(table.hashes.size());
+  table.places[at] = next + 1;
+  table.hashes.push_back(hash);
+  if (2 * table.hashes.size() > table.places.size()) {
+    std::vector<uint64_t> hashes = table.hashes;
+    piece_table_clear(table);
+    table.places.assign(2 * table.places.size(), 0);
+    mask = table.places.size() - 1;
+    for (std::size_t number = 0; number < hashes.size(); ++number) {
+      std::size_t place = piece_table_place(table, hashes[number]);
+      while (table.places[place] != 0) place = (place + 1) & mask;
+      table.places[place] = static_cast<uint32_t>(number + 1);
+    }
+    table.hashes = std::move(hashes);
+  }
+  return next;
+}
+
+/// What a thread keeps from one piece to the next: its walk and its tables.
+struct piece_walk : terminal_stretch_walk {
+  piece_table placements;
+  piece_table names;
+};
+
+constexpr double no_bound = std::numeric_limits<double>::quiet_NaN();
+
+/// Starts the piece afresh for a thread.
+void piece_start(piece_walk& own, terminal_piece& piece) {
+  piece_table_clear(own.placements);
+  piece_table_clear(own.names);
+  piece.items.clear();
+  piece.placements.clear();
+  piece.names.clear();
+  piece.bounds.rest_min = {no_bound, no_bound};
+  piece.bounds.rest_max = {no_bound, no_bound};
+}
+
+/// The smaller of a bound and a value: the value when it is smaller or the bound is NaN.
+double rest_low(double bound, double value) { return value < bound || bound != bound ? value : bound; }
+double rest_high(double bound, double value) { return bound < value || bound != bound ? value : bound; }
+
+/// Adds a terminal to the piece: its placement and name numbered among the piece's, its net if
+/// it is a pin, its box to the piece's bounds.
+void piece_add(piece_walk& own, terminal_piece& piece, const terminal& item, const std::vector<int32_t>& pin_nets) {
+  placement_key key = placement_key_of(item);
+  uint32_t placement = piece_table_number(own.placements, placement_key_hash(key), [&](uint32_t known) {
+    return placement_key_of(piece.placements[known]) == key;
+  });
+  if (placement == piece.placements.size()) piece.placements.push_back(item);
+  piece_terminal added{item.location, placement};
+  if (item.part != nullptr) {
+    hashed_name name{item.name, pin_name_hash(item.name)};
+    added.name = piece_table_number(own.names, name.hash, [&](uint32_t known) { return piece.names[known] == name; });
+    if (added.name == piece.names.size()) piece.names.push_back(name);
+    added.net = pin_nets[static_cast<std::size_t>(item.pin_number)];
+    added.pin = true;
+    added.owner = item.part;
   } else {
-    view.component.push_back(-1);
-    view.pin_name.push_back(-1);
-    view.net.push_back(net_number(numbers, item.wire));
-    ++view.counts.via_terminals;
+    added.owner = item.wire;
+  }
+  // The box, and the location with it: a pad's shapes may lie off the location.
+  point min{std::min(item.min.x, item.location.x), std::min(item.min.y, item.location.y)};
+  point max{std::max(item.max.x, item.location.x), std::max(item.max.y, item.location.y)};
+  piece_bounds& bounds = piece.bounds;
+  if (piece.items.empty()) {
+    bounds.first_min = min;
+    bounds.first_max = max;
+  } else {
+    bounds.rest_min = {rest_low(bounds.rest_min.x, min.x), rest_low(bounds.rest_min.y, min.y)};
+    bounds.rest_max = {rest_high(bounds.rest_max.x, max.x), rest_high(bounds.rest_max.y, max.y)};
+  }
+  piece.items.push_back(added);
+}
+
+/// Grows the board's bounds by a box or a piece's other ends, as std::min and std::max do.
+void grow_bounds(extent& bounds, const point& min, const point& max) {
+  bounds.min = {std::min(bounds.min.x, min.x), std::min(bounds.min.y, min.y)};
+  bounds.max = {std::max(bounds.max.x, max.x), std::max(bounds.max.y, max.y)};
+}
+
+/// The board's numbers of the piece's placements and names, each new one added in order of
+/// first use. The places of all are fetched together before any is looked up.
+void number_piece_on_board(view_board& view, view_numbering& numbers, terminal_piece& piece) {
+  piece.board_placement.resize(piece.placements.size());
+  for (const terminal& item : piece.placements) view_flat_table_prefetch(numbers.placements, placement_key_of(item));
+  for (std::size_t k = 0; k < piece.placements.size(); ++k) {
+    const terminal& item = piece.placements[k];
+    placement_key key = placement_key_of(item);
+    auto& place = view_flat_table_place(numbers.placements, key);
+    int32_t number = place.value;
+    if (!place.used) {
+      number = add_placement(view, numbers, item);
+      view_flat_table_find_or_add(numbers.placements, key, number);
+    }
+    piece.board_placement[k] = number;
+  }
+  piece.board_name.resize(piece.names.size());
+  for (const hashed_name& name : piece.names) view_flat_table_prefetch(numbers.pin_names, name);
+  for (std::size_t k = 0; k < piece.names.size(); ++k) {
+    auto [found, known] =
+        view_flat_table_find_or_add(numbers.pin_names, piece.names[k], static_cast<int32_t>(view.pin_names.size()));
+    if (!known) view.pin_names.emplace_back(piece.names[k].text);
+    piece.board_name[k] = *found;
+  }
+}
+
+/// Adds the piece's terminals to the board's columns, in order.
+void add_piece(view_board& view, view_numbering& numbers, terminal_piece& piece, view_progress& progress,
+               int64_t& done) {
+  if (piece.items.empty()) return;
+  number_piece_on_board(view, numbers, piece);
+  const piece_bounds& bounds = piece.bounds;
+  if (view_board_size(view) == 0) {
+    view.bounds = {bounds.first_min, bounds.first_max};
+  } else {
+    grow_bounds(view.bounds, bounds.first_min, bounds.first_max);
+  }
+  grow_bounds(view.bounds, bounds.rest_min, bounds.rest_max);
+  for (const piece_terminal& item : piece.items) {
+    view_pack_location_add(view.locations, item.location.x, item.location.y);
+    view.placement.push_back(piece.board_placement[item.placement]);
+    if (item.pin) {
+      const auto* part = static_cast<const comp*>(item.owner);
+      if (part != numbers.last_part) {
+        view.components.emplace_back(part->name.view());
+        numbers.last_part = part;
+      }
+      view.component.push_back(static_cast<int32_t>(view.components.size()) - 1);
+      view.pin_name.push_back(piece.board_name[item.name]);
+      view.net.push_back(item.net);
+      if (item.net >= 0) ++view.counts.pins_with_net;
+      ++view.counts.pin_terminals;
+    } else {
+      view.component.push_back(-1);
+      view.pin_name.push_back(-1);
+      view.net.push_back(net_number(numbers, static_cast<const net*>(item.owner)));
+      ++view.counts.via_terminals;
+    }
+    view_progress_step(progress, ++done);
   }
 }
 
@@ -377,13 +532,6 @@ std::vector<int32_t> find_pin_nets(const neutral_design& design, view_net_index&
   return nets;
 }
 
-/// The terminals of a stretch of the walk, and each pad of unknown kind that left out a pin or
-/// via among them, in the walk's order.
-struct terminal_piece {
-  std::vector<terminal> terminals;
-  std::vector<pad*> unknown_pads;
-};
-
 }  // namespace
 
 void view_board_drop_names(view_board& board) {
@@ -427,47 +575,39 @@ void view_board_collect(view_board& view, conversion& board) {
   view_progress progress;
   view_progress_start(progress, "placing terminals", expected);
   int64_t done = 0;
-  // The terminals are added a block at a time: the places of their placements in the table are
-  // fetched together before any is looked up, rather than one after another.
-  auto add_block = [&](const terminal* block, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) placement_prefetch(numbers, block[i]);
-    for (std::size_t i = 0; i < count; ++i) {
-      add_terminal(view, numbers, block[i]);
-      view_progress_step(progress, ++done);
-    }
-  };
   if (stretches.empty()) {
-    // One thread, or a walk that cannot be cut: the walk is taken a block at a time.
-    terminal_walk walk;
-    terminal_walk_start(walk, design);
-    std::vector<terminal> block(terminal_block);
-    for (std::size_t count = terminal_block; count == terminal_block;) {
-      count = 0;
-      while (count < terminal_block && terminal_walk_next(walk, design, block[count])) ++count;
-      add_block(block.data(), count);
+    // One thread, or a walk that cannot be cut: the walk is taken a piece at a time.
+    piece_walk own;
+    terminal_walk_take_stretch(own, design, walk_pins_and_vias, nullptr);
+    terminal_piece piece;
+    terminal item;
+    for (bool more = true; more;) {
+      piece_start(own, piece);
+      while (piece.items.size() < terminal_block && (more = terminal_walk_next(own.walk, design, item))) {
+        piece_add(own, piece, item, numbers.pin_nets);
+      }
+      add_piece(view, numbers, piece, progress, done);
     }
   } else {
     // Stretches of the walk are computed side by side and added in order, each pad of unknown
     // kind said as the terminals around it are added, as one walk would say it. Stretch s is
     // computed into piece s % pieces.size(), which the stretch that many before it has left.
     std::vector<terminal_piece> pieces(2 * static_cast<std::size_t>(std::max(board.threads, 1)));
-    ordered_work_run<terminal_stretch_walk>(
+    ordered_work_run<piece_walk>(
         stretches.size(), board.threads, pieces.size(),
-        [&](terminal_stretch_walk& own, std::size_t stretch, bool) {
+        [&](piece_walk& own, std::size_t stretch, bool) {
           terminal_walk_take_stretch(own, design, walk_pins_and_vias, &stretches[stretch]);
           terminal_piece& piece = pieces[stretch % pieces.size()];
+          piece_start(own, piece);
           own.walk.unknown_pads = &piece.unknown_pads;
           terminal item;
-          while (terminal_walk_next(own.walk, design, item)) piece.terminals.push_back(item);
+          while (terminal_walk_next(own.walk, design, item)) piece_add(own, piece, item, numbers.pin_nets);
         },
         [&](std::size_t stretch) {
           terminal_piece& piece = pieces[stretch % pieces.size()];
           for (pad* entry : piece.unknown_pads) report_unknown_pad(*entry);
-          for (std::size_t first = 0; first < piece.terminals.size(); first += terminal_block) {
-            add_block(piece.terminals.data() + first, std::min(terminal_block, piece.terminals.size() - first));
-          }
-          piece.terminals.clear();
           piece.unknown_pads.clear();
+          add_piece(view, numbers, piece, progress, done);
         });
   }
   view_progress_end(progress);

@@ -2,9 +2,11 @@
 // names, placements, shapes and ranges, and the counts of what was read.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -268,6 +270,74 @@ TEST(ViewBoard, BoundsHoldTheFirstTerminalsBoxAndLocation) {
   EXPECT_DOUBLE_EQ(view.bounds.max.x, 140);
   EXPECT_DOUBLE_EQ(view.bounds.max.y, 210);
   conversion_release(&input);
+}
+
+// Terminals are added a few hundred at a time, each lot numbering its placements and pin names
+// among itself first: lots of hundreds of distinct ones met again within the lot, and NaN
+// coordinates at and after the first terminal of a lot, come out as when every terminal is
+// added by itself.
+TEST(ViewBoard, ManyDistinctPlacementsAndNamesAndNaNBoundsAddUpAsOneByOne) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (std::size_t nan_at : {std::size_t{0}, std::size_t{256}, std::size_t{700}}) {
+    conversion& input = *conversion_create("", "", "", "");
+    add_physical_layer(input.physical_layers, "TOP", 1);
+    pad* surf = add_pad(*input.design, "S", pad_pin_surf, "TOP", "TOP", "TOP", "TOP");
+    add_shape(*input.design, *surf, shape_rectangle, 0, 0, 2, 2, "TOP");
+    comp* part = add_comp(*input.design, "U1", true);
+    // Lots of 256 pins: in each, 200 new names and turns, then 56 of those again.
+    const std::size_t pins = 4 * 256;
+    auto number_of = [](std::size_t i) {
+      std::size_t lot = i / 256, place = i % 256;
+      return static_cast<int32_t>(lot * 200 + (place < 200 ? place : (place - 200) * 3));
+    };
+    for (std::size_t i = 0; i < pins; ++i) {
+      point location{static_cast<double>(i) - 300, 1000 - static_cast<double>(i % 37)};
+      if (i == nan_at) location.x = nan;
+      if (i == nan_at + 1) location.y = nan;
+      add_pin(*input.design, *part, "P" + std::to_string(number_of(i)), "S", location.x, location.y, 1, number_of(i));
+    }
+    resolve_pad_layers(*input.design, input.physical_layers);
+    compute_pad_extents(*input.design);
+    view_board view;
+    view_board_collect(view, input);
+    ASSERT_EQ(view_board_size(view), pins);
+    ASSERT_EQ(view.pin_names.size(), 800u);
+    ASSERT_EQ(view.placement_ints.size(), 800u * placement_int_count);
+    for (std::size_t i = 0; i < pins; ++i) {
+      // Names and turns come new in rising order: each is numbered as itself.
+      int32_t k = number_of(i);
+      ASSERT_EQ(view.pin_name[i], k) << i;
+      ASSERT_EQ(view.placement[i], k) << i;
+      EXPECT_EQ(view.pin_names[static_cast<std::size_t>(k)], "P" + std::to_string(k));
+      EXPECT_EQ(view.placement_ints[static_cast<std::size_t>(k) * placement_int_count + 2], k);  // the turn
+    }
+    // The bounds as std::min and std::max grow them one terminal after another.
+    terminal_walk walk;
+    terminal_walk_start(walk, *input.design);
+    terminal item;
+    extent expected;
+    for (std::size_t i = 0; terminal_walk_next(walk, *input.design, item); ++i) {
+      point low{std::min(item.min.x, item.location.x), std::min(item.min.y, item.location.y)};
+      point high{std::max(item.max.x, item.location.x), std::max(item.max.y, item.location.y)};
+      if (i == 0) expected = {low, high};
+      expected.min = {std::min(expected.min.x, low.x), std::min(expected.min.y, low.y)};
+      expected.max = {std::max(expected.max.x, high.x), std::max(expected.max.y, high.y)};
+    }
+    auto same = [](double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == b; };
+    EXPECT_TRUE(same(view.bounds.min.x, expected.min.x)) << nan_at << ": " << view.bounds.min.x;
+    EXPECT_TRUE(same(view.bounds.min.y, expected.min.y)) << nan_at << ": " << view.bounds.min.y;
+    EXPECT_TRUE(same(view.bounds.max.x, expected.max.x)) << nan_at << ": " << view.bounds.max.x;
+    EXPECT_TRUE(same(view.bounds.max.y, expected.max.y)) << nan_at << ": " << view.bounds.max.y;
+    // A NaN after the first terminal is passed over: the bounds are those of the numbers.
+    if (nan_at != 0) {
+      EXPECT_LT(view.bounds.min.x, -299);
+      EXPECT_GT(view.bounds.max.y, 1000);
+      EXPECT_FALSE(std::isnan(view.bounds.min.y) || std::isnan(view.bounds.max.x));
+    } else {
+      EXPECT_TRUE(std::isnan(view.bounds.min.x));
+    }
+    conversion_release(&input);
+  }
 }
 
 namespace {
