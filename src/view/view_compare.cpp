@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <string_view>
 
 #include "ground/keyed_hash.h"
@@ -16,8 +17,24 @@ std::string_view name_of(const view_compare_names& table, std::size_t number) {
   return std::string_view(table.text).substr(start, table.ends[number] - start);
 }
 
-int32_t name_number(view_compare_names& table, std::string_view name) {
-  uint64_t hash = keyed_hash_folded(name, keyed_hash_run_key());
+/// Doubles the table's slots, each number kept under its hash.
+void grow_slots(view_compare_names& table, std::size_t wanted) {
+  std::size_t size = table.slots.size();
+  while (size < wanted) size *= 2;
+  if (size == table.slots.size()) return;
+  std::vector<view_compare_names::slot> old(size);
+  old.swap(table.slots);
+  std::size_t mask = table.slots.size() - 1;
+  for (const view_compare_names::slot& kept : old) {
+    if (kept.number < 0) continue;
+    std::size_t to = static_cast<std::size_t>(kept.hash) & mask;
+    while (table.slots[to].number >= 0) to = (to + 1) & mask;
+    table.slots[to] = kept;
+  }
+}
+
+/// The number of a name whose hash is known: its own if the table has it, else the next one.
+int32_t name_number(view_compare_names& table, std::string_view name, uint64_t hash) {
   std::size_t mask = table.slots.size() - 1;
   std::size_t at = static_cast<std::size_t>(hash) & mask;
   for (;; at = (at + 1) & mask) {
@@ -31,24 +48,46 @@ int32_t name_number(view_compare_names& table, std::string_view name) {
   table.text += name;
   table.ends.push_back(table.text.size());
   table.slots[at] = {hash, number};
-  if (2 * table.ends.size() > table.slots.size()) {
-    std::vector<view_compare_names::slot> old(table.slots.size() * 2);
-    old.swap(table.slots);
-    mask = table.slots.size() - 1;
-    for (const view_compare_names::slot& kept : old) {
-      if (kept.number < 0) continue;
-      std::size_t to = static_cast<std::size_t>(kept.hash) & mask;
-      while (table.slots[to].number >= 0) to = (to + 1) & mask;
-      table.slots[to] = kept;
-    }
-  }
+  if (2 * table.ends.size() > table.slots.size()) grow_slots(table, table.slots.size() * 2);
   return number;
+}
+
+/// Names hashed this far ahead of the one numbered, their slots fetched meanwhile: the table of
+/// a large board is far larger than the processor's caches.
+constexpr std::size_t names_ahead = 16;
+
+/// Makes an empty table as large as the lists' names will make it, if each is a new name: a first
+/// revision's names mostly are. Its slots, text and ends are then not grown (and copied) in steps.
+void reserve_names(view_compare_names& table, std::initializer_list<const view_array<std::string_view>*> lists) {
+  if (!table.ends.empty()) return;
+  std::size_t count = 0;
+  std::size_t bytes = 0;
+  for (const view_array<std::string_view>* names : lists) {
+    count += names->size();
+    for (std::size_t i = 0; i < names->size(); ++i) bytes += (*names)[i].size();
+  }
+  table.text.reserve(bytes);
+  table.ends.reserve(count);
+  grow_slots(table, 2 * count + 2);
 }
 
 /// The name numbers of a board's names, each name looked up once whatever its terminals.
 std::vector<int32_t> numbers_of(view_compare_names& table, const view_array<std::string_view>& names) {
-  std::vector<int32_t> numbers(names.size());
-  for (std::size_t i = 0; i < names.size(); ++i) numbers[i] = name_number(table, names[i]);
+  std::size_t count = names.size();
+  std::vector<int32_t> numbers(count);
+  const keyed_hash_key& key = keyed_hash_run_key();
+  uint64_t hashes[names_ahead];
+  auto fetch = [&](std::size_t i) {
+    uint64_t hash = keyed_hash_folded(names[i], key);
+    hashes[i % names_ahead] = hash;
+    __builtin_prefetch(&table.slots[static_cast<std::size_t>(hash) & (table.slots.size() - 1)]);
+  };
+  for (std::size_t i = 0; i < count && i < names_ahead; ++i) fetch(i);
+  for (std::size_t i = 0; i < count; ++i) {
+    uint64_t hash = hashes[i % names_ahead];
+    numbers[i] = name_number(table, names[i], hash);
+    if (i + names_ahead < count) fetch(i + names_ahead);
+  }
   return numbers;
 }
 
@@ -240,6 +279,9 @@ void pair_sorted(const std::vector<Key>& old_keys, const std::vector<Key>& new_k
 void view_compare_name(view_compare_revision& side, const view_board& board, view_compare_numbering& numbering) {
   side = view_compare_revision{};
   side.board = &board;
+  reserve_names(numbering.owners, {&board.components, &board.nets});
+  reserve_names(numbering.pins, {&board.pin_names});
+  reserve_names(numbering.pads, {&board.pads});
   side.components = numbers_of(numbering.owners, board.components);
   side.pin_names = numbers_of(numbering.pins, board.pin_names);
   side.net_names = numbers_of(numbering.owners, board.nets);
