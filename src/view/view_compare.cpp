@@ -9,6 +9,7 @@
 #include "ground/keyed_hash.h"
 #include "ground/text.h"
 #include "view/view_flat_table.h"
+#include "view/view_pack.h"
 
 namespace {
 
@@ -128,8 +129,8 @@ void classify_pair(view_compare& result, const revision& old_side, std::size_t o
   const int32_t* at_b = placement_of(b, n);
   result.old_terminal[n] = static_cast<int32_t>(o);
   // Places compare bit for bit: a place that is no number stands where it stood.
-  if (place_bits(old_side.xy[2 * o]) != place_bits(new_side.xy[2 * n]) ||
-      place_bits(old_side.xy[2 * o + 1]) != place_bits(new_side.xy[2 * n + 1]) ||
+  if (place_bits(old_side.coordinate(2 * o)) != place_bits(new_side.coordinate(2 * n)) ||
+      place_bits(old_side.coordinate(2 * o + 1)) != place_bits(new_side.coordinate(2 * n + 1)) ||
       at_a[placement_rotation] != at_b[placement_rotation] || at_a[placement_side] != at_b[placement_side]) {
     result.classes[n] = compare_moved;
     ++result.moved;
@@ -192,7 +193,7 @@ void pair_moved_vias(view_compare& result, const revision& old_side, const std::
   // a via's reach then lies in its cell or one of the eight around it.
   std::vector<double> net_side;
   for (int32_t o : old_vias) {
-    int32_t net = old_side.nets[static_cast<std::size_t>(o)];
+    int32_t net = old_side.net(static_cast<std::size_t>(o));
     if (net < 0) continue;
     if (static_cast<std::size_t>(net) >= net_side.size()) net_side.resize(static_cast<std::size_t>(net) + 1, 0);
     net_side[static_cast<std::size_t>(net)] =
@@ -207,11 +208,14 @@ void pair_moved_vias(view_compare& result, const revision& old_side, const std::
   view_flat_table<cell_key, cell_vias, cell_key_hash> cells;
   std::vector<int32_t> next(new_paired.size(), -1);
   for (std::size_t n = 0; n < new_paired.size(); ++n) {
-    int32_t net = new_side.nets[n];
+    int32_t net = new_side.net(n);
     if (new_paired[n] != 0 || new_side.board->component[n] >= 0 || net < 0) continue;
     if (static_cast<std::size_t>(net) >= net_side.size() || net_side[static_cast<std::size_t>(net)] <= 0) continue;
     cell_key cell;
-    if (!cell_of(new_side.xy[2 * n], new_side.xy[2 * n + 1], net_side[static_cast<std::size_t>(net)], net, cell)) continue;
+    if (!cell_of(new_side.coordinate(2 * n), new_side.coordinate(2 * n + 1), net_side[static_cast<std::size_t>(net)], net,
+                 cell)) {
+      continue;
+    }
     auto [vias, known] = view_flat_table_find_or_add(cells, cell, cell_vias{});
     if (vias->last >= 0) next[static_cast<std::size_t>(vias->last)] = static_cast<int32_t>(n);
     if (vias->first < 0) vias->first = static_cast<int32_t>(n);
@@ -219,10 +223,10 @@ void pair_moved_vias(view_compare& result, const revision& old_side, const std::
   }
   for (int32_t o : old_vias) {
     auto old_at = static_cast<std::size_t>(o);
-    int32_t net = old_side.nets[old_at];
+    int32_t net = old_side.net(old_at);
     double reach = via_reach(*old_side.board, old_at);
-    double x = old_side.xy[2 * old_at];
-    double y = old_side.xy[2 * old_at + 1];
+    double x = old_side.coordinate(2 * old_at);
+    double y = old_side.coordinate(2 * old_at + 1);
     cell_key centre;
     int32_t best = -1;
     double best_distance = 0;
@@ -236,8 +240,8 @@ void pair_moved_vias(view_compare& result, const revision& old_side, const std::
                n = next[static_cast<std::size_t>(n)]) {
             ++looked;
             if (new_paired[static_cast<std::size_t>(n)] != 0) continue;
-            double distance = std::hypot(new_side.xy[2 * static_cast<std::size_t>(n)] - x,
-                                         new_side.xy[2 * static_cast<std::size_t>(n) + 1] - y);
+            double distance = std::hypot(new_side.coordinate(2 * static_cast<std::size_t>(n)) - x,
+                                         new_side.coordinate(2 * static_cast<std::size_t>(n) + 1) - y);
             if (!(distance <= reach)) continue;
             if (best < 0 || distance < best_distance || (distance == best_distance && n < best)) {
               best = n;
@@ -295,12 +299,21 @@ std::string_view view_compare_name_text(const view_compare_names& table, int32_t
 
 void view_compare_read(view_compare_revision& side) {
   const view_board& board = *side.board;
-  side.xy = view_packed_location_values(board.locations);
+  // The locations stay as the integers of their step, a third of the room of the doubles: every
+  // byte read here is a fresh one.
+  const view_packed_locations& locations = board.locations;
+  if (locations.decimals >= 0) {
+    static_assert(view_pack_most_decimals == 6);
+    constexpr double steps[] = {1, 10, 100, 1000, 1e4, 1e5, 1e6};
+    side.scaled_xy = view_unpack_varints(locations.varints.data(), locations.varints.size(), locations.count, 2);
+    side.scale = steps[locations.decimals];
+  } else {
+    side.xy.assign(locations.doubles.begin(), locations.doubles.end());
+    side.scale = 0;
+  }
   const std::vector<int32_t>& component_numbers = side.components;
   const std::vector<int32_t>& pin_numbers = side.pin_names;
-  const std::vector<int32_t>& net_numbers = side.net_names;
   std::size_t count = view_board_size(board);
-  side.nets.assign(count, -1);
   // Each list as long as it will be: grown by doubling, a board's lists would take up to twice
   // their size while the comparison's memory is at its peak.
   std::size_t pins = 0;
@@ -308,14 +321,14 @@ void view_compare_read(view_compare_revision& side) {
   side.pins.reserve(pins);
   side.vias.reserve(count - pins);
   for (std::size_t i = 0; i < count; ++i) {
-    if (board.net[i] >= 0) side.nets[i] = net_numbers[static_cast<std::size_t>(board.net[i])];
     auto terminal = static_cast<int32_t>(i);
     if (board.component[i] >= 0) {
       auto owner = static_cast<uint32_t>(component_numbers[static_cast<std::size_t>(board.component[i])]);
       auto pin = static_cast<uint32_t>(pin_numbers[static_cast<std::size_t>(board.pin_name[i])]);
       side.pins.push_back({owner, pin, terminal});
     } else {
-      side.vias.push_back({side.nets[i], place_bits(side.xy[2 * i]), place_bits(side.xy[2 * i + 1]), terminal});
+      side.vias.push_back({side.net(i), place_bits(side.coordinate(2 * i)), place_bits(side.coordinate(2 * i + 1)),
+                           terminal});
     }
   }
   std::sort(side.pins.begin(), side.pins.end());

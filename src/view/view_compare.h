@@ -91,17 +91,31 @@ struct view_compare_via {
 };
 
 /// A revision as the comparison reads it: its board's arrays, whose names it no longer needs
-/// once read (the board's design may then go), and its terminals by name and place.
+/// once read (the board's design may then go), and its terminals by name and place. Once read,
+/// it no longer needs the board's locations nor its pin names; it reads the board's nets.
 struct view_compare_revision {
   const view_board* board = nullptr;
-  std::vector<double> xy;                ///< the locations, x and y of each terminal
-  std::vector<int32_t> nets;             ///< per terminal: its net's number; -1 when none
+  /// The locations, x and y of each terminal: the integers of the board's decimal step while
+  /// its locations have one (scaled_xy, divided by `scale` when read), else the doubles (xy).
+  std::vector<int32_t> scaled_xy;
+  std::vector<double> xy;
+  double scale = 0;                      ///< 0 when the locations are the doubles
   std::vector<int32_t> pads;             ///< per pad of the board: its name's number
   std::vector<int32_t> components;       ///< per component of the board: its name's number
   std::vector<int32_t> pin_names;        ///< per pin name of the board: its number
   std::vector<int32_t> net_names;        ///< per net of the board: its name's number
   std::vector<view_compare_pin> pins;    ///< sorted
   std::vector<view_compare_via> vias;    ///< sorted
+
+  /// The k-th coordinate of the locations: 2 t the x of terminal t, 2 t + 1 its y.
+  double coordinate(std::size_t k) const {
+    return scale != 0 ? static_cast<double>(scaled_xy[k]) / scale : xy[k];
+  }
+  /// The number of a terminal's net's name; -1 when it has none.
+  int32_t net(std::size_t terminal) const {
+    int32_t at = board->net[terminal];
+    return at >= 0 ? net_names[static_cast<std::size_t>(at)] : -1;
+  }
 };
 
 struct view_compare {

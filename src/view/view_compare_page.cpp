@@ -31,8 +31,8 @@ void add_row(view_compare_page& page, const view_compare_revision& old_side, std
   const view_board& board = *old_side.board;
   auto p = static_cast<std::size_t>(board.placement[o]);
   const int32_t* ints = &board.placement_ints[p * placement_int_count];
-  page.old_xy.push_back(old_side.xy[2 * o]);
-  page.old_xy.push_back(old_side.xy[2 * o + 1]);
+  page.old_xy.push_back(old_side.coordinate(2 * o));
+  page.old_xy.push_back(old_side.coordinate(2 * o + 1));
   page.old_boxes.insert(page.old_boxes.end(), &board.placement_boxes[p * 4], &board.placement_boxes[p * 4] + 4);
   int32_t row[compare_old_int_count] = {};
   row[compare_old_rotation] = ints[placement_rotation];
@@ -86,6 +86,6 @@ void view_compare_page_make(view_compare_page& page, const view_compare& changes
       row[compare_old_component] = names.of(0, static_cast<int32_t>(pin_names[k]->owner));
       row[compare_old_pin] = names.of(1, static_cast<int32_t>(pin_names[k]->pin));
     }
-    row[compare_old_net] = names.of(0, old_side.nets[o]);
+    row[compare_old_net] = names.of(0, old_side.net(o));
   }
 }
