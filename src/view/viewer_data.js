@@ -176,16 +176,21 @@ function decodeArray(header, texts, starts, terminals) {
  *  with a `scale`, whole numbers of the decimal step 1 / scale, given back as those numbers
  *  (in the same pass: every pass over millions of values costs the page's start). */
 function unvarint(bytes, count, stride, scale) {
-  const values = new Int32Array(count);
+  // Scaled, only the last `stride` integers are kept for the differences: a page's fresh memory
+  // costs its start as much as the pass that fills it.
+  const values = new Int32Array(scale ? stride : count);
   const scaled = scale ? new Float64Array(count) : null;
   const end = bytes.length;
   let at = 0;
   let i = 0;
   for (; i < count && at < end; i++) {
     let byte = bytes[at++];
-    let zigzag = byte & 127;
-    if (byte >= 128) {
+    let difference;
+    if (byte < 128) {
+      difference = (byte >>> 1) ^ -(byte & 1);
+    } else {
       // Up to five bytes: 35 bits, past what the bit operators hold, so multiplied in.
+      let zigzag = byte & 127;
       let weight = 128;
       do {
         if (at >= end) return cut(scaled || values, i);
@@ -193,10 +198,17 @@ function unvarint(bytes, count, stride, scale) {
         zigzag += (byte & 127) * weight;
         weight *= 128;
       } while (byte >= 128 && weight < 34359738368);
+      difference = zigzag % 2 === 1 ? -(zigzag + 1) / 2 : zigzag / 2;
     }
-    const difference = zigzag % 2 === 1 ? -(zigzag + 1) / 2 : zigzag / 2;
-    const value = values[i] = (i >= stride ? values[i - stride] : 0) + difference;
-    if (scaled) scaled[i] = value / scale;
+    if (scaled) {
+      // The sum before it is held in 32 bits, as a column's own value would be.
+      const k = i % stride;
+      const value = values[k] + difference;
+      values[k] = value;
+      scaled[i] = value / scale;
+    } else {
+      values[i] = (i >= stride ? values[i - stride] : 0) + difference;
+    }
   }
   return cut(scaled || values, i);
 }
