@@ -107,11 +107,15 @@ void check_threaded_page(file_layer& files, const conversion& quorbel, std::stri
   std::size_t size = file_layer_find(files, names[2])->size();
   if (size < 2 || hash % 16 != 1) return;
   // What the viewer's reading said: the console from its note of reading the neutral file on.
+  // The note is a line of its own: a faulty line's echo may hold the same words.
   std::string said(console);
-  std::size_t note = said.rfind("Reading: " + names[2]);
+  const std::string note_line = "#   Reading: " + names[2] + " [From Read Neutral File]\n";
+  std::size_t note = said.rfind(note_line);
+  while (note != std::string::npos && note != 0 && said[note - 1] != '\n') {
+    note = said.rfind(note_line, note - 1);
+  }
   if (note == std::string::npos) fuzz::fail("the viewer did not say it read the neutral file", said);
-  note = said.rfind('\n', note);
-  said.erase(0, note == std::string::npos ? 0 : note + 1);
+  said.erase(0, note);
   const std::string first_page(page);
   const std::string threaded_name = "threaded.html";
   conversion* board = open_board(files, quorbel, threaded_name);
