@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "ground/keyed_hash.h"
+#include "ground/ordered_work.h"
 #include "ground/text.h"
 #include "view/view_flat_table.h"
 #include "view/view_pack.h"
@@ -120,9 +121,16 @@ bool same_shapes(const view_board& a, const int32_t* at_a, const view_board& b, 
   return true;
 }
 
+/// The pairs of a part of the pairing by class: moved, changed, unchanged.
+struct pair_tally {
+  int64_t moved = 0;
+  int64_t changed = 0;
+  int64_t unchanged = 0;
+};
+
 /// Classifies a pair of an old and a new terminal.
-void classify_pair(view_compare& result, const revision& old_side, std::size_t o, const revision& new_side,
-                   std::size_t n) {
+void classify_pair(view_compare& result, pair_tally& tally, const revision& old_side, std::size_t o,
+                   const revision& new_side, std::size_t n) {
   const view_board& a = *old_side.board;
   const view_board& b = *new_side.board;
   const int32_t* at_a = placement_of(a, o);
@@ -133,7 +141,7 @@ void classify_pair(view_compare& result, const revision& old_side, std::size_t o
       place_bits(old_side.coordinate(2 * o + 1)) != place_bits(new_side.coordinate(2 * n + 1)) ||
       at_a[placement_rotation] != at_b[placement_rotation] || at_a[placement_side] != at_b[placement_side]) {
     result.classes[n] = compare_moved;
-    ++result.moved;
+    ++tally.moved;
     return;
   }
   uint8_t changes = 0;
@@ -151,7 +159,7 @@ void classify_pair(view_compare& result, const revision& old_side, std::size_t o
   if (range_a.first != range_b.first || range_a.last != range_b.last) changes |= compare_changed_layers;
   result.changes[n] = changes;
   result.classes[n] = changes != 0 ? compare_changed : compare_unchanged;
-  ++(changes != 0 ? result.changed : result.unchanged);
+  ++(changes != 0 ? tally.changed : tally.unchanged);
 }
 
 /// A place of the grid of unpaired new vias: a net's number and a cell of its side.
@@ -261,13 +269,14 @@ void pair_moved_vias(view_compare& result, const revision& old_side, const std::
   }
 }
 
-/// Pairs the terminals of the two sorted lists that are the same terminal, the k-th of a name in
-/// one with the k-th in the other.
+/// Pairs the terminals of two sorted stretches of keys that are the same terminal, the k-th of a
+/// name in one with the k-th in the other.
 template <class Key, class Same, class Pair>
-void pair_sorted(const std::vector<Key>& old_keys, const std::vector<Key>& new_keys, Same same, Pair pair) {
+void pair_sorted(const Key* old_keys, std::size_t old_count, const Key* new_keys, std::size_t new_count, Same same,
+                 Pair pair) {
   std::size_t o = 0;
   std::size_t n = 0;
-  while (o < old_keys.size() && n < new_keys.size()) {
+  while (o < old_count && n < new_count) {
     if (same(old_keys[o], new_keys[n])) {
       pair(old_keys[o++].terminal, new_keys[n++].terminal);
     } else if (old_keys[o] < new_keys[n]) {
@@ -275,6 +284,80 @@ void pair_sorted(const std::vector<Key>& old_keys, const std::vector<Key>& new_k
     } else {
       ++n;
     }
+  }
+}
+
+/// Where a part of the pairing begins in the old and the new sorted keys.
+struct pair_cut {
+  std::size_t old_at = 0;
+  std::size_t new_at = 0;
+};
+
+/// The cut nearest before the new key `at` that leaves each name whole on one side of it: the
+/// first key of that name in the new list and in the old one.
+template <class Key, class Before>
+pair_cut cut_at_name(const std::vector<Key>& old_keys, const std::vector<Key>& new_keys, std::size_t at,
+                     Before name_before) {
+  if (at >= new_keys.size()) return {old_keys.size(), new_keys.size()};
+  const Key& name = new_keys[at];
+  auto first = [&](const std::vector<Key>& keys) {
+    return static_cast<std::size_t>(std::lower_bound(keys.begin(), keys.end(), name, name_before) - keys.begin());
+  };
+  return {first(old_keys), first(new_keys)};
+}
+
+/// Pairs the terminals of the same name (a pin's component and name, a via's net and place) and
+/// classifies each pair, in `parts` parts done side by side on up to `threads` threads. A part
+/// takes a stretch of the pins and one of the vias, every key of a name in one part, so that the
+/// k-th of a name in the old revision pairs with the k-th in the new one as in one pass.
+void pair_by_name(view_compare& result, const revision& old_side, std::vector<uint8_t>& old_paired,
+                  const revision& new_side, std::vector<uint8_t>& new_paired, std::size_t parts, int threads) {
+  auto pin_before = [](const view_compare_pin& a, const view_compare_pin& b) {
+    return a.owner != b.owner ? a.owner < b.owner : a.pin < b.pin;
+  };
+  auto via_before = [](const view_compare_via& a, const view_compare_via& b) {
+    if (a.net != b.net) return a.net < b.net;
+    return a.x != b.x ? a.x < b.x : a.y < b.y;
+  };
+  // Parts of about as many new terminals each, the pins then the vias.
+  std::size_t new_pins = new_side.pins.size();
+  std::size_t total = new_pins + new_side.vias.size();
+  parts = std::max<std::size_t>(1, std::min(parts, total));
+  std::vector<pair_cut> pin_cuts(parts + 1);
+  std::vector<pair_cut> via_cuts(parts + 1);
+  for (std::size_t k = 1; k <= parts; ++k) {
+    std::size_t at = k == parts ? total : total / parts * k + total % parts * k / parts;
+    pin_cuts[k] = cut_at_name(old_side.pins, new_side.pins, at, pin_before);
+    via_cuts[k] = at <= new_pins ? pair_cut{} : cut_at_name(old_side.vias, new_side.vias, at - new_pins, via_before);
+  }
+  std::vector<pair_tally> tallies(parts);
+  ordered_work_run<int>(
+      parts, threads, parts,
+      [&](int&, std::size_t part, bool) {
+        pair_tally& tally = tallies[part];
+        auto pair = [&](int32_t o, int32_t n) {
+          old_paired[static_cast<std::size_t>(o)] = 1;
+          new_paired[static_cast<std::size_t>(n)] = 1;
+          classify_pair(result, tally, old_side, static_cast<std::size_t>(o), new_side, static_cast<std::size_t>(n));
+        };
+        const pair_cut& pins_from = pin_cuts[part];
+        const pair_cut& pins_to = pin_cuts[part + 1];
+        pair_sorted(
+            old_side.pins.data() + pins_from.old_at, pins_to.old_at - pins_from.old_at,
+            new_side.pins.data() + pins_from.new_at, pins_to.new_at - pins_from.new_at,
+            [](const view_compare_pin& a, const view_compare_pin& b) { return a.same_pin(b); }, pair);
+        const pair_cut& vias_from = via_cuts[part];
+        const pair_cut& vias_to = via_cuts[part + 1];
+        pair_sorted(
+            old_side.vias.data() + vias_from.old_at, vias_to.old_at - vias_from.old_at,
+            new_side.vias.data() + vias_from.new_at, vias_to.new_at - vias_from.new_at,
+            [](const view_compare_via& a, const view_compare_via& b) { return a.same_via(b); }, pair);
+      },
+      [](std::size_t) {});
+  for (const pair_tally& tally : tallies) {
+    result.moved += tally.moved;
+    result.changed += tally.changed;
+    result.unchanged += tally.unchanged;
   }
 }
 
@@ -336,7 +419,7 @@ void view_compare_read(view_compare_revision& side) {
 }
 
 void view_compare_boards(view_compare& result, const view_compare_revision& old_side,
-                         const view_compare_revision& new_side) {
+                         const view_compare_revision& new_side, int threads) {
   const view_board& old_board = *old_side.board;
   const view_board& new_board = *new_side.board;
   std::size_t old_count = view_board_size(old_board);
@@ -348,17 +431,8 @@ void view_compare_boards(view_compare& result, const view_compare_revision& old_
 
   std::vector<uint8_t> old_paired(old_count, 0);
   std::vector<uint8_t> new_paired(new_count, 0);
-  auto pair = [&](int32_t o, int32_t n) {
-    old_paired[static_cast<std::size_t>(o)] = 1;
-    new_paired[static_cast<std::size_t>(n)] = 1;
-    classify_pair(result, old_side, static_cast<std::size_t>(o), new_side, static_cast<std::size_t>(n));
-  };
-  pair_sorted(
-      old_side.pins, new_side.pins,
-      [](const view_compare_pin& a, const view_compare_pin& b) { return a.same_pin(b); }, pair);
-  pair_sorted(
-      old_side.vias, new_side.vias,
-      [](const view_compare_via& a, const view_compare_via& b) { return a.same_via(b); }, pair);
+  pair_by_name(result, old_side, old_paired, new_side, new_paired, static_cast<std::size_t>(std::max(threads, 1)),
+               threads);
   std::vector<int32_t> old_vias;
   for (std::size_t o = 0; o < old_count; ++o) {
     if (old_paired[o] == 0 && old_board.component[o] < 0) old_vias.push_back(static_cast<int32_t>(o));

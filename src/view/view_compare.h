@@ -137,9 +137,10 @@ std::string_view view_compare_name_text(const view_compare_names& table, int32_t
 /// Reads the named revision's terminals by name and place.
 void view_compare_read(view_compare_revision& side);
 
-/// Compares the old revision with the new one.
+/// Compares the old revision with the new one, the pairing by name in as many parts as threads,
+/// side by side: the result is the same on any number of threads.
 void view_compare_boards(view_compare& result, const view_compare_revision& old_side,
-                         const view_compare_revision& new_side);
+                         const view_compare_revision& new_side, int threads = 1);
 
 /// The console's summary: "N added, N removed, N moved, N changed, N unchanged".
 std::string view_compare_summary(const view_compare& result);

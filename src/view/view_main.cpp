@@ -208,7 +208,7 @@ int main(int argc, char** argv) {
           old_view.pin_name = {};
         });
     view_compare changes;
-    view_compare_boards(changes, old_side, new_side);
+    view_compare_boards(changes, old_side, new_side, board->threads);
     new_side = view_compare_revision{};
     compare_page.against = base_name(against);
     view_compare_page_make(compare_page, changes, old_side, numbering);

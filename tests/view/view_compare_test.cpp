@@ -44,8 +44,8 @@ struct revision_board {
   ~revision_board() { conversion_release(run); }
 };
 
-/// The comparison as quorbel-view makes it.
-view_compare compared(const view_board& old_board, const view_board& new_board) {
+/// The comparison as quorbel-view makes it, its pairing on that many threads.
+view_compare compared(const view_board& old_board, const view_board& new_board, int threads = 1) {
   view_compare_numbering numbering;
   view_compare_revision old_side;
   view_compare_revision new_side;
@@ -54,7 +54,7 @@ view_compare compared(const view_board& old_board, const view_board& new_board) 
   view_compare_read(old_side);
   view_compare_read(new_side);
   view_compare result;
-  view_compare_boards(result, old_side, new_side);
+  view_compare_boards(result, old_side, new_side, threads);
   return result;
 }
 
@@ -161,6 +161,53 @@ TEST(ViewCompare, PinsOfOneNamePairInFileOrder) {
                                           "C_PIN 1 970 2000 -1 2 180 SOFF 1\nC_PIN 1 1030 2000"}}));
   view_compare result = compared(old_board.view, new_board.view);
   EXPECT_EQ(view_compare_summary(result), "0 added, 0 removed, 2 moved, 0 changed, 19 unchanged");
+}
+
+TEST(ViewCompare, EveryCountOfThreadsPairsAsOneDoes) {
+  // The pairing is cut into a part per thread at a name's first terminal: wherever the cuts
+  // fall among the 21 terminals, names of several terminals (U1's four pins all named 1 below)
+  // pair and classify as in one pass.
+  const std::string base = edited(file_text(example / "board.neutral"),
+                                  {{"C_PIN 2 850 950", "C_PIN 1 850 950"},
+                                   {"C_PIN 3 1150 950", "C_PIN 1 1150 950"},
+                                   {"C_PIN 4 1150 1050", "C_PIN 1 1150 1050"}});
+  struct thread_case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> edits;
+    const char* summary;
+  };
+  const thread_case cases[] = {
+      {"nothing", {}, "0 added, 0 removed, 0 moved, 0 changed, 21 unchanged"},
+      // The second of U1's pins named 1 went: the third pairs with the second, and so on.
+      {"one of a name went", {{"C_PIN 1 850 950 -1 1 0 P60 2\n", ""}},
+       "0 added, 1 removed, 2 moved, 0 changed, 18 unchanged"},
+      {"one of a name came",
+       {{"C_PIN 1 850 1050 -1 1 0 P60 1\n", "C_PIN 1 850 1050 -1 1 0 P60 1\nC_PIN 1 800 1050 -1 1 0 P60 1\n"}},
+       "1 added, 0 removed, 3 moved, 0 changed, 18 unchanged"},
+      {"pins and vias changed",
+       {{"C_PIN 1 1500 1970 -1 2 270 SOFF", "C_PIN 1 1500 1970 -1 2 270 S50X20"},
+        {"C_PIN 3 1950 1000", "C_PIN 4 1950 1000"},
+        {"N_VIA 1200 1300 V24", "N_VIA 1210 1300 V24"},
+        {"N_VIA 1600 1300 VSEG 3 4", "N_VIA 1600 1300 VSEG 3 5"}},
+       "1 added, 1 removed, 1 moved, 2 changed, 17 unchanged"},
+      {"a via's net renamed", {{"NET SIG1", "NET SIG2"}}, "1 added, 1 removed, 0 moved, 0 changed, 20 unchanged"},
+  };
+  revision_board old_board(base);
+  for (const thread_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    revision_board new_board(edited(base, c.edits));
+    view_compare one = compared(old_board.view, new_board.view, 1);
+    EXPECT_EQ(view_compare_summary(one), c.summary);
+    for (int threads = 2; threads <= 8; ++threads) {
+      SCOPED_TRACE(threads);
+      view_compare several = compared(old_board.view, new_board.view, threads);
+      EXPECT_EQ(view_compare_summary(several), view_compare_summary(one));
+      EXPECT_EQ(several.classes, one.classes);
+      EXPECT_EQ(several.changes, one.changes);
+      EXPECT_EQ(several.old_terminal, one.old_terminal);
+      EXPECT_EQ(several.removed, one.removed);
+    }
+  }
 }
 
 TEST(ViewCompare, ThePageHoldsEachChangeAndTheOldValuesOfWhatMovedChangedOrWent) {
