@@ -194,40 +194,55 @@ double via_reach(const view_board& board, std::size_t terminal) {
   return std::isfinite(reach) && reach > 0 ? reach : 0;
 }
 
+struct net_key_hash {
+  std::size_t operator()(int32_t net) const {
+    return static_cast<std::size_t>(memo_hash_mix(keyed_hash_run_key().k0, static_cast<uint32_t>(net)));
+  }
+};
+
 /// Pairs the vias left unpaired that moved within their pad's size.
 void pair_moved_vias(view_compare& result, const revision& old_side, const std::vector<int32_t>& old_vias,
-                     std::vector<uint8_t>& old_paired, const revision& new_side, std::vector<uint8_t>& new_paired) {
+                     std::vector<uint8_t>& old_paired, const revision& new_side) {
   // Each net's cells are as large as the largest reach of its old vias: the nearest via within
-  // a via's reach then lies in its cell or one of the eight around it.
-  std::vector<double> net_side;
+  // a via's reach then lies in its cell or one of the eight around it. Only the nets of old vias
+  // left unpaired have cells: a few, whatever the board's count of nets.
+  view_flat_table<int32_t, double, net_key_hash> net_sides;
   for (int32_t o : old_vias) {
     int32_t net = old_side.net(static_cast<std::size_t>(o));
     if (net < 0) continue;
-    if (static_cast<std::size_t>(net) >= net_side.size()) net_side.resize(static_cast<std::size_t>(net) + 1, 0);
-    net_side[static_cast<std::size_t>(net)] =
-        std::fmax(net_side[static_cast<std::size_t>(net)], via_reach(*old_side.board, static_cast<std::size_t>(o)));
+    double& side = view_flat_table_find_or_add(net_sides, net, 0.0).first[0];
+    side = std::fmax(side, via_reach(*old_side.board, static_cast<std::size_t>(o)));
   }
+  auto net_side = [&](int32_t net) {
+    auto& place = view_flat_table_place(net_sides, net);
+    return place.used ? place.value : 0.0;
+  };
   // The unpaired new vias of those nets by cell, each cell's in file order (a chain through
-  // `next`, from the first).
+  // `next` of their places in `vias`, from the first).
   struct cell_vias {
     int32_t first = -1;
     int32_t last = -1;
   };
   view_flat_table<cell_key, cell_vias, cell_key_hash> cells;
-  std::vector<int32_t> next(new_paired.size(), -1);
-  for (std::size_t n = 0; n < new_paired.size(); ++n) {
-    int32_t net = new_side.net(n);
-    if (new_paired[n] != 0 || new_side.board->component[n] >= 0 || net < 0) continue;
-    if (static_cast<std::size_t>(net) >= net_side.size() || net_side[static_cast<std::size_t>(net)] <= 0) continue;
-    cell_key cell;
-    if (!cell_of(new_side.coordinate(2 * n), new_side.coordinate(2 * n + 1), net_side[static_cast<std::size_t>(net)], net,
-                 cell)) {
-      continue;
+  std::vector<int32_t> vias;
+  std::vector<int32_t> next;
+  if (net_sides.used > 0) {
+    for (std::size_t n = 0; n < result.classes.size(); ++n) {
+      // A new terminal still of the added class has no pair yet.
+      if (result.classes[n] != compare_added || new_side.board->component[n] >= 0) continue;
+      int32_t net = new_side.net(n);
+      double side = net < 0 ? 0.0 : net_side(net);
+      if (side <= 0) continue;
+      cell_key cell;
+      if (!cell_of(new_side.coordinate(2 * n), new_side.coordinate(2 * n + 1), side, net, cell)) continue;
+      auto [chain, known] = view_flat_table_find_or_add(cells, cell, cell_vias{});
+      auto at = static_cast<int32_t>(vias.size());
+      vias.push_back(static_cast<int32_t>(n));
+      next.push_back(-1);
+      if (chain->last >= 0) next[static_cast<std::size_t>(chain->last)] = at;
+      if (chain->first < 0) chain->first = at;
+      chain->last = at;
     }
-    auto [vias, known] = view_flat_table_find_or_add(cells, cell, cell_vias{});
-    if (vias->last >= 0) next[static_cast<std::size_t>(vias->last)] = static_cast<int32_t>(n);
-    if (vias->first < 0) vias->first = static_cast<int32_t>(n);
-    vias->last = static_cast<int32_t>(n);
   }
   for (int32_t o : old_vias) {
     auto old_at = static_cast<std::size_t>(o);
@@ -238,16 +253,17 @@ void pair_moved_vias(view_compare& result, const revision& old_side, const std::
     cell_key centre;
     int32_t best = -1;
     double best_distance = 0;
-    if (net >= 0 && reach > 0 && cell_of(x, y, net_side[static_cast<std::size_t>(net)], net, centre)) {
+    if (net >= 0 && reach > 0 && cell_of(x, y, net_side(net), net, centre)) {
       int looked = 0;
       for (int64_t dx = -1; dx <= 1; ++dx) {
         for (int64_t dy = -1; dy <= 1; ++dy) {
           auto& place = view_flat_table_place(cells, cell_key{net, centre.x + dx, centre.y + dy});
           if (!place.used) continue;
-          for (int32_t n = place.value.first; n >= 0 && looked < view_compare_via_candidates;
-               n = next[static_cast<std::size_t>(n)]) {
+          for (int32_t k = place.value.first; k >= 0 && looked < view_compare_via_candidates;
+               k = next[static_cast<std::size_t>(k)]) {
             ++looked;
-            if (new_paired[static_cast<std::size_t>(n)] != 0) continue;
+            int32_t n = vias[static_cast<std::size_t>(k)];
+            if (result.classes[static_cast<std::size_t>(n)] != compare_added) continue;
             double distance = std::hypot(new_side.coordinate(2 * static_cast<std::size_t>(n)) - x,
                                          new_side.coordinate(2 * static_cast<std::size_t>(n) + 1) - y);
             if (!(distance <= reach)) continue;
@@ -262,7 +278,6 @@ void pair_moved_vias(view_compare& result, const revision& old_side, const std::
     if (best < 0) continue;
     auto n = static_cast<std::size_t>(best);
     old_paired[old_at] = 1;
-    new_paired[n] = 1;
     result.old_terminal[n] = o;
     result.classes[n] = compare_moved;
     ++result.moved;
@@ -311,7 +326,7 @@ pair_cut cut_at_name(const std::vector<Key>& old_keys, const std::vector<Key>& n
 /// takes a stretch of the pins and one of the vias, every key of a name in one part, so that the
 /// k-th of a name in the old revision pairs with the k-th in the new one as in one pass.
 void pair_by_name(view_compare& result, const revision& old_side, std::vector<uint8_t>& old_paired,
-                  const revision& new_side, std::vector<uint8_t>& new_paired, std::size_t parts, int threads) {
+                  const revision& new_side, std::size_t parts, int threads) {
   auto pin_before = [](const view_compare_pin& a, const view_compare_pin& b) {
     return a.owner != b.owner ? a.owner < b.owner : a.pin < b.pin;
   };
@@ -337,7 +352,6 @@ void pair_by_name(view_compare& result, const revision& old_side, std::vector<ui
         pair_tally& tally = tallies[part];
         auto pair = [&](int32_t o, int32_t n) {
           old_paired[static_cast<std::size_t>(o)] = 1;
-          new_paired[static_cast<std::size_t>(n)] = 1;
           classify_pair(result, tally, old_side, static_cast<std::size_t>(o), new_side, static_cast<std::size_t>(n));
         };
         const pair_cut& pins_from = pin_cuts[part];
@@ -429,20 +443,19 @@ void view_compare_boards(view_compare& result, const view_compare_revision& old_
   result.changes.assign(new_count, 0);
   result.old_terminal.assign(new_count, -1);
 
+  // A new terminal is paired once its class is no longer compare_added; an old one, here.
   std::vector<uint8_t> old_paired(old_count, 0);
-  std::vector<uint8_t> new_paired(new_count, 0);
-  pair_by_name(result, old_side, old_paired, new_side, new_paired, static_cast<std::size_t>(std::max(threads, 1)),
-               threads);
+  pair_by_name(result, old_side, old_paired, new_side, static_cast<std::size_t>(std::max(threads, 1)), threads);
   std::vector<int32_t> old_vias;
   for (std::size_t o = 0; o < old_count; ++o) {
     if (old_paired[o] == 0 && old_board.component[o] < 0) old_vias.push_back(static_cast<int32_t>(o));
   }
-  pair_moved_vias(result, old_side, old_vias, old_paired, new_side, new_paired);
+  pair_moved_vias(result, old_side, old_vias, old_paired, new_side);
   // What is left unpaired went or came; the removed in file order.
   for (std::size_t o = 0; o < old_count; ++o) {
     if (old_paired[o] == 0) result.removed.push_back(static_cast<int32_t>(o));
   }
-  for (std::size_t n = 0; n < new_count; ++n) result.added += new_paired[n] == 0;
+  for (std::size_t n = 0; n < new_count; ++n) result.added += result.classes[n] == compare_added;
 }
 
 std::string view_compare_summary(const view_compare& result) {

@@ -92,7 +92,7 @@ struct view_compare_via {
 
 /// A revision as the comparison reads it: its board's arrays, whose names it no longer needs
 /// once read (the board's design may then go), and its terminals by name and place. Once read,
-/// it no longer needs the board's locations nor its pin names; it reads the board's nets.
+/// it no longer needs the board's locations; it reads the board's nets and pin names.
 struct view_compare_revision {
   const view_board* board = nullptr;
   /// The locations, x and y of each terminal: the integers of the board's decimal step while

@@ -1,6 +1,5 @@
 #include "view/view_compare_page.h"
 
-#include <algorithm>
 #include <unordered_map>
 
 namespace {
@@ -70,21 +69,15 @@ void view_compare_page_make(view_compare_page& page, const view_compare& changes
     if (changes.classes[n] != compare_moved && changes.classes[n] != compare_changed) continue;
     add_row(page, old_side, static_cast<std::size_t>(changes.old_terminal[n]), names);
   }
-  // The removed pins' names, found among the old side's pins by their terminals (the removed
-  // are in the order of the terminals).
-  const std::vector<int32_t>& removed = changes.removed;
-  std::vector<const view_compare_pin*> pin_names(removed.size(), nullptr);
-  for (const view_compare_pin& pin : old_side.pins) {
-    auto at = std::lower_bound(removed.begin(), removed.end(), pin.terminal);
-    if (at != removed.end() && *at == pin.terminal) pin_names[static_cast<std::size_t>(at - removed.begin())] = &pin;
-  }
-  for (std::size_t k = 0; k < removed.size(); ++k) {
-    auto o = static_cast<std::size_t>(removed[k]);
+  // The removed pins' names, by the numbers of their component's and their own name.
+  const view_board& board = *old_side.board;
+  for (int32_t removed : changes.removed) {
+    auto o = static_cast<std::size_t>(removed);
     add_row(page, old_side, o, names);
     int32_t* row = &page.old_ints[page.old_ints.size() - compare_old_int_count];
-    if (pin_names[k] != nullptr) {
-      row[compare_old_component] = names.of(0, static_cast<int32_t>(pin_names[k]->owner));
-      row[compare_old_pin] = names.of(1, static_cast<int32_t>(pin_names[k]->pin));
+    if (board.component[o] >= 0) {
+      row[compare_old_component] = names.of(0, old_side.components[static_cast<std::size_t>(board.component[o])]);
+      row[compare_old_pin] = names.of(1, old_side.pin_names[static_cast<std::size_t>(board.pin_name[o])]);
     }
     row[compare_old_net] = names.of(0, old_side.net(o));
   }

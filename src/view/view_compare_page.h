@@ -51,6 +51,6 @@ struct view_compare_page {
 };
 
 /// Makes the page's data of a comparison, read off the two sides (the old side's board keeps
-/// its placements and ranges) and the numbering of their names.
+/// its placements, ranges, components, pin names and nets) and the numbering of their names.
 void view_compare_page_make(view_compare_page& page, const view_compare& changes,
                             const view_compare_revision& old_side, const view_compare_numbering& numbering);

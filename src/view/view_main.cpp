@@ -199,13 +199,12 @@ int main(int argc, char** argv) {
     view_board_drop_names(collected);
     conversion_drop_design(*board);
     // The two sides are read side by side (on one thread, the older first); once it is read,
-    // the comparison has the older board's places and pin names for good (it reads its nets).
+    // the comparison has the older board's places for good (it reads its nets and pin names).
     ordered_work_run<int>(
         2, board->threads, 2, [&](int&, std::size_t side, bool) { view_compare_read(side == 0 ? old_side : new_side); },
         [&](std::size_t side) {
           if (side != 0) return;
           old_view.locations = {};
-          old_view.pin_name = {};
         });
     view_compare changes;
     view_compare_boards(changes, old_side, new_side, board->threads);
