@@ -24,7 +24,7 @@ void grow_slots(view_compare_names& table, std::size_t wanted) {
   std::size_t size = table.slots.size();
   while (size < wanted) size *= 2;
   if (size == table.slots.size()) return;
-  std::vector<view_compare_names::slot> old(size);
+  view_array<view_compare_names::slot> old(size);
   old.swap(table.slots);
   std::size_t mask = table.slots.size() - 1;
   for (const view_compare_names::slot& kept : old) {
@@ -202,7 +202,7 @@ struct net_key_hash {
 
 /// Pairs the vias left unpaired that moved within their pad's size.
 void pair_moved_vias(view_compare& result, const revision& old_side, const std::vector<int32_t>& old_vias,
-                     std::vector<uint8_t>& old_paired, const revision& new_side) {
+                     view_array<uint8_t>& old_paired, const revision& new_side) {
   // Each net's cells are as large as the largest reach of its old vias: the nearest via within
   // a via's reach then lies in its cell or one of the eight around it. Only the nets of old vias
   // left unpaired have cells: a few, whatever the board's count of nets.
@@ -311,11 +311,11 @@ struct pair_cut {
 /// The cut nearest before the new key `at` that leaves each name whole on one side of it: the
 /// first key of that name in the new list and in the old one.
 template <class Key, class Before>
-pair_cut cut_at_name(const std::vector<Key>& old_keys, const std::vector<Key>& new_keys, std::size_t at,
+pair_cut cut_at_name(const view_array<Key>& old_keys, const view_array<Key>& new_keys, std::size_t at,
                      Before name_before) {
   if (at >= new_keys.size()) return {old_keys.size(), new_keys.size()};
   const Key& name = new_keys[at];
-  auto first = [&](const std::vector<Key>& keys) {
+  auto first = [&](const view_array<Key>& keys) {
     return static_cast<std::size_t>(std::lower_bound(keys.begin(), keys.end(), name, name_before) - keys.begin());
   };
   return {first(old_keys), first(new_keys)};
@@ -325,7 +325,7 @@ pair_cut cut_at_name(const std::vector<Key>& old_keys, const std::vector<Key>& n
 /// classifies each pair, in `parts` parts done side by side on up to `threads` threads. A part
 /// takes a stretch of the pins and one of the vias, every key of a name in one part, so that the
 /// k-th of a name in the old revision pairs with the k-th in the new one as in one pass.
-void pair_by_name(view_compare& result, const revision& old_side, std::vector<uint8_t>& old_paired,
+void pair_by_name(view_compare& result, const revision& old_side, view_array<uint8_t>& old_paired,
                   const revision& new_side, std::size_t parts, int threads) {
   auto pin_before = [](const view_compare_pin& a, const view_compare_pin& b) {
     return a.owner != b.owner ? a.owner < b.owner : a.pin < b.pin;
@@ -402,7 +402,26 @@ void view_compare_read(view_compare_revision& side) {
   if (locations.decimals >= 0) {
     static_assert(view_pack_most_decimals == 6);
     constexpr double steps[] = {1, 10, 100, 1000, 1e4, 1e5, 1e6};
-    side.scaled_xy = view_unpack_varints(locations.varints.data(), locations.varints.size(), locations.count, 2);
+    // The varints of view_pack_varint_into, x to x and y to y, read into memory the system may
+    // back with huge pages.
+    side.scaled_xy.resize(locations.count);
+    const unsigned char* bytes = locations.varints.data();
+    std::size_t size = locations.varints.size();
+    std::size_t at = 0;
+    int32_t last[2] = {};
+    for (std::size_t i = 0; i < locations.count; ++i) {
+      uint64_t zigzag = 0;
+      for (int shift = 0; at < size && shift < 64; shift += 7) {
+        unsigned char byte = bytes[at++];
+        zigzag |= static_cast<uint64_t>(byte & 0x7F) << shift;
+        if (byte < 0x80) break;
+      }
+      int64_t difference =
+          (zigzag & 1) != 0 ? -static_cast<int64_t>(zigzag >> 1) - 1 : static_cast<int64_t>(zigzag >> 1);
+      int32_t& before = last[i & 1];
+      before = static_cast<int32_t>(before + difference);
+      side.scaled_xy[i] = before;
+    }
     side.scale = steps[locations.decimals];
   } else {
     side.xy.assign(locations.doubles.begin(), locations.doubles.end());
@@ -444,7 +463,7 @@ void view_compare_boards(view_compare& result, const view_compare_revision& old_
   result.old_terminal.assign(new_count, -1);
 
   // A new terminal is paired once its class is no longer compare_added; an old one, here.
-  std::vector<uint8_t> old_paired(old_count, 0);
+  view_array<uint8_t> old_paired(old_count, 0);
   pair_by_name(result, old_side, old_paired, new_side, static_cast<std::size_t>(std::max(threads, 1)), threads);
   std::vector<int32_t> old_vias;
   for (std::size_t o = 0; o < old_count; ++o) {

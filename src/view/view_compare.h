@@ -48,7 +48,7 @@ struct view_compare_names {
     uint64_t hash = 0;
     int32_t number = -1;  ///< -1 marks a free place
   };
-  std::vector<slot> slots = std::vector<slot>(64);
+  view_array<slot> slots = view_array<slot>(64);
   std::string text;              ///< the names, one after another
   std::vector<std::size_t> ends;  ///< where each name ends in `text`
 };
@@ -97,15 +97,15 @@ struct view_compare_revision {
   const view_board* board = nullptr;
   /// The locations, x and y of each terminal: the integers of the board's decimal step while
   /// its locations have one (scaled_xy, divided by `scale` when read), else the doubles (xy).
-  std::vector<int32_t> scaled_xy;
+  view_array<int32_t> scaled_xy;
   std::vector<double> xy;
   double scale = 0;                      ///< 0 when the locations are the doubles
   std::vector<int32_t> pads;             ///< per pad of the board: its name's number
   std::vector<int32_t> components;       ///< per component of the board: its name's number
   std::vector<int32_t> pin_names;        ///< per pin name of the board: its number
   std::vector<int32_t> net_names;        ///< per net of the board: its name's number
-  std::vector<view_compare_pin> pins;    ///< sorted
-  std::vector<view_compare_via> vias;    ///< sorted
+  view_array<view_compare_pin> pins;     ///< sorted
+  view_array<view_compare_via> vias;     ///< sorted
 
   /// The k-th coordinate of the locations: 2 t the x of terminal t, 2 t + 1 its y.
   double coordinate(std::size_t k) const {
@@ -119,9 +119,9 @@ struct view_compare_revision {
 };
 
 struct view_compare {
-  std::vector<uint8_t> classes;       ///< per terminal of the new revision: its view_compare_class
-  std::vector<uint8_t> changes;       ///< per terminal of the new revision: the compare_changed_ bits
-  std::vector<int32_t> old_terminal;  ///< per terminal of the new revision: its old one; -1 if added
+  view_array<uint8_t> classes;       ///< per terminal of the new revision: its view_compare_class
+  view_array<uint8_t> changes;       ///< per terminal of the new revision: the compare_changed_ bits
+  view_array<int32_t> old_terminal;  ///< per terminal of the new revision: its old one; -1 if added
   std::vector<int32_t> removed;       ///< terminals of the old revision without a new one, in order
   int64_t added = 0;
   int64_t moved = 0;
