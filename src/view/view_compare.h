@@ -50,7 +50,7 @@ struct view_compare_names {
   };
   view_array<slot> slots = view_array<slot>(64);
   std::string text;              ///< the names, one after another
-  std::vector<std::size_t> ends;  ///< where each name ends in `text`
+  view_array<std::size_t> ends;  ///< where each name ends in `text`
 };
 
 /// The numbers that both revisions' names share: components' and nets' names, pins' names, pads'.
