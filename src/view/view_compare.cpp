@@ -405,23 +405,8 @@ void view_compare_read(view_compare_revision& side) {
     // The varints of view_pack_varint_into, x to x and y to y, read into memory the system may
     // back with huge pages.
     side.scaled_xy.resize(locations.count);
-    const unsigned char* bytes = locations.varints.data();
-    std::size_t size = locations.varints.size();
-    std::size_t at = 0;
-    int32_t last[2] = {};
-    for (std::size_t i = 0; i < locations.count; ++i) {
-      uint64_t zigzag = 0;
-      for (int shift = 0; at < size && shift < 64; shift += 7) {
-        unsigned char byte = bytes[at++];
-        zigzag |= static_cast<uint64_t>(byte & 0x7F) << shift;
-        if (byte < 0x80) break;
-      }
-      int64_t difference =
-          (zigzag & 1) != 0 ? -static_cast<int64_t>(zigzag >> 1) - 1 : static_cast<int64_t>(zigzag >> 1);
-      int32_t& before = last[i & 1];
-      before = static_cast<int32_t>(before + difference);
-      side.scaled_xy[i] = before;
-    }
+    view_unpack_varints_into(locations.varints.data(), locations.varints.size(), locations.count, 2,
+                             side.scaled_xy.data());
     side.scale = steps[locations.decimals];
   } else {
     side.xy.assign(locations.doubles.begin(), locations.doubles.end());

@@ -97,12 +97,13 @@ std::size_t view_pack_varint_into(const int32_t* values, std::size_t count, std:
   return static_cast<std::size_t>(at - out);
 }
 
-std::vector<int32_t> view_unpack_varints(const unsigned char* bytes, std::size_t size, std::size_t count,
-                                         std::size_t stride) {
-  std::vector<int32_t> values(count);
+void view_unpack_varints_into(const unsigned char* bytes, std::size_t size, std::size_t count, std::size_t stride,
+                              int32_t* out) {
+  if (stride == 0 || stride > 8) stride = 1;  // the strides written are 1, 2 and placement_int_count
   int32_t last[8] = {};
   std::size_t at = 0;
-  for (std::size_t i = 0; i < count; ++i) {
+  // The place within the stride goes round rather than being divided out of every value's.
+  for (std::size_t i = 0, place = 0; i < count; ++i, place = place + 1 == stride ? 0 : place + 1) {
     uint64_t zigzag = 0;
     for (int shift = 0; at < size && shift < 64; shift += 7) {
       unsigned char byte = bytes[at++];
@@ -110,10 +111,16 @@ std::vector<int32_t> view_unpack_varints(const unsigned char* bytes, std::size_t
       if (byte < 0x80) break;
     }
     int64_t difference = (zigzag & 1) != 0 ? -static_cast<int64_t>(zigzag >> 1) - 1 : static_cast<int64_t>(zigzag >> 1);
-    int32_t& before = last[i % stride];
+    int32_t& before = last[place];
     before = static_cast<int32_t>(before + difference);
-    values[i] = before;
+    out[i] = before;
   }
+}
+
+std::vector<int32_t> view_unpack_varints(const unsigned char* bytes, std::size_t size, std::size_t count,
+                                         std::size_t stride) {
+  std::vector<int32_t> values(count);
+  view_unpack_varints_into(bytes, size, count, stride, values.data());
   return values;
 }
 

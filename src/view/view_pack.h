@@ -49,7 +49,11 @@ constexpr std::size_t view_pack_varint_most = 5;
 std::size_t view_pack_varint_into(const int32_t* values, std::size_t count, std::size_t stride, int32_t* last,
                                   unsigned char* out);
 
-/// The integers that view_pack_varint_into wrote, from zeros, `count` values with that stride.
+/// The integers that view_pack_varint_into wrote, from zeros, `count` values with that stride
+/// (1 to 8; any other is taken as 1), into `out` (room for `count`).
+void view_unpack_varints_into(const unsigned char* bytes, std::size_t size, std::size_t count, std::size_t stride,
+                              int32_t* out);
+/// view_unpack_varints_into, as a new column.
 std::vector<int32_t> view_unpack_varints(const unsigned char* bytes, std::size_t size, std::size_t count,
                                          std::size_t stride);
 

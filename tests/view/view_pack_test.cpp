@@ -133,6 +133,8 @@ TEST(ViewPack, VarintsOfDifferencesGiveBackEveryValue) {
     EXPECT_EQ(size, c.bytes);
     bytes.resize(size);
     EXPECT_EQ(varints_back(bytes, c.stride), c.values);
+    // And as the writer's own unpacking reads them.
+    EXPECT_EQ(view_unpack_varints(bytes.data(), bytes.size(), c.values.size(), c.stride), c.values);
   }
 }
 
