@@ -400,14 +400,12 @@ void view_compare_read(view_compare_revision& side) {
   // byte read here is a fresh one.
   const view_packed_locations& locations = board.locations;
   if (locations.decimals >= 0) {
-    static_assert(view_pack_most_decimals == 6);
-    constexpr double steps[] = {1, 10, 100, 1000, 1e4, 1e5, 1e6};
     // The varints of view_pack_varint_into, x to x and y to y, read into memory the system may
     // back with huge pages.
     side.scaled_xy.resize(locations.count);
     view_unpack_varints_into(locations.varints.data(), locations.varints.size(), locations.count, 2,
                              side.scaled_xy.data());
-    side.scale = steps[locations.decimals];
+    side.scale = view_pack_scales[locations.decimals];
   } else {
     side.xy.assign(locations.doubles.begin(), locations.doubles.end());
     side.scale = 0;

@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr double powers_of_ten[view_pack_most_decimals + 1] = {1, 10, 100, 1000, 1e4, 1e5, 1e6};
-
 bool packs_with(double value, double scale) {
   double scaled = std::nearbyint(value * scale);
   if (!(scaled >= -2147483648.0 && scaled <= 2147483647.0)) return false;
@@ -19,7 +17,7 @@ bool packs_with(double value, double scale) {
 
 int view_pack_decimals(const double* values, std::size_t count) {
   for (int decimals = 0; decimals <= view_pack_most_decimals; ++decimals) {
-    double scale = powers_of_ten[decimals];
+    double scale = view_pack_scales[decimals];
     std::size_t i = 0;
     while (i < count && packs_with(values[i], scale)) ++i;
     if (i == count) return decimals;
@@ -34,7 +32,7 @@ view_array<int32_t> view_pack_scaled(const double* values, std::size_t count, in
 }
 
 void view_pack_scaled_into(const double* values, std::size_t count, int decimals, int32_t* out) {
-  double scale = powers_of_ten[decimals];
+  double scale = view_pack_scales[decimals];
   for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<int32_t>(std::nearbyint(values[i] * scale));
 }
 
@@ -150,7 +148,7 @@ void locations_repack(view_packed_locations& packed, int decimals) {
   int step = decimals;
   while (step <= view_pack_most_decimals) {
     std::size_t i = 0;
-    while (i < values.size() && packs_with(values[i], powers_of_ten[step])) ++i;
+    while (i < values.size() && packs_with(values[i], view_pack_scales[step])) ++i;
     if (i == values.size()) break;
     ++step;
   }
@@ -173,8 +171,8 @@ void view_pack_locations_reserve(view_packed_locations& packed, std::size_t term
 
 void view_pack_location_add(view_packed_locations& packed, double x, double y) {
   const double values[2] = {x, y};
-  while (packed.decimals >= 0 && !(packs_with(x, powers_of_ten[packed.decimals]) &&
-                                   packs_with(y, powers_of_ten[packed.decimals]))) {
+  while (packed.decimals >= 0 && !(packs_with(x, view_pack_scales[packed.decimals]) &&
+                                   packs_with(y, view_pack_scales[packed.decimals]))) {
     locations_repack(packed, packed.decimals + 1);
   }
   locations_append(packed, values, 2);
@@ -184,7 +182,7 @@ std::vector<double> view_packed_location_values(const view_packed_locations& pac
   if (packed.decimals < 0) return {packed.doubles.begin(), packed.doubles.end()};
   std::vector<int32_t> scaled = view_unpack_varints(packed.varints.data(), packed.varints.size(), packed.count, 2);
   std::vector<double> values(scaled.size());
-  double scale = powers_of_ten[packed.decimals];
+  double scale = view_pack_scales[packed.decimals];
   for (std::size_t i = 0; i < scaled.size(); ++i) values[i] = scaled[i] / scale;
   return values;
 }

@@ -16,6 +16,8 @@
 
 /// Decimal digits after the point that view_pack_decimals tries, at most.
 constexpr int view_pack_most_decimals = 6;
+/// 10^d for d decimals (0 to view_pack_most_decimals): a packed integer n stands for n / 10^d.
+constexpr double view_pack_scales[view_pack_most_decimals + 1] = {1, 10, 100, 1000, 1e4, 1e5, 1e6};
 
 /// The fewest decimals d (0 to 6) such that every value is an integer n in the 32-bit range
 /// with n / 10^d giving back the value exactly; -1 when there is none.
